@@ -1,0 +1,55 @@
+// What the engine needs of a platform: a surface to render the frame's draw list on, and the input that
+// arrived since the last frame. One backend is chosen at start-up (`sdl` window, `offscreen` software
+// surface, `none`); everything above this interface is the same code in each.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+
+namespace engine {
+
+class DrawList;
+class Texture2D;
+
+struct InputEvent {
+    enum class Type { TouchBegan, TouchMoved, TouchEnded, TouchCancelled, KeyPressed, KeyReleased, TextInput,
+                      ScreenResized, Quit };
+    Type type = Type::Quit;
+    int id = 0;              // touch id; the mouse is touch 0
+    Vec2 point;              // screen pixels, y down
+    int keyCode = 0;         // engine key codes (KeyCode in event/)
+    std::string text;        // TextInput: UTF-8
+    int width = 0, height = 0;  // ScreenResized: new size in pixels
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual const char* name() const = 0;
+    // Opens the surface at the given pixel size; false when the platform refuses.
+    virtual bool open(int width, int height, const std::string& title) = 0;
+    virtual void close() {}
+    virtual Size screenSize() const = 0;
+
+    virtual void pollEvents(std::vector<InputEvent>& out) = 0;
+    // Clears to the colour, draws the list and shows the result.
+    virtual void render(const DrawList& list, const Color4B& clearColor) = 0;
+    // Draws a list into a texture's pixels instead of the screen (render textures). The list's vertices
+    // are in the target's pixels, y down. False when this backend draws nothing.
+    virtual bool renderToTexture(Texture2D* target, const DrawList& list, const Color4B& clearColor) = 0;
+    // The last rendered frame as straight-alpha RGBA rows, top row first. False when nothing is drawn.
+    virtual bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
+
+    virtual void startTextInput() {}
+    virtual void stopTextInput() {}
+};
+
+// Creates the backend named "sdl", "offscreen" or "none"; null for an unknown name.
+std::unique_ptr<Backend> createBackend(const std::string& name);
+
+}  // namespace engine
