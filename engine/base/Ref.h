@@ -3,6 +3,7 @@
 // unless someone (a parent node, an action, a cache) has retained the object meanwhile.
 #pragma once
 
+#include <cstddef>
 #include <new>
 #include <utility>
 #include <vector>
