@@ -1,0 +1,331 @@
+#include "engine/render/SoftwareRasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/render/Texture2D.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kFixedShift = 16;
+constexpr int32_t kFixedOne = 1 << kFixedShift;
+
+// a * b / 255, rounded, for a and b in 0..255.
+inline uint32_t mul255(uint32_t a, uint32_t b) {
+    uint32_t t = a * b + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+struct Sampler {
+    const uint8_t* pixels = nullptr;
+    int width = 0, height = 0;
+    bool repeatS = false, repeatT = false;
+
+    int wrapX(int x) const {
+        if (repeatS) {
+            x %= width;
+            return x < 0 ? x + width : x;
+        }
+        return x < 0 ? 0 : (x >= width ? width - 1 : x);
+    }
+    int wrapY(int y) const {
+        if (repeatT) {
+            y %= height;
+            return y < 0 ? y + height : y;
+        }
+        return y < 0 ? 0 : (y >= height ? height - 1 : y);
+    }
+    const uint8_t* texel(int x, int y) const {
+        return pixels + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    }
+};
+
+enum class Sampling { None, Nearest, Bilinear };
+enum class BlendKind { Premultiplied, Copy, General };
+
+struct TriangleSetup {
+    // Attribute planes: value = base + dx * (x - x0) + dy * (y - y0), evaluated at pixel centres.
+    float x0 = 0, y0 = 0;
+    float s[3] = {}, t[3] = {};              // base, d/dx, d/dy in texels
+    float c[4][3] = {};                      // colour channels 0..255
+    bool constantColour = true;
+    uint32_t colour[4] = {255, 255, 255, 255};
+};
+
+inline uint32_t factor(BlendFunc::Factor f, int channel, const uint32_t* src, const uint8_t* dst) {
+    switch (f) {
+        case BlendFunc::Zero: return 0;
+        case BlendFunc::One: return 255;
+        case BlendFunc::SrcAlpha: return src[3];
+        case BlendFunc::OneMinusSrcAlpha: return 255 - src[3];
+        case BlendFunc::DstAlpha: return dst[3];
+        case BlendFunc::OneMinusDstAlpha: return 255u - dst[3];
+        case BlendFunc::SrcColor: return src[channel];
+        case BlendFunc::OneMinusSrcColor: return 255 - src[channel];
+        case BlendFunc::DstColor: return dst[channel];
+        case BlendFunc::OneMinusDstColor: return 255u - dst[channel];
+    }
+    return 0;
+}
+
+template <BlendKind Kind>
+inline void blendPixel(uint8_t* dst, const uint32_t* src, const BlendFunc& blend) {
+    if (Kind == BlendKind::Premultiplied) {
+        uint32_t inv = 255 - src[3];
+        if (inv == 255) return;
+        if (inv == 0) {
+            dst[0] = static_cast<uint8_t>(src[0]);
+            dst[1] = static_cast<uint8_t>(src[1]);
+            dst[2] = static_cast<uint8_t>(src[2]);
+            dst[3] = 255;
+            return;
+        }
+        for (int i = 0; i < 4; ++i) {
+            uint32_t v = src[i] + mul255(dst[i], inv);
+            dst[i] = static_cast<uint8_t>(v > 255 ? 255 : v);
+        }
+    } else if (Kind == BlendKind::Copy) {
+        for (int i = 0; i < 4; ++i) dst[i] = static_cast<uint8_t>(src[i]);
+    } else {
+        uint8_t before[4] = {dst[0], dst[1], dst[2], dst[3]};
+        for (int i = 0; i < 4; ++i) {
+            uint32_t v = mul255(src[i], factor(blend.src, i, src, before)) +
+                         mul255(before[i], factor(blend.dst, i, src, before));
+            dst[i] = static_cast<uint8_t>(v > 255 ? 255 : v);
+        }
+    }
+}
+
+template <Sampling Mode, BlendKind Kind>
+void drawSpan(uint8_t* row, int xBegin, int xEnd, float py, const TriangleSetup& setup, const Sampler& sampler,
+              const BlendFunc& blend) {
+    float fx = static_cast<float>(xBegin) + 0.5f - setup.x0;
+    float fy = py - setup.y0;
+    // Texel coordinates in 16.16 fixed point; bilinear sampling reads around the point half a texel up-left.
+    float bias = Mode == Sampling::Bilinear ? 0.5f : 0.f;
+    int32_t S = 0, T = 0, dS = 0, dT = 0;
+    if (Mode != Sampling::None) {
+        S = static_cast<int32_t>(std::floor((setup.s[0] + setup.s[1] * fx + setup.s[2] * fy - bias) * kFixedOne));
+        T = static_cast<int32_t>(std::floor((setup.t[0] + setup.t[1] * fx + setup.t[2] * fy - bias) * kFixedOne));
+        dS = static_cast<int32_t>(std::lround(setup.s[1] * kFixedOne));
+        dT = static_cast<int32_t>(std::lround(setup.t[1] * kFixedOne));
+    }
+    float colour[4], dColour[4];
+    for (int i = 0; i < 4; ++i) {
+        colour[i] = setup.c[i][0] + setup.c[i][1] * fx + setup.c[i][2] * fy;
+        dColour[i] = setup.c[i][1];
+    }
+    const bool white = setup.constantColour && setup.colour[0] == 255 && setup.colour[1] == 255 &&
+                       setup.colour[2] == 255 && setup.colour[3] == 255;
+    uint8_t* dst = row + static_cast<size_t>(xBegin) * 4;
+    for (int x = xBegin; x < xEnd; ++x, dst += 4) {
+        uint32_t vc[4];
+        if (setup.constantColour) {
+            vc[0] = setup.colour[0]; vc[1] = setup.colour[1]; vc[2] = setup.colour[2]; vc[3] = setup.colour[3];
+        } else {
+            for (int i = 0; i < 4; ++i) {
+                float v = colour[i];
+                vc[i] = v <= 0.f ? 0u : (v >= 255.f ? 255u : static_cast<uint32_t>(v + 0.5f));
+                colour[i] += dColour[i];
+            }
+        }
+        uint32_t src[4];
+        if (Mode == Sampling::None) {
+            src[0] = vc[0]; src[1] = vc[1]; src[2] = vc[2]; src[3] = vc[3];
+        } else {
+            uint32_t tex[4];
+            if (Mode == Sampling::Nearest) {
+                const uint8_t* p = sampler.texel(sampler.wrapX(S >> kFixedShift), sampler.wrapY(T >> kFixedShift));
+                tex[0] = p[0]; tex[1] = p[1]; tex[2] = p[2]; tex[3] = p[3];
+            } else {
+                int ix = S >> kFixedShift, iy = T >> kFixedShift;
+                uint32_t fxw = static_cast<uint32_t>(S & (kFixedOne - 1)) >> 8;  // 0..255
+                uint32_t fyw = static_cast<uint32_t>(T & (kFixedOne - 1)) >> 8;
+                int x0 = sampler.wrapX(ix), x1 = sampler.wrapX(ix + 1);
+                int y0 = sampler.wrapY(iy), y1 = sampler.wrapY(iy + 1);
+                const uint8_t* p00 = sampler.texel(x0, y0);
+                const uint8_t* p10 = sampler.texel(x1, y0);
+                const uint8_t* p01 = sampler.texel(x0, y1);
+                const uint8_t* p11 = sampler.texel(x1, y1);
+                uint32_t w00 = (256 - fxw) * (256 - fyw), w10 = fxw * (256 - fyw);
+                uint32_t w01 = (256 - fxw) * fyw, w11 = fxw * fyw;
+                for (int i = 0; i < 4; ++i)
+                    tex[i] = (p00[i] * w00 + p10[i] * w10 + p01[i] * w01 + p11[i] * w11 + 32768) >> 16;
+            }
+            S += dS;
+            T += dT;
+            if (white) {
+                src[0] = tex[0]; src[1] = tex[1]; src[2] = tex[2]; src[3] = tex[3];
+            } else {
+                for (int i = 0; i < 4; ++i) src[i] = mul255(tex[i], vc[i]);
+            }
+        }
+        blendPixel<Kind>(dst, src, blend);
+    }
+}
+
+using SpanFunction = void (*)(uint8_t*, int, int, float, const TriangleSetup&, const Sampler&, const BlendFunc&);
+
+template <Sampling Mode>
+SpanFunction spanFor(BlendKind kind) {
+    switch (kind) {
+        case BlendKind::Premultiplied: return &drawSpan<Mode, BlendKind::Premultiplied>;
+        case BlendKind::Copy: return &drawSpan<Mode, BlendKind::Copy>;
+        case BlendKind::General: break;
+    }
+    return &drawSpan<Mode, BlendKind::General>;
+}
+
+struct Edge {
+    double a = 0, b = 0, c = 0;  // inside where a*x + b*y + c >= 0 (or > 0 on exclusive edges)
+    bool inclusive = false;
+};
+
+Edge makeEdge(const Vertex& p, const Vertex& q, double orientation) {
+    Edge e;
+    e.a = -(static_cast<double>(q.y) - p.y) * orientation;
+    e.b = (static_cast<double>(q.x) - p.x) * orientation;
+    // The constant comes from the same endpoint whichever way the edge is walked, so the two triangles that
+    // share an edge compute exactly opposite functions for it.
+    const Vertex& base = (p.x < q.x || (p.x == q.x && p.y < q.y)) ? p : q;
+    e.c = -(e.a * base.x + e.b * base.y);
+    // Top-left rule: a pixel centre exactly on an edge belongs to the triangle on the edge's right or below,
+    // so two triangles sharing an edge never both draw (or both miss) a pixel.
+    e.inclusive = e.a > 0 || (e.a == 0 && e.b > 0);
+    return e;
+}
+
+void planeFor(float a0, float a1, float a2, const Vertex& p0, const Vertex& p1, const Vertex& p2, float det,
+              float out[3]) {
+    out[0] = a0;
+    out[1] = ((a1 - a0) * (p2.y - p0.y) - (a2 - a0) * (p1.y - p0.y)) / det;
+    out[2] = ((a2 - a0) * (p1.x - p0.x) - (a1 - a0) * (p2.x - p0.x)) / det;
+}
+
+void drawTriangle(Image& target, const Vertex& p0, const Vertex& p1, const Vertex& p2, const Sampler* sampler,
+                  bool linear, const BlendFunc& blend, int clipX0, int clipY0, int clipX1, int clipY1) {
+    float det = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
+    if (det == 0.f || !std::isfinite(det)) return;
+    double orientation = det > 0 ? 1.0 : -1.0;
+    Edge edges[3] = {makeEdge(p0, p1, orientation), makeEdge(p1, p2, orientation), makeEdge(p2, p0, orientation)};
+
+    TriangleSetup setup;
+    setup.x0 = p0.x;
+    setup.y0 = p0.y;
+    const Vertex* v[3] = {&p0, &p1, &p2};
+    setup.constantColour = p0.color == p1.color && p0.color == p2.color;
+    setup.colour[0] = p0.color.r; setup.colour[1] = p0.color.g; setup.colour[2] = p0.color.b; setup.colour[3] = p0.color.a;
+    auto channel = [](const Color4B& c, int i) { return static_cast<float>(i == 0 ? c.r : i == 1 ? c.g : i == 2 ? c.b : c.a); };
+    for (int i = 0; i < 4; ++i)
+        planeFor(channel(v[0]->color, i), channel(v[1]->color, i), channel(v[2]->color, i), p0, p1, p2, det, setup.c[i]);
+
+    Sampling mode = Sampling::None;
+    if (sampler) {
+        float w = static_cast<float>(sampler->width), h = static_cast<float>(sampler->height);
+        planeFor(p0.u * w, p1.u * w, p2.u * w, p0, p1, p2, det, setup.s);
+        planeFor(p0.v * h, p1.v * h, p2.v * h, p0, p1, p2, det, setup.t);
+        mode = linear ? Sampling::Bilinear : Sampling::Nearest;
+        // One texel per pixel on texel centres: bilinear would read exactly the nearest texel, so skip its cost.
+        auto near = [](float a, float b) { return std::fabs(a - b) < 1e-4f; };
+        if (mode == Sampling::Bilinear && near(std::fabs(setup.s[1]), 1.f) && near(setup.s[2], 0.f) &&
+            near(setup.t[1], 0.f) && near(std::fabs(setup.t[2]), 1.f)) {
+            float sc = setup.s[0] + setup.s[1] * (std::floor(p0.x) + 0.5f - p0.x) + setup.s[2] * (std::floor(p0.y) + 0.5f - p0.y);
+            float tc = setup.t[0] + setup.t[1] * (std::floor(p0.x) + 0.5f - p0.x) + setup.t[2] * (std::floor(p0.y) + 0.5f - p0.y);
+            float sf = sc - std::floor(sc), tf = tc - std::floor(tc);
+            if (near(sf, 0.5f) && near(tf, 0.5f)) mode = Sampling::Nearest;
+        }
+    }
+    BlendKind kind = BlendKind::General;
+    if (blend == BlendFunc::ALPHA_PREMULTIPLIED) kind = BlendKind::Premultiplied;
+    else if (blend == BlendFunc::DISABLE) kind = BlendKind::Copy;
+    SpanFunction span = mode == Sampling::None      ? spanFor<Sampling::None>(kind)
+                        : mode == Sampling::Nearest ? spanFor<Sampling::Nearest>(kind)
+                                                    : spanFor<Sampling::Bilinear>(kind);
+
+    float minY = std::min({p0.y, p1.y, p2.y}), maxY = std::max({p0.y, p1.y, p2.y});
+    float minX = std::min({p0.x, p1.x, p2.x}), maxX = std::max({p0.x, p1.x, p2.x});
+    int yBegin = std::max(clipY0, static_cast<int>(std::ceil(minY - 0.5f)));
+    int yEnd = std::min(clipY1, static_cast<int>(std::ceil(maxY - 0.5f)) + 1);
+    int xLimit0 = std::max(clipX0, static_cast<int>(std::floor(minX)) - 1);
+    int xLimit1 = std::min(clipX1, static_cast<int>(std::ceil(maxX)) + 1);
+    const size_t stride = static_cast<size_t>(target.width()) * 4;
+    for (int y = yBegin; y < yEnd; ++y) {
+        double py = y + 0.5;
+        double lo = xLimit0, hi = xLimit1;  // pixel indices [lo, hi)
+        bool empty = false;
+        for (const Edge& e : edges) {
+            double rest = e.b * py + e.c;
+            if (e.a == 0) {
+                if (rest < 0 || (rest == 0 && !e.inclusive)) { empty = true; break; }
+                continue;
+            }
+            double t = -rest / e.a;  // edge crossing, in x
+            if (e.a > 0) {
+                double first = e.inclusive ? std::ceil(t - 0.5) : std::floor(t - 0.5) + 1;
+                lo = std::max(lo, first);
+            } else {
+                double last = e.inclusive ? std::floor(t - 0.5) : std::ceil(t - 0.5) - 1;
+                hi = std::min(hi, last + 1);
+            }
+        }
+        if (empty || lo >= hi) continue;
+        span(target.pixels().data() + stride * static_cast<size_t>(y), static_cast<int>(lo), static_cast<int>(hi),
+             static_cast<float>(py), setup, sampler ? *sampler : Sampler(), blend);
+    }
+}
+
+}  // namespace
+
+void SoftwareRasterizer::clear(Image& target, const Color4B& color) {
+    uint8_t px[4] = {static_cast<uint8_t>(mul255(color.r, color.a)), static_cast<uint8_t>(mul255(color.g, color.a)),
+                     static_cast<uint8_t>(mul255(color.b, color.a)), color.a};
+    std::vector<uint8_t>& pixels = target.pixels();
+    if (px[0] == px[1] && px[1] == px[2] && px[2] == px[3]) {
+        std::memset(pixels.data(), px[0], pixels.size());
+        return;
+    }
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) std::memcpy(&pixels[i], px, 4);
+}
+
+void SoftwareRasterizer::drawQuad(Image& target, const Quad& quad, const Texture2D* texture, const BlendFunc& blend,
+                                  const Rect* clip) {
+    int x0 = 0, y0 = 0, x1 = target.width(), y1 = target.height();
+    if (clip) {
+        x0 = std::max(x0, static_cast<int>(std::lround(clip->minX())));
+        y0 = std::max(y0, static_cast<int>(std::lround(clip->minY())));
+        x1 = std::min(x1, static_cast<int>(std::lround(clip->maxX())));
+        y1 = std::min(y1, static_cast<int>(std::lround(clip->maxY())));
+    }
+    if (x0 >= x1 || y0 >= y1) return;
+    Sampler sampler;
+    const Sampler* samplerPtr = nullptr;
+    bool linear = false;
+    if (texture && !texture->image().empty()) {
+        const Texture2D::TexParams& params = texture->getTexParameters();
+        sampler.pixels = texture->image().pixels().data();
+        sampler.width = texture->getPixelsWide();
+        sampler.height = texture->getPixelsHigh();
+        sampler.repeatS = params.repeatS;
+        sampler.repeatT = params.repeatT;
+        samplerPtr = &sampler;
+        linear = params.linear;
+    } else if (texture) {
+        return;  // a texture without pixels draws nothing, as an unloaded picture would
+    }
+    drawTriangle(target, quad.tl, quad.bl, quad.tr, samplerPtr, linear, blend, x0, y0, x1, y1);
+    drawTriangle(target, quad.tr, quad.bl, quad.br, samplerPtr, linear, blend, x0, y0, x1, y1);
+}
+
+void SoftwareRasterizer::draw(Image& target, const DrawList& list) {
+    const std::vector<Quad>& quads = list.quads();
+    for (const DrawBatch& batch : list.batches()) {
+        const Rect* clip = batch.clip >= 0 ? &list.clips()[static_cast<size_t>(batch.clip)] : nullptr;
+        for (size_t i = 0; i < batch.quadCount; ++i)
+            drawQuad(target, quads[batch.firstQuad + i], batch.texture, batch.blend, clip);
+    }
+}
+
+}  // namespace engine
