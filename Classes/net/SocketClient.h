@@ -1,0 +1,71 @@
+// One TCP connection. The UI thread connects, sends and closes; the network thread (SocketNetwork) does
+// all socket I/O and reports back through jobs. Reference counted because a connection outlives its
+// creator's interest while the network list or a pending job still points at it.
+#pragma once
+
+#include <atomic>
+
+#include "MutualExclusion.h"
+
+class SocketBuffer;
+class SocketClientHandler;
+class SocketMsgDecoder;
+class SocketNetwork;
+
+class SocketClient {
+public:
+    // There is no state 1.
+    enum State { Idle = 0, Connecting = 2, Connected = 3, Failed = 4 };
+    // Longest host text connect accepts.
+    static constexpr int kMaxHostLength = 127;
+
+    // Starts a non-blocking connect; returns the descriptor, or -1 when the state is not Idle or the
+    // address cannot be resolved or connected at once. timeoutSeconds < 1 means no limit.
+    virtual int connect(const char* host, int port, int timeoutSeconds);
+    // Closes the socket, drops what was still queued either way and clears the handler: from here on no
+    // callback reaches the old handler, even for events already posted. The client is Idle again.
+    virtual void close();
+    // Queues bytes for the network thread; returns length, or -1 (data dropped) when not Connected.
+    virtual int send(const void* data, int length);
+
+    // The buffer the network thread reads into; created on first use.
+    SocketBuffer* getReadBuffer();
+    void addref();
+    // Deletes the client when this was the last reference.
+    void release();
+
+    int getState() const { return _state; }
+    int getSocket() const { return _socket; }
+    int getConnectDeadline() const { return _connectDeadline; }
+    SocketMsgDecoder* getDecoder() const { return _decoder; }
+    SocketClientHandler* getHandler() const { return _handler; }
+
+protected:
+    virtual ~SocketClient();
+
+private:
+    friend class SocketNetwork;
+    SocketClient(SocketNetwork* network, SocketMsgDecoder* decoder, SocketClientHandler* handler);
+    SocketClient(const SocketClient&) = delete;
+    SocketClient& operator=(const SocketClient&) = delete;
+
+    MutualExclusion _referenceLock;
+    int _referenceCount = 1;
+    // State, socket, deadline and session are written by both threads, always under the network's list
+    // lock, so that the network thread never works on a descriptor the UI thread is closing. Atomic
+    // because the UI thread also reads them without that lock (send, the accessors).
+    std::atomic<int> _state{Idle};
+    std::atomic<int> _socket{-1};
+    // Wall-clock seconds after which a connect counts as timed out; 0: no limit.
+    std::atomic<int> _connectDeadline{0};
+    SocketBuffer* _readBuffer = nullptr;
+    MutualExclusion _sendLock;
+    SocketBuffer* _sendBuffer = nullptr;  // guarded by _sendLock; created on the first send
+    SocketMsgDecoder* _decoder;           // owned
+    SocketClientHandler* _handler;        // not owned; cleared by close
+
+    SocketNetwork* _network;
+    // Changes with every connect and close, so that readiness the network thread saw for an old
+    // descriptor is never applied to a new one that reuses its number.
+    unsigned long _session = 0;
+};

@@ -1,0 +1,265 @@
+#include "SocketNetwork.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+#include "SocketApi.h"
+#include "SocketBuffer.h"
+#include "SocketClient.h"
+#include "SocketEventJob.h"
+#include "SocketJob.h"
+#include "SocketMsgDecoder.h"
+#include "engine/base/Log.h"
+
+namespace {
+const unsigned char kWakeupByte = 255;
+// Wake-up bytes read per pass; several posted in one frame need only one pass.
+const int kWakeupReadSize = 64;
+// Pause after a failed select that is not an interruption, so that a lasting failure cannot spin.
+const useconds_t kSelectRetryDelayUs = 10000;
+
+bool isTryAgain(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+}  // namespace
+
+SocketNetwork* SocketNetwork::sharedNetwork() {
+    static SocketNetwork* instance = new SocketNetwork();
+    return instance;
+}
+
+SocketNetwork::SocketNetwork() {
+    socket_init();
+    if (socket_pair(_wakeup) != 0) {
+        engine::log("SocketNetwork: socketpair failed, errno %d\n", errno);
+    } else {
+        // Neither side may block: a full pair already guarantees a wake-up, and the network thread only
+        // reads what select reported.
+        socket_set_nonblock(_wakeup[0]);
+        socket_set_nonblock(_wakeup[1]);
+    }
+    if (pthread_create(&_thread, nullptr, &SocketNetwork::networkThreadProc, this) != 0) {
+        engine::log("SocketNetwork: cannot start the network thread\n");
+    }
+}
+
+SocketNetwork::~SocketNetwork() = default;
+
+void* SocketNetwork::networkThreadProc(void* self) {
+    static_cast<SocketNetwork*>(self)->threadproc();
+    return nullptr;
+}
+
+SocketClient* SocketNetwork::createSocket(SocketMsgDecoder* decoder, SocketClientHandler* handler) {
+    auto* client = new SocketClient(this, decoder, handler);
+    MutualExclusion::ScopedLock hold(_listLock);
+    _clients.push_back(client);
+    client->addref();
+    return client;
+}
+
+void SocketNetwork::destroySocket(SocketClient* client) {
+    if (!client) return;
+    bool found = false;
+    {
+        MutualExclusion::ScopedLock hold(_listLock);
+        auto it = std::find(_clients.begin(), _clients.end(), client);
+        if (it != _clients.end()) {
+            _clients.erase(it);
+            found = true;
+        }
+    }
+    // Released outside the lock: this may be the last reference, and deleting closes the socket.
+    if (found) client->release();
+}
+
+void SocketNetwork::notifyNetworkThread() {
+    if (_wakeup[0] < 0) return;
+    // A full pair (EAGAIN) means a wake-up is already pending, which is all this byte is for.
+    socket_write(_wakeup[0], &kWakeupByte, 1);
+}
+
+void SocketNetwork::sendUIMessage(SocketJob* job) {
+    MutualExclusion::ScopedLock hold(_queueLock);
+    _jobs.push_back(job);
+}
+
+void SocketNetwork::checkConnectExpire() {
+    const int now = static_cast<int>(time(nullptr));
+    MutualExclusion::ScopedLock hold(_listLock);
+    for (SocketClient* client : _clients) {
+        if (client->_state == SocketClient::Connecting && client->_connectDeadline != 0 &&
+            client->_connectDeadline < now) {
+            client->_state = SocketClient::Failed;
+            postEvent(client, SocketEventJob::KindFailure, SocketEventJob::CodeConnectTimeout);
+        }
+    }
+}
+
+void SocketNetwork::update(float dt) {
+    std::vector<SocketJob*> jobs;
+    {
+        MutualExclusion::ScopedLock hold(_queueLock);
+        jobs.swap(_jobs);
+    }
+    for (SocketJob* job : jobs) {
+        job->run();
+        delete job;
+    }
+}
+
+size_t SocketNetwork::pendingJobs() {
+    MutualExclusion::ScopedLock hold(_queueLock);
+    return _jobs.size();
+}
+
+void SocketNetwork::attachSocket(SocketClient* client, int fd, int deadline) {
+    MutualExclusion::ScopedLock hold(_listLock);
+    client->_socket = fd;
+    client->_connectDeadline = deadline;
+    client->_session = ++_lastSession;
+    client->_state = SocketClient::Connecting;
+}
+
+int SocketNetwork::detachSocket(SocketClient* client) {
+    MutualExclusion::ScopedLock hold(_listLock);
+    const int fd = client->_socket;
+    client->_socket = -1;
+    client->_handler = nullptr;
+    client->_state = SocketClient::Idle;
+    client->_connectDeadline = 0;
+    client->_session = 0;
+    // Bytes of the old connection must never reach a later one, in either direction.
+    if (client->_readBuffer) client->_readBuffer->clear();
+    MutualExclusion::ScopedLock holdSend(client->_sendLock);
+    if (client->_sendBuffer) client->_sendBuffer->clear();
+    return fd;
+}
+
+void SocketNetwork::threadproc() {
+    for (;;) {
+        fd_set readSet;
+        fd_set writeSet;
+        const int maxfd = buildSets(&readSet, &writeSet);
+        timeval timeout{kSelectTimeoutSeconds, 0};
+        const int ready = select(maxfd + 1, &readSet, &writeSet, nullptr, &timeout);
+        if (ready < 0) {
+            // Typically a descriptor the UI thread closed after the sets were built; the next pass
+            // leaves it out. Treated like a timeout.
+            if (errno != EINTR) usleep(kSelectRetryDelayUs);
+        } else if (ready > 0 && _wakeup[1] >= 0 && FD_ISSET(_wakeup[1], &readSet)) {
+            drainWakeup();
+        } else if (ready > 0) {
+            serviceClients(readSet, writeSet);
+        }
+        // After every pass, woken or not: a UI thread that keeps waking the loop must not postpone a
+        // connect's time limit indefinitely.
+        checkConnectExpire();
+    }
+}
+
+int SocketNetwork::buildSets(fd_set* readSet, fd_set* writeSet) {
+    FD_ZERO(readSet);
+    FD_ZERO(writeSet);
+    int maxfd = _wakeup[1];
+    if (_wakeup[1] >= 0) FD_SET(_wakeup[1], readSet);
+    _watched.clear();
+
+    MutualExclusion::ScopedLock hold(_listLock);
+    for (SocketClient* client : _clients) {
+        const int fd = client->_socket;
+        const int state = client->_state;
+        if (fd < 0) continue;
+        // A failed connection is left alone until the UI thread closes it: its socket stays readable
+        // and writable, and watching it would report the same failure on every pass.
+        bool wantWrite = state == SocketClient::Connecting;
+        const bool wantRead = state == SocketClient::Connected;
+        if (wantRead) {
+            MutualExclusion::ScopedLock holdSend(client->_sendLock);
+            wantWrite = client->_sendBuffer && !client->_sendBuffer->isEmpty();
+        }
+        if (!wantRead && !wantWrite) continue;
+        if (wantRead) FD_SET(fd, readSet);
+        if (wantWrite) FD_SET(fd, writeSet);
+        maxfd = std::max(maxfd, fd);
+        _watched.push_back({client->_session, fd});
+    }
+    return maxfd;
+}
+
+void SocketNetwork::serviceClients(const fd_set& readSet, const fd_set& writeSet) {
+    MutualExclusion::ScopedLock hold(_listLock);
+    for (SocketClient* client : _clients) {
+        // Only readiness seen for this very connection counts; a closed or reconnected client is skipped.
+        auto watched = std::find_if(_watched.begin(), _watched.end(),
+                                    [client](const Watched& w) { return w.session == client->_session; });
+        if (watched == _watched.end() || client->_socket != watched->fd) continue;
+        const int fd = watched->fd;
+
+        if (FD_ISSET(fd, &writeSet)) {
+            if (client->_state == SocketClient::Connecting) {
+                // Writable means connected; a refused connect shows up later as a failed read.
+                client->_state = SocketClient::Connected;
+                postEvent(client, SocketEventJob::KindConnected, SocketEventJob::CodeNone);
+            } else if (client->_state == SocketClient::Connected) {
+                writePending(client, fd);
+            }
+        }
+        if (FD_ISSET(fd, &readSet) && client->_state == SocketClient::Connected) {
+            readAndDecode(client, fd);
+        }
+    }
+}
+
+void SocketNetwork::writePending(SocketClient* client, int fd) {
+    MutualExclusion::ScopedLock holdSend(client->_sendLock);
+    if (!client->_sendBuffer || client->_sendBuffer->isEmpty()) return;
+    const int written = client->_sendBuffer->write(fd);
+    if (written == 0 || (written < 0 && !isTryAgain(errno))) {
+        client->_state = SocketClient::Failed;
+        postEvent(client, SocketEventJob::KindFailure, SocketEventJob::CodeWriteFailed);
+    }
+}
+
+void SocketNetwork::readAndDecode(SocketClient* client, int fd) {
+    SocketBuffer* buffer = client->getReadBuffer();
+    const int count = buffer->read(fd);
+    if (count == 0 || (count < 0 && !isTryAgain(errno))) {
+        client->_state = SocketClient::Failed;
+        postEvent(client, SocketEventJob::KindFailure, SocketEventJob::CodeReadFailed);
+        return;
+    }
+    SocketMsgDecoder* decoder = client->_decoder;
+    if (!decoder || buffer->isEmpty()) return;
+
+    int decoded = 0;
+    bool broken = false;
+    for (;;) {
+        const int before = buffer->getLength();
+        const int result = decoder->decode(buffer);
+        if (result == SocketMsgDecoder::kNeedMoreData) break;
+        if (result == SocketMsgDecoder::kMessageDecoded) {
+            ++decoded;
+            // Progress that consumed nothing would repeat forever on the same bytes.
+            if (buffer->getLength() < before) continue;
+        }
+        broken = true;
+        break;
+    }
+    if (decoded > 0) postEvent(client, SocketEventJob::KindMessages, SocketEventJob::CodeNone);
+    if (broken) {
+        engine::log("socket %d: undecodable stream, closing\n", fd);
+        client->_state = SocketClient::Failed;
+        postEvent(client, SocketEventJob::KindFailure, SocketEventJob::CodeReadFailed);
+    }
+}
+
+void SocketNetwork::postEvent(SocketClient* client, int kind, int code) {
+    sendUIMessage(new SocketEventJob(client, kind, code));
+}
+
+void SocketNetwork::drainWakeup() {
+    unsigned char bytes[kWakeupReadSize];
+    socket_read(_wakeup[1], bytes, kWakeupReadSize);
+}

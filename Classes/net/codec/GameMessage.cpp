@@ -1,0 +1,33 @@
+#include "GameMessage.h"
+
+#include <google/protobuf/message.h>
+
+#include "FrameHeader.h"
+#include "SnakeProtoFactory.h"
+#include "SocketBuffer.h"
+
+GameMessage::~GameMessage() {
+    for (google::protobuf::Message* msg : _msgs) delete msg;
+}
+
+google::protobuf::Message* GameMessage::getMsg(int index) const {
+    if (index < 0 || index >= getMsgCount()) return nullptr;
+    return _msgs[static_cast<size_t>(index)];
+}
+
+int GameMessage::parseFromBuffer(SocketBuffer* buffer) {
+    if (!buffer || buffer->getLength() < FrameHeader::kSize) return 1;
+    const FrameHeader header = FrameHeader::read(buffer->getData());
+    _cmdId = header.cmdId;
+    if (!FrameHeader::isValidLength(header.length) || header.length > buffer->getLength()) return 1;
+
+    google::protobuf::Message* msg = SnakeProtoFactory::getInstance()->create(_cmdId);
+    if (!msg) return 1;
+    // ParseFromArray also fails on a missing required field, which drops the message as a whole.
+    if (msg->ParseFromArray(buffer->getData() + FrameHeader::kSize, header.length - FrameHeader::kSize)) {
+        _msgs.push_back(msg);
+    } else {
+        delete msg;
+    }
+    return 1;
+}

@@ -1,0 +1,38 @@
+// One frame off the wire: its command id and, when the id is registered and the payload parsed, the
+// protocol message. A frame that could not be understood still becomes a GameMessage, an empty one, so
+// that the stream moves on and dispatch simply finds nothing to hand out.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "SocketMsg.h"
+
+namespace google {
+namespace protobuf {
+class Message;
+}
+}  // namespace google
+
+class SocketBuffer;
+
+class GameMessage : public SocketMsg {
+public:
+    GameMessage() = default;
+    ~GameMessage() override;
+    GameMessage(const GameMessage&) = delete;
+    GameMessage& operator=(const GameMessage&) = delete;
+
+    uint16_t getCmdId() const { return _cmdId; }
+    int getMsgCount() const { return static_cast<int>(_msgs.size()); }
+    // Owned by this object; null when index is out of range.
+    google::protobuf::Message* getMsg(int index) const;
+
+    // Fills this object from the complete frame at the front of buffer, which it leaves as it is.
+    // Always 1: a payload that does not parse leaves the object empty rather than failing the stream.
+    int parseFromBuffer(SocketBuffer* buffer);
+
+private:
+    uint16_t _cmdId = 0;
+    std::vector<google::protobuf::Message*> _msgs;  // zero or one entries
+};

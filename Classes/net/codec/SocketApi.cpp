@@ -1,0 +1,33 @@
+#include "SocketApi.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+int socket_pair(int fds[2]) { return socketpair(AF_UNIX, SOCK_STREAM, 0, fds); }
+
+int socket_create(int family, int protocol) { return socket(family, SOCK_STREAM, protocol); }
+
+int socket_close(int fd) { return close(fd); }
+
+int socket_fionread(int fd) {
+    int count = 0;
+    return ioctl(fd, FIONREAD, &count) == 0 ? count : -1;
+}
+
+int socket_write(int fd, const void* data, int length) {
+    return static_cast<int>(send(fd, data, static_cast<size_t>(length), MSG_NOSIGNAL));
+}
+
+int socket_read(int fd, void* data, int length) {
+    return static_cast<int>(read(fd, data, static_cast<size_t>(length)));
+}
+
+int socket_set_nonblock(int fd) {
+    const int flags = fcntl(fd, F_GETFL, 0);
+    if (flags < 0) return -1;
+    return fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0 ? -1 : 0;
+}
+
+void socket_init() {}

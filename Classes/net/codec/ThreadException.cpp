@@ -1,0 +1,3 @@
+#include "ThreadException.h"
+
+ThreadException::ThreadException(ErrorCodes code, const char* message) : _code(code), _message(message) {}
