@@ -1,0 +1,296 @@
+#include "engine/render/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Log.h"
+#include "engine/render/PropertyList.h"
+#include "engine/render/QuadGeometry.h"
+#include "engine/render/ResourceReader.h"
+#include "engine/render/TextureCache.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kDegreesToRadians = 3.14159265358979f / 180.f;
+// A finish size of -1 means "the start size", and so does a finish radius of -1.
+constexpr float kSameAsStart = -1.f;
+
+bool factorFromGL(double value, BlendFunc::Factor& out) {
+    switch (static_cast<int>(value)) {
+        case 0: out = BlendFunc::Zero; return true;
+        case 1: out = BlendFunc::One; return true;
+        case 768: out = BlendFunc::SrcColor; return true;
+        case 769: out = BlendFunc::OneMinusSrcColor; return true;
+        case 770: out = BlendFunc::SrcAlpha; return true;
+        case 771: out = BlendFunc::OneMinusSrcAlpha; return true;
+        case 772: out = BlendFunc::DstAlpha; return true;
+        case 773: out = BlendFunc::OneMinusDstAlpha; return true;
+        case 774: out = BlendFunc::DstColor; return true;
+        case 775: out = BlendFunc::OneMinusDstColor; return true;
+    }
+    return false;
+}
+
+float clamp01(float v) { return v < 0.f ? 0.f : (v > 1.f ? 1.f : v); }
+
+}  // namespace
+
+ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
+    ParticleSystem* system = new (std::nothrow) ParticleSystem();
+    if (system && system->initWithFile(plistFile)) {
+        system->autorelease();
+        return system;
+    }
+    delete system;
+    return nullptr;
+}
+
+bool ParticleSystem::initWithFile(const std::string& plistFile) {
+    if (!Node::init()) return false;
+    std::string path = ResourceReader::fullPath(plistFile);
+    std::vector<uint8_t> bytes;
+    if (path.empty() || !ResourceReader::read(path, bytes)) {
+        log("ParticleSystem: %s not found", plistFile.c_str());
+        return false;
+    }
+    PlistValue root;
+    std::string error;
+    if (!PropertyList::parse(std::string(bytes.begin(), bytes.end()), root, error) || !root.isDict()) {
+        log("ParticleSystem: %s is not a particle file (%s)", path.c_str(), error.empty() ? "no root dict" : error.c_str());
+        return false;
+    }
+    return initWithDictionary(root, ResourceReader::folderOf(plistFile));
+}
+
+bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& folder) {
+    auto num = [&](const char* key, double fallback = 0) { return static_cast<float>(d.numberFor(key, fallback)); };
+    int total = static_cast<int>(num("maxParticles"));
+    if (total <= 0 || total > 100000) {
+        log("ParticleSystem: maxParticles %d is out of range", total);
+        return false;
+    }
+    _totalParticles = total;
+    _particles.reserve(static_cast<size_t>(total));
+    _angle = num("angle");
+    _angleVar = num("angleVariance");
+    _duration = num("duration", -1);
+    BlendFunc::Factor src, dst;
+    if (factorFromGL(d.numberFor("blendFuncSource", 1), src) && factorFromGL(d.numberFor("blendFuncDestination", 771), dst)) {
+        // Our textures and vertex colours are premultiplied, so a file's "source alpha" factor has already
+        // been applied: it becomes "one", which draws what the file's author saw with straight alpha.
+        if (src == BlendFunc::SrcAlpha) src = BlendFunc::One;
+        _blendFunc = BlendFunc{src, dst};
+    }
+    _startColour = {num("startColorRed"), num("startColorGreen"), num("startColorBlue"), num("startColorAlpha")};
+    _startColourVar = {num("startColorVarianceRed"), num("startColorVarianceGreen"), num("startColorVarianceBlue"),
+                       num("startColorVarianceAlpha")};
+    _endColour = {num("finishColorRed"), num("finishColorGreen"), num("finishColorBlue"), num("finishColorAlpha")};
+    _endColourVar = {num("finishColorVarianceRed"), num("finishColorVarianceGreen"), num("finishColorVarianceBlue"),
+                     num("finishColorVarianceAlpha")};
+    _startSize = num("startParticleSize");
+    _startSizeVar = num("startParticleSizeVariance");
+    _endSize = num("finishParticleSize", kSameAsStart);
+    _endSizeVar = num("finishParticleSizeVariance");
+    // The emitter sits where the file says; game code usually places it afterwards.
+    setPosition(Vec2(num("sourcePositionx"), num("sourcePositiony")));
+    _posVar = Vec2(num("sourcePositionVariancex"), num("sourcePositionVariancey"));
+    _startSpin = num("rotationStart");
+    _startSpinVar = num("rotationStartVariance");
+    _endSpin = num("rotationEnd");
+    _endSpinVar = num("rotationEndVariance");
+    _mode = static_cast<int>(num("emitterType")) == 1 ? Mode::RADIUS : Mode::GRAVITY;
+    _gravity.gravity = Vec2(num("gravityx"), num("gravityy"));
+    _gravity.speed = num("speed");
+    _gravity.speedVar = num("speedVariance");
+    _gravity.radialAccel = num("radialAcceleration");
+    _gravity.radialAccelVar = num("radialAccelVariance");
+    _gravity.tangentialAccel = num("tangentialAcceleration");
+    _gravity.tangentialAccelVar = num("tangentialAccelVariance");
+    _radius.startRadius = num("maxRadius");
+    _radius.startRadiusVar = num("maxRadiusVariance");
+    _radius.endRadius = num("minRadius");
+    _radius.endRadiusVar = num("minRadiusVariance");
+    _radius.rotatePerSecond = num("rotatePerSecond");
+    _radius.rotatePerSecondVar = num("rotatePerSecondVariance");
+    _life = num("particleLifespan");
+    _lifeVar = num("particleLifespanVariance");
+    _emissionRate = d.find("emissionRate") ? num("emissionRate")
+                                           : (_life > 0 ? static_cast<float>(_totalParticles) / _life : 0.f);
+    int positionType = static_cast<int>(num("positionType"));
+    _positionType = positionType == 1 ? PositionType::RELATIVE : positionType == 2 ? PositionType::GROUPED : PositionType::FREE;
+
+    std::string textureName = d.stringFor("textureFileName");
+    if (!textureName.empty()) {
+        std::string beside = folder + textureName;
+        Texture2D* texture = TextureCache::getInstance().addImage(!ResourceReader::fullPath(beside).empty() ? beside : textureName);
+        if (!texture) log("ParticleSystem: texture %s unusable; the particles are not drawn", textureName.c_str());
+        _texture = texture;
+    }
+    return true;
+}
+
+void ParticleSystem::onEnter() {
+    Node::onEnter();
+    scheduleUpdateWithPriority(1);
+}
+
+void ParticleSystem::setTotalParticles(int count) {
+    if (count < 0) count = 0;
+    _totalParticles = count;
+    if (_particles.size() > static_cast<size_t>(count)) _particles.resize(static_cast<size_t>(count));
+}
+
+float ParticleSystem::random11() {
+    return std::uniform_real_distribution<float>(-1.f, 1.f)(_random);
+}
+
+Vec2 ParticleSystem::currentReference() const {
+    switch (_positionType) {
+        case PositionType::FREE: return getNodeToWorldTransform().apply(Vec2());
+        case PositionType::RELATIVE: return _position;
+        case PositionType::GROUPED: break;
+    }
+    return Vec2();
+}
+
+void ParticleSystem::addParticle() {
+    Particle p;
+    p.timeToLive = std::max(0.f, _life + _lifeVar * random11());
+    p.pos = Vec2(_sourcePosition.x + _posVar.x * random11(), _sourcePosition.y + _posVar.y * random11());
+    Colour start{clamp01(_startColour.r + _startColourVar.r * random11()), clamp01(_startColour.g + _startColourVar.g * random11()),
+                 clamp01(_startColour.b + _startColourVar.b * random11()), clamp01(_startColour.a + _startColourVar.a * random11())};
+    Colour end{clamp01(_endColour.r + _endColourVar.r * random11()), clamp01(_endColour.g + _endColourVar.g * random11()),
+               clamp01(_endColour.b + _endColourVar.b * random11()), clamp01(_endColour.a + _endColourVar.a * random11())};
+    float life = p.timeToLive > 0 ? p.timeToLive : 1.f;
+    p.colour = start;
+    p.deltaColour = {(end.r - start.r) / life, (end.g - start.g) / life, (end.b - start.b) / life, (end.a - start.a) / life};
+    float startSize = std::max(0.f, _startSize + _startSizeVar * random11());
+    p.size = startSize;
+    if (_endSize != kSameAsStart) {
+        float endSize = std::max(0.f, _endSize + _endSizeVar * random11());
+        p.deltaSize = (endSize - startSize) / life;
+    }
+    float startSpin = _startSpin + _startSpinVar * random11();
+    float endSpin = _endSpin + _endSpinVar * random11();
+    p.rotation = startSpin;
+    p.deltaRotation = (endSpin - startSpin) / life;
+    p.startPos = currentReference();
+    float a = (_angle + _angleVar * random11()) * kDegreesToRadians;
+    if (_mode == Mode::GRAVITY) {
+        float speed = _gravity.speed + _gravity.speedVar * random11();
+        p.dir = Vec2(std::cos(a), std::sin(a)) * speed;
+        p.radialAccel = _gravity.radialAccel + _gravity.radialAccelVar * random11();
+        p.tangentialAccel = _gravity.tangentialAccel + _gravity.tangentialAccelVar * random11();
+    } else {
+        float startRadius = _radius.startRadius + _radius.startRadiusVar * random11();
+        float endRadius = _radius.endRadius + _radius.endRadiusVar * random11();
+        p.radius = startRadius;
+        p.deltaRadius = _radius.endRadius == kSameAsStart ? 0.f : (endRadius - startRadius) / life;
+        p.angle = a;
+        p.degreesPerSecond = (_radius.rotatePerSecond + _radius.rotatePerSecondVar * random11()) * kDegreesToRadians;
+    }
+    _particles.push_back(p);
+}
+
+void ParticleSystem::update(float dt) {
+    if (dt < 0) dt = 0;
+    if (_active && _emissionRate > 0) {
+        float rate = 1.f / _emissionRate;
+        if (_particles.size() < static_cast<size_t>(_totalParticles)) _emitCounter += dt;
+        while (_particles.size() < static_cast<size_t>(_totalParticles) && _emitCounter > rate) {
+            addParticle();
+            _emitCounter -= rate;
+        }
+        _elapsed += dt;
+        if (_duration != -1.f && _duration < _elapsed) stopSystem();
+    }
+    for (size_t i = 0; i < _particles.size();) {
+        Particle& p = _particles[i];
+        p.timeToLive -= dt;
+        if (p.timeToLive <= 0) {
+            p = _particles.back();
+            _particles.pop_back();
+            continue;
+        }
+        if (_mode == Mode::GRAVITY) {
+            Vec2 radial = p.pos.lengthSquared() > 0 ? p.pos.normalized() : Vec2();
+            Vec2 tangential(-radial.y * p.tangentialAccel, radial.x * p.tangentialAccel);
+            Vec2 accel = radial * p.radialAccel + tangential + _gravity.gravity;
+            p.dir += accel * dt;
+            p.pos += p.dir * dt;
+        } else {
+            p.angle += p.degreesPerSecond * dt;
+            p.radius += p.deltaRadius * dt;
+            p.pos = Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
+        }
+        p.colour.r += p.deltaColour.r * dt;
+        p.colour.g += p.deltaColour.g * dt;
+        p.colour.b += p.deltaColour.b * dt;
+        p.colour.a += p.deltaColour.a * dt;
+        p.size = std::max(0.f, p.size + p.deltaSize * dt);
+        p.rotation += p.deltaRotation * dt;
+        ++i;
+    }
+    if (!_active && _particles.empty() && _autoRemoveOnFinish) finish();
+}
+
+void ParticleSystem::finish() {
+    unscheduleUpdate();
+    if (!_parent) return;
+    // Kept alive to the end of the frame: the scheduler may still be inside this update.
+    retain();
+    removeFromParentAndCleanup(true);
+    autorelease();
+}
+
+void ParticleSystem::stopSystem() {
+    _active = false;
+    _elapsed = _duration;
+    _emitCounter = 0;
+}
+
+void ParticleSystem::resetSystem() {
+    _active = true;
+    _elapsed = 0;
+    _emitCounter = 0;
+    _particles.clear();
+}
+
+std::vector<Vec2> ParticleSystem::particlePositions() const {
+    std::vector<Vec2> out;
+    out.reserve(_particles.size());
+    if (_particles.empty()) return out;
+    // The reference each particle was born at, brought into today's local space.
+    AffineTransform toLocal;
+    if (_positionType == PositionType::FREE) toLocal = getWorldToNodeTransform();
+    else if (_positionType == PositionType::RELATIVE) toLocal = getParentToNodeTransform();
+    for (const Particle& p : _particles) {
+        Vec2 origin = _positionType == PositionType::GROUPED ? Vec2() : toLocal.apply(p.startPos);
+        out.push_back(p.pos + origin);
+    }
+    return out;
+}
+
+void ParticleSystem::draw(DrawList& list, const AffineTransform& nodeToScreen) {
+    if (!_texture || _particles.empty()) return;
+    std::vector<Vec2> positions = particlePositions();
+    const QuadUV uv;
+    const float opacity = static_cast<float>(_displayedOpacity) / 255.f;
+    for (size_t i = 0; i < _particles.size(); ++i) {
+        const Particle& p = _particles[i];
+        if (p.size <= 0) continue;
+        float a = clamp01(p.colour.a) * opacity;
+        auto byte = [](float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.f)); };
+        Color4B colour(byte(p.colour.r * a), byte(p.colour.g * a), byte(p.colour.b * a), byte(a));
+        float half = p.size * 0.5f;
+        // Spin is clockwise in degrees, as node rotation is.
+        float r = -p.rotation * kDegreesToRadians;
+        float c = std::cos(r), s = std::sin(r);
+        AffineTransform place{c, s, -s, c, positions[i].x, positions[i].y};
+        list.addQuad(_texture.get(), _blendFunc, makeQuad(nodeToScreen * place, -half, -half, half, half, uv, colour));
+    }
+}
+
+}  // namespace engine
