@@ -1,0 +1,7 @@
+#include "DesktopHost.h"
+
+namespace desktop {
+
+int runHost(int argc, char** argv) { return 0; }
+
+}  // namespace desktop

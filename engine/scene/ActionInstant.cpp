@@ -1,0 +1,15 @@
+#include "engine/scene/ActionInstant.h"
+
+namespace engine {
+
+void ActionInstant::startWithTarget(Node* target) {
+    FiniteTimeAction::startWithTarget(target);
+    _done = false;
+}
+
+void ActionInstant::step(float dt) {
+    _done = true;
+    update(1.f);
+}
+
+}  // namespace engine

@@ -1,0 +1,246 @@
+#include "engine/scene/Scheduler.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+// Frame times such as 1/60 s do not add up exactly in binary: six of them come out a hair under 0.1.
+// A timer counts as due within this margin, so that it fires on the frame a person would expect.
+constexpr double kDueTolerance = 1e-6;
+
+}  // namespace
+
+Scheduler::Scheduler() = default;
+Scheduler::~Scheduler() = default;
+
+void Scheduler::update(float dt) {
+    ++_tickDepth;
+    for (size_t i = 0, n = _updates.size(); i < n; ++i) {
+        UpdateEntry* entry = _updates[i].get();
+        if (entry->removed || _paused.count(entry->target)) continue;
+        entry->callback(dt);
+    }
+    for (size_t i = 0, n = _timers.size(); i < n; ++i) {
+        Timer* timer = _timers[i].get();
+        if (timer->removed || _paused.count(timer->target)) continue;
+        tickTimer(*timer, dt);
+    }
+    --_tickDepth;
+    if (_tickDepth == 0) {
+        insertPendingUpdates();
+        if (_needsCompact) compact();
+    }
+}
+
+void Scheduler::tickTimer(Timer& timer, float dt) {
+    timer.elapsed += dt;
+    if (!timer.delayDone) {
+        if (timer.delay > 0.0) {
+            if (timer.elapsed + kDueTolerance < timer.delay) return;
+            timer.elapsed -= timer.delay;
+            timer.delayDone = true;
+            fireTimer(timer, static_cast<float>(timer.delay));
+            // An every-frame timer has had this frame's call; an interval timer may owe more.
+            if (timer.removed || timer.interval <= 0.0) return;
+        }
+        timer.delayDone = true;
+    }
+    if (timer.interval <= 0.0) {
+        // Every frame: one call with the frame's time.
+        double step = timer.elapsed;
+        timer.elapsed = 0.0;
+        fireTimer(timer, static_cast<float>(step));
+        return;
+    }
+    while (!timer.removed && timer.elapsed + kDueTolerance >= timer.interval) {
+        timer.elapsed -= timer.interval;
+        if (timer.elapsed < 0.0) timer.elapsed = 0.0;
+        fireTimer(timer, static_cast<float>(timer.interval));
+    }
+}
+
+void Scheduler::fireTimer(Timer& timer, float dt) {
+    ++timer.timesExecuted;
+    bool last = timer.repeat != kRepeatForever && timer.timesExecuted > timer.repeat;
+    // Marked before the call, so that a callback rescheduling its own key is not undone afterwards.
+    if (last) {
+        timer.removed = true;
+        _needsCompact = true;
+    }
+    if (timer.selector) {
+        (static_cast<Ref*>(timer.target)->*timer.selector)(dt);
+    } else if (timer.callback) {
+        timer.callback(dt);
+    }
+}
+
+void Scheduler::insertPendingUpdates() {
+    if (_pendingUpdates.empty()) return;
+    std::vector<std::unique_ptr<UpdateEntry>> pending;
+    pending.swap(_pendingUpdates);
+    for (auto& entry : pending) {
+        if (entry->removed) continue;
+        auto at = std::upper_bound(_updates.begin(), _updates.end(), entry,
+                                   [](const std::unique_ptr<UpdateEntry>& a, const std::unique_ptr<UpdateEntry>& b) {
+                                       if (a->priority != b->priority) return a->priority < b->priority;
+                                       return a->order < b->order;
+                                   });
+        _updates.insert(at, std::move(entry));
+    }
+}
+
+void Scheduler::compact() {
+    _needsCompact = false;
+    _updates.erase(std::remove_if(_updates.begin(), _updates.end(), [](const auto& e) { return e->removed; }),
+                   _updates.end());
+    _timers.erase(std::remove_if(_timers.begin(), _timers.end(), [](const auto& t) { return t->removed; }),
+                  _timers.end());
+}
+
+void Scheduler::scheduleUpdate(void* target, int priority, bool paused, ScheduleCallback callback) {
+    unscheduleUpdate(target);
+    if (paused) _paused.insert(target);
+    auto entry = std::make_unique<UpdateEntry>();
+    entry->target = target;
+    entry->priority = priority;
+    entry->order = _nextOrder++;
+    entry->callback = std::move(callback);
+    _updateByTarget[target] = entry.get();
+    _pendingUpdates.push_back(std::move(entry));
+    if (_tickDepth == 0) insertPendingUpdates();
+}
+
+void Scheduler::unscheduleUpdate(void* target) {
+    auto it = _updateByTarget.find(target);
+    if (it == _updateByTarget.end()) return;
+    it->second->removed = true;
+    _updateByTarget.erase(it);
+    _needsCompact = true;
+    if (_tickDepth == 0) compact();
+}
+
+bool Scheduler::isUpdateScheduled(void* target) const { return _updateByTarget.count(target) != 0; }
+
+Scheduler::Timer* Scheduler::findTimer(const void* target, const std::string& key, SEL_SCHEDULE selector) const {
+    for (const auto& timer : _timers) {
+        if (timer->removed || timer->target != target) continue;
+        if (selector ? timer->selector == selector : (!timer->selector && timer->key == key)) return timer.get();
+    }
+    return nullptr;
+}
+
+void Scheduler::schedule(ScheduleCallback callback, void* target, float interval, unsigned int repeat, float delay,
+                         bool paused, const std::string& key) {
+    unschedule(key, target);
+    if (paused) _paused.insert(target);
+    auto timer = std::make_unique<Timer>();
+    timer->target = target;
+    timer->key = key;
+    timer->callback = std::move(callback);
+    timer->interval = interval > 0.f ? interval : 0.0;
+    timer->delay = delay > 0.f ? delay : 0.0;
+    timer->repeat = repeat;
+    _timers.push_back(std::move(timer));
+}
+
+void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned int repeat, float delay,
+                         bool paused) {
+    if (!selector || !target) return;
+    unschedule(selector, target);
+    void* key = static_cast<void*>(target);
+    if (paused) _paused.insert(key);
+    auto timer = std::make_unique<Timer>();
+    timer->target = key;
+    timer->selector = selector;
+    timer->interval = interval > 0.f ? interval : 0.0;
+    timer->delay = delay > 0.f ? delay : 0.0;
+    timer->repeat = repeat;
+    _timers.push_back(std::move(timer));
+}
+
+void Scheduler::unschedule(const std::string& key, void* target) {
+    if (Timer* timer = findTimer(target, key, nullptr)) {
+        timer->removed = true;
+        _needsCompact = true;
+        if (_tickDepth == 0) compact();
+    }
+}
+
+void Scheduler::unschedule(SEL_SCHEDULE selector, Ref* target) {
+    if (Timer* timer = findTimer(static_cast<void*>(target), std::string(), selector)) {
+        timer->removed = true;
+        _needsCompact = true;
+        if (_tickDepth == 0) compact();
+    }
+}
+
+bool Scheduler::isScheduled(const std::string& key, const void* target) const {
+    return findTimer(target, key, nullptr) != nullptr;
+}
+
+bool Scheduler::isScheduled(SEL_SCHEDULE selector, const Ref* target) const {
+    return selector && findTimer(static_cast<const void*>(target), std::string(), selector) != nullptr;
+}
+
+void Scheduler::unscheduleAllForTarget(void* target) {
+    auto it = _updateByTarget.find(target);
+    if (it != _updateByTarget.end()) {
+        it->second->removed = true;
+        _updateByTarget.erase(it);
+        _needsCompact = true;
+    }
+    for (auto& timer : _timers) {
+        if (timer->target == target && !timer->removed) {
+            timer->removed = true;
+            _needsCompact = true;
+        }
+    }
+    _paused.erase(target);
+    if (_tickDepth == 0 && _needsCompact) compact();
+}
+
+void Scheduler::unscheduleAll() {
+    for (auto& entry : _updates) entry->removed = true;
+    for (auto& entry : _pendingUpdates) entry->removed = true;
+    for (auto& timer : _timers) timer->removed = true;
+    _updateByTarget.clear();
+    _paused.clear();
+    _needsCompact = true;
+    if (_tickDepth == 0) {
+        _pendingUpdates.clear();
+        compact();
+    }
+}
+
+void Scheduler::pauseTarget(void* target) { _paused.insert(target); }
+
+void Scheduler::resumeTarget(void* target) { _paused.erase(target); }
+
+bool Scheduler::isTargetPaused(const void* target) const { return _paused.count(target) != 0; }
+
+void Scheduler::performFunctionInMainThread(std::function<void()> job) {
+    std::lock_guard<std::mutex> lock(_jobsMutex);
+    _jobs.push_back(std::move(job));
+}
+
+void Scheduler::runMainThreadJobs() {
+    std::vector<std::function<void()>> jobs;
+    {
+        std::lock_guard<std::mutex> lock(_jobsMutex);
+        jobs.swap(_jobs);
+    }
+    for (auto& job : jobs) job();
+}
+
+size_t Scheduler::pendingMainThreadJobs() const {
+    std::lock_guard<std::mutex> lock(_jobsMutex);
+    return _jobs.size();
+}
+
+void Scheduler::clearMainThreadJobs() {
+    std::lock_guard<std::mutex> lock(_jobsMutex);
+    _jobs.clear();
+}
+
+}  // namespace engine
