@@ -1,0 +1,384 @@
+#include "engine/backend/sdl/SdlBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Log.h"
+#include "engine/event/KeyCode.h"
+#include "engine/render/SoftwareRasterizer.h"
+
+namespace engine {
+
+namespace {
+
+std::vector<SDL_Vertex> gVertices;
+std::vector<int> gIndices;
+
+// Factor of the straight-alpha blend that matches a premultiplied one: the premultiplied "one" on colour
+// is straight "source alpha"; the other factors read the same either way.
+SDL_BlendFactor colourFactor(BlendFunc::Factor f, bool isSource) {
+    switch (f) {
+        case BlendFunc::Zero: return SDL_BLENDFACTOR_ZERO;
+        case BlendFunc::One: return isSource ? SDL_BLENDFACTOR_SRC_ALPHA : SDL_BLENDFACTOR_ONE;
+        case BlendFunc::SrcAlpha: return SDL_BLENDFACTOR_SRC_ALPHA;
+        case BlendFunc::OneMinusSrcAlpha: return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+        case BlendFunc::DstAlpha: return SDL_BLENDFACTOR_DST_ALPHA;
+        case BlendFunc::OneMinusDstAlpha: return SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA;
+        case BlendFunc::SrcColor: return SDL_BLENDFACTOR_SRC_COLOR;
+        case BlendFunc::OneMinusSrcColor: return SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR;
+        case BlendFunc::DstColor: return SDL_BLENDFACTOR_DST_COLOR;
+        case BlendFunc::OneMinusDstColor: return SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR;
+    }
+    return SDL_BLENDFACTOR_ONE;
+}
+
+SDL_BlendFactor alphaFactor(BlendFunc::Factor f) {
+    switch (f) {
+        case BlendFunc::Zero: return SDL_BLENDFACTOR_ZERO;
+        case BlendFunc::One: return SDL_BLENDFACTOR_ONE;
+        case BlendFunc::SrcAlpha: case BlendFunc::SrcColor: return SDL_BLENDFACTOR_SRC_ALPHA;
+        case BlendFunc::OneMinusSrcAlpha: case BlendFunc::OneMinusSrcColor: return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+        case BlendFunc::DstAlpha: case BlendFunc::DstColor: return SDL_BLENDFACTOR_DST_ALPHA;
+        case BlendFunc::OneMinusDstAlpha: case BlendFunc::OneMinusDstColor: return SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA;
+    }
+    return SDL_BLENDFACTOR_ONE;
+}
+
+// The predefined mode with the same colour result, for renderers without custom blending.
+SDL_BlendMode nearestPredefined(const BlendFunc& b) {
+    if (b.dst == BlendFunc::Zero) return SDL_BLENDMODE_NONE;
+    if (b.dst == BlendFunc::One) return SDL_BLENDMODE_ADD;
+    if (b.src == BlendFunc::DstColor || b.src == BlendFunc::Zero) return SDL_BLENDMODE_MOD;
+    return SDL_BLENDMODE_BLEND;
+}
+
+int keyFor(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_ESCAPE: case SDLK_AC_BACK: return static_cast<int>(KeyCode::Back);
+        case SDLK_BACKSPACE: return static_cast<int>(KeyCode::Backspace);
+        case SDLK_TAB: return static_cast<int>(KeyCode::Tab);
+        case SDLK_RETURN: case SDLK_KP_ENTER: return static_cast<int>(KeyCode::Enter);
+        case SDLK_SPACE: return static_cast<int>(KeyCode::Space);
+        case SDLK_LEFT: return static_cast<int>(KeyCode::Left);
+        case SDLK_RIGHT: return static_cast<int>(KeyCode::Right);
+        case SDLK_UP: return static_cast<int>(KeyCode::Up);
+        case SDLK_DOWN: return static_cast<int>(KeyCode::Down);
+        case SDLK_MENU: return static_cast<int>(KeyCode::Menu);
+    }
+    return static_cast<int>(KeyCode::None);
+}
+
+SDL_Color unpremultiplied(const Color4B& c) {
+    if (c.a == 0) return SDL_Color{0, 0, 0, 0};
+    auto un = [&](uint8_t v) { return static_cast<Uint8>(std::min(255, (v * 255 + c.a / 2) / c.a)); };
+    return SDL_Color{un(c.r), un(c.g), un(c.b), c.a};
+}
+
+}  // namespace
+
+SdlBackend::~SdlBackend() { close(); }
+
+bool SdlBackend::open(int width, int height, const std::string& title) {
+    if (_window) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        log("sdl backend: no video (%s)", SDL_GetError());
+        return false;
+    }
+    // Touch screens report fingers; the mouse is reported on its own, so no synthetic events either way.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_RESIZABLE);
+    if (!_window) {
+        log("sdl backend: cannot open a window (%s)", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!_renderer) {
+        log("sdl backend: no renderer (%s)", SDL_GetError());
+        SDL_DestroyWindow(_window);
+        _window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    SDL_GetRendererOutputSize(_renderer, &_width, &_height);
+    SDL_StopTextInput();
+    return true;
+}
+
+void SdlBackend::close() {
+    for (Texture2D* texture : _uploaded) {
+        SDL_DestroyTexture(static_cast<SDL_Texture*>(texture->backendHandle(this)));
+        texture->clearBackendHandle();
+    }
+    _uploaded.clear();
+    _lastTextures.clear();
+    _lastList.clear();
+    if (_renderer) SDL_DestroyRenderer(_renderer);
+    if (_window) {
+        SDL_DestroyWindow(_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    _renderer = nullptr;
+    _window = nullptr;
+}
+
+Size SdlBackend::screenSize() const { return Size(static_cast<float>(_width), static_cast<float>(_height)); }
+
+void SdlBackend::textureDestroyed(Texture2D* texture, void* handle) {
+    if (handle) SDL_DestroyTexture(static_cast<SDL_Texture*>(handle));
+    _uploaded.erase(texture);
+}
+
+SDL_Texture* SdlBackend::handleFor(Texture2D* texture) {
+    SDL_Texture* handle = static_cast<SDL_Texture*>(texture->backendHandle(this));
+    if (handle && texture->backendHandleVersion() == texture->version()) return handle;
+    const Image& image = texture->image();
+    if (image.empty()) return nullptr;
+    if (handle) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(handle, nullptr, nullptr, &w, &h);
+        if (w != image.width() || h != image.height()) {
+            SDL_DestroyTexture(handle);
+            handle = nullptr;
+        }
+    }
+    if (!handle) {
+        handle = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width(), image.height());
+        if (!handle) {
+            log("sdl backend: cannot make a %dx%d texture (%s)", image.width(), image.height(), SDL_GetError());
+            return nullptr;
+        }
+    }
+    std::vector<uint8_t> straight = image.straightRGBA();
+    SDL_UpdateTexture(handle, nullptr, straight.data(), image.width() * 4);
+    SDL_SetTextureScaleMode(handle, texture->getTexParameters().linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    texture->setBackendHandle(this, handle, texture->version());
+    _uploaded.insert(texture);
+    return handle;
+}
+
+bool SdlBackend::applyBlend(SDL_Texture* texture, const BlendFunc& blend) {
+    SDL_BlendMode mode;
+    if (blend == BlendFunc::ALPHA_PREMULTIPLIED || blend == BlendFunc::ALPHA_NON_PREMULTIPLIED) mode = SDL_BLENDMODE_BLEND;
+    else if (blend == BlendFunc::DISABLE) mode = SDL_BLENDMODE_NONE;
+    else
+        mode = SDL_ComposeCustomBlendMode(colourFactor(blend.src, true), colourFactor(blend.dst, false),
+                                          SDL_BLENDOPERATION_ADD, alphaFactor(blend.src), alphaFactor(blend.dst),
+                                          SDL_BLENDOPERATION_ADD);
+    int failed = texture ? SDL_SetTextureBlendMode(texture, mode) : SDL_SetRenderDrawBlendMode(_renderer, mode);
+    if (failed != 0) {
+        if (!_customBlendWarned) {
+            log("sdl backend: this renderer has no custom blending; using the nearest predefined mode");
+            _customBlendWarned = true;
+        }
+        SDL_BlendMode fallback = nearestPredefined(blend);
+        if (texture) SDL_SetTextureBlendMode(texture, fallback);
+        else SDL_SetRenderDrawBlendMode(_renderer, fallback);
+    }
+    return true;
+}
+
+void SdlBackend::drawBatch(const DrawList& list, const DrawBatch& batch, SDL_Texture* texture, const Texture2D* source) {
+    gVertices.clear();
+    gIndices.clear();
+    const bool repeats = source && (source->getTexParameters().repeatS || source->getTexParameters().repeatT);
+    auto push = [&](const Vertex& v, float u, float tv) {
+        SDL_Vertex out;
+        out.position = SDL_FPoint{v.x, v.y};
+        out.color = unpremultiplied(v.color);
+        out.tex_coord = SDL_FPoint{u, tv};
+        gVertices.push_back(out);
+    };
+    auto pushQuad = [&](const Vertex& tl, const Vertex& bl, const Vertex& tr, const Vertex& br) {
+        int base = static_cast<int>(gVertices.size());
+        push(tl, tl.u, tl.v);
+        push(bl, bl.u, bl.v);
+        push(tr, tr.u, tr.v);
+        push(br, br.u, br.v);
+        const int order[6] = {0, 1, 2, 2, 1, 3};
+        for (int k : order) gIndices.push_back(base + k);
+    };
+    for (size_t i = 0; i < batch.quadCount; ++i) {
+        const Quad& q = list.quads()[batch.firstQuad + i];
+        float uMin = std::min({q.tl.u, q.bl.u, q.tr.u, q.br.u}), uMax = std::max({q.tl.u, q.bl.u, q.tr.u, q.br.u});
+        float vMin = std::min({q.tl.v, q.bl.v, q.tr.v, q.br.v}), vMax = std::max({q.tl.v, q.bl.v, q.tr.v, q.br.v});
+        if (!repeats || (uMin >= 0 && uMax <= 1 && vMin >= 0 && vMax <= 1)) {
+            pushQuad(q.tl, q.bl, q.tr, q.br);
+            continue;
+        }
+        // SDL's renderers clamp texture coordinates, so a repeating quad is cut into one piece per tile of the
+        // picture. The quad is a parallelogram whose texture coordinates run along its sides.
+        float du = q.tr.u - q.tl.u, dv = q.bl.v - q.tl.v;
+        if (du == 0 || dv == 0) continue;
+        int i0 = static_cast<int>(std::floor(uMin)), i1 = static_cast<int>(std::ceil(uMax));
+        int j0 = static_cast<int>(std::floor(vMin)), j1 = static_cast<int>(std::ceil(vMax));
+        for (int j = j0; j < j1; ++j) {
+            for (int k = i0; k < i1; ++k) {
+                float ua = std::max(uMin, static_cast<float>(k)), ub = std::min(uMax, static_cast<float>(k + 1));
+                float va = std::max(vMin, static_cast<float>(j)), vb = std::min(vMax, static_cast<float>(j + 1));
+                auto at = [&](float u, float v) {
+                    float s = (u - q.tl.u) / du, t = (v - q.tl.v) / dv;
+                    Vertex out = q.tl;
+                    out.x = q.tl.x + (q.tr.x - q.tl.x) * s + (q.bl.x - q.tl.x) * t;
+                    out.y = q.tl.y + (q.tr.y - q.tl.y) * s + (q.bl.y - q.tl.y) * t;
+                    out.u = u - static_cast<float>(k);
+                    out.v = v - static_cast<float>(j);
+                    return out;
+                };
+                Vertex tl = at(ua, va), bl = at(ua, vb), tr = at(ub, va), br = at(ub, vb);
+                float minX = std::min({tl.x, bl.x, tr.x, br.x}), maxX = std::max({tl.x, bl.x, tr.x, br.x});
+                float minY = std::min({tl.y, bl.y, tr.y, br.y}), maxY = std::max({tl.y, bl.y, tr.y, br.y});
+                if (maxX < 0 || maxY < 0 || minX > static_cast<float>(_width) || minY > static_cast<float>(_height)) continue;
+                pushQuad(tl, bl, tr, br);
+            }
+        }
+    }
+    if (gVertices.empty()) return;
+    if (batch.clip >= 0) {
+        const Rect& r = list.clips()[static_cast<size_t>(batch.clip)];
+        SDL_Rect clip{static_cast<int>(std::lround(r.minX())), static_cast<int>(std::lround(r.minY())),
+                      static_cast<int>(std::lround(r.size.width)), static_cast<int>(std::lround(r.size.height))};
+        SDL_RenderSetClipRect(_renderer, &clip);
+    } else {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+    }
+    SDL_RenderGeometry(_renderer, texture, gVertices.data(), static_cast<int>(gVertices.size()), gIndices.data(),
+                       static_cast<int>(gIndices.size()));
+}
+
+void SdlBackend::render(const DrawList& list, const Color4B& clearColor) {
+    if (!_renderer) return;
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderDrawColor(_renderer, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    SDL_RenderClear(_renderer);
+    std::vector<RefPtr<Texture2D>> keep;
+    for (const DrawBatch& batch : list.batches()) {
+        SDL_Texture* handle = nullptr;
+        if (batch.texture) {
+            handle = handleFor(batch.texture);
+            if (!handle) continue;
+            keep.emplace_back(batch.texture);
+        }
+        applyBlend(handle, batch.blend);
+        drawBatch(list, batch, handle, batch.texture);
+    }
+    SDL_RenderPresent(_renderer);
+    _lastList = list;
+    _lastClear = clearColor;
+    _lastTextures.swap(keep);
+}
+
+bool SdlBackend::renderToTexture(Texture2D* target, const DrawList& list, const Color4B& clearColor) {
+    if (!target || target->image().empty()) return false;
+    SoftwareRasterizer::clear(target->mutableImage(), clearColor);
+    SoftwareRasterizer::draw(target->mutableImage(), list);
+    target->pixelsChanged();
+    return true;
+}
+
+bool SdlBackend::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    if (!_renderer || _width <= 0 || _height <= 0) return false;
+    Image frame(_width, _height);
+    SoftwareRasterizer::clear(frame, _lastClear);
+    SoftwareRasterizer::draw(frame, _lastList);
+    rgba = frame.straightRGBA();
+    width = _width;
+    height = _height;
+    return true;
+}
+
+void SdlBackend::startTextInput() { SDL_StartTextInput(); }
+void SdlBackend::stopTextInput() { SDL_StopTextInput(); }
+
+int SdlBackend::touchIdFor(int64_t finger, bool create) {
+    auto found = _fingers.find(finger);
+    if (found != _fingers.end()) return found->second;
+    if (!create) return -1;
+    // The lowest id no finger holds now, so ids stay small and are reused like a phone's.
+    int id = 1;
+    for (;;) {
+        bool taken = false;
+        for (const auto& entry : _fingers) taken = taken || entry.second == id;
+        if (!taken) break;
+        ++id;
+    }
+    _fingers[finger] = id;
+    return id;
+}
+
+void SdlBackend::pollEvents(std::vector<InputEvent>& out) {
+    if (!_window) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        InputEvent ev;
+        switch (e.type) {
+            case SDL_QUIT:
+                ev.type = InputEvent::Type::Quit;
+                out.push_back(ev);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                if ((e.type == SDL_MOUSEBUTTONDOWN) == _mouseDown) break;  // a press we never saw begin
+                _mouseDown = e.type == SDL_MOUSEBUTTONDOWN;
+                ev.type = _mouseDown ? InputEvent::Type::TouchBegan : InputEvent::Type::TouchEnded;
+                ev.id = 0;
+                ev.point = Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                out.push_back(ev);
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !_mouseDown) break;
+                ev.type = InputEvent::Type::TouchMoved;
+                ev.id = 0;
+                ev.point = Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                out.push_back(ev);
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                int id = touchIdFor(static_cast<int64_t>(e.tfinger.fingerId), e.type == SDL_FINGERDOWN);
+                if (id < 0) break;
+                ev.type = e.type == SDL_FINGERDOWN   ? InputEvent::Type::TouchBegan
+                          : e.type == SDL_FINGERUP ? InputEvent::Type::TouchEnded
+                                                   : InputEvent::Type::TouchMoved;
+                ev.id = id;
+                ev.point = Vec2(e.tfinger.x * static_cast<float>(_width), e.tfinger.y * static_cast<float>(_height));
+                if (e.type == SDL_FINGERUP) _fingers.erase(static_cast<int64_t>(e.tfinger.fingerId));
+                out.push_back(ev);
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                int code = keyFor(e.key.keysym.sym);
+                if (code == static_cast<int>(KeyCode::None)) break;
+                ev.type = e.type == SDL_KEYDOWN ? InputEvent::Type::KeyPressed : InputEvent::Type::KeyReleased;
+                ev.keyCode = code;
+                out.push_back(ev);
+                break;
+            }
+            case SDL_TEXTINPUT:
+                ev.type = InputEvent::Type::TextInput;
+                ev.text = e.text.text;
+                out.push_back(ev);
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    SDL_GetRendererOutputSize(_renderer, &_width, &_height);
+                    ev.type = InputEvent::Type::ScreenResized;
+                    ev.width = _width;
+                    ev.height = _height;
+                    out.push_back(ev);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace engine
