@@ -1,0 +1,133 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "FrameTestHelpers.h"
+#include "GameMessage.h"
+#include "GameMsgDecoder.h"
+#include "SocketBuffer.h"
+#include "msg_snakesgame.pb.h"
+
+namespace {
+
+Snake::BroadMove sampleMove(int64_t time) {
+    Snake::BroadMove move;
+    move.set_timeval(time);
+    Snake::Snake* snake = move.add_snake();
+    snake->set_userid(12);
+    snake->set_nexttimeval(time + 50);
+    Snake::Point* point = snake->add_pos();
+    point->set_x(1.5f);
+    point->set_y(-2.25f);
+    return move;
+}
+
+std::string presenceWithoutPlayerId() {
+    Snake::RspPresence presence;
+    presence.mutable_player()->set_nickname("no id");
+    presence.mutable_frid()->add_frid()->set_friendid(3);
+    return presence.SerializePartialAsString();
+}
+
+struct Expected {
+    uint16_t cmdId;
+    int msgCount;
+};
+
+struct DecodeCase {
+    const char* name;
+    std::string bytes;
+    std::vector<int> results;        // decode's results, in order, until the first non-zero one
+    std::vector<Expected> messages;  // queued GameMessages, in order
+    std::string remaining;           // what stays at the front of the buffer
+};
+
+std::vector<DecodeCase> decodeCases() {
+    const std::string move1 = frameOf(10, sampleMove(1000));
+    const std::string move2 = frameOf(10, sampleMove(2000));
+    const std::string half = move1.substr(0, move1.size() / 2);
+    const int kDecoded = GameMsgDecoder::kMessageDecoded;
+    const int kMore = GameMsgDecoder::kNeedMoreData;
+    const int kBroken = GameMsgDecoder::kStreamBroken;
+    const int kMax = FrameHeader::kMaxFrameLength;
+    return {
+        {"header cut short", move1.substr(0, 9), {kMore}, {}, move1.substr(0, 9)},
+        {"payload cut short", move1.substr(0, move1.size() - 1), {kMore}, {}, move1.substr(0, move1.size() - 1)},
+        {"two and a half frames", move1 + move2 + half, {kDecoded, kDecoded, kMore}, {{10, 1}, {10, 1}}, half},
+        {"empty payload, type without required fields", rawFrame(8, ""), {kDecoded, kMore}, {{8, 1}}, ""},
+        {"empty payload, type with a required field", rawFrame(14, ""), {kDecoded, kMore}, {{14, 0}}, ""},
+        {"unregistered id 9, then a good frame", rawFrame(9, "\x08\x01") + move1, {kDecoded, kDecoded, kMore},
+         {{9, 0}, {10, 1}}, ""},
+        {"player without its required id", rawFrame(1, presenceWithoutPlayerId()), {kDecoded, kMore}, {{1, 0}}, ""},
+        {"payload that is not a message", rawFrame(5, "\xff\xff\xff"), {kDecoded, kMore}, {{5, 0}}, ""},
+        {"length below the header", rawFrame(10, "", 9), {kBroken}, {}, rawFrame(10, "", 9)},
+        {"length zero", rawFrame(10, "", 0), {kBroken}, {}, rawFrame(10, "", 0)},
+        {"negative length", rawFrame(10, "", -20), {kBroken}, {}, rawFrame(10, "", -20)},
+        {"length above the bound, before its bytes arrive", rawFrame(10, "", kMax + 1), {kBroken}, {},
+         rawFrame(10, "", kMax + 1)},
+        {"frame exactly at the bound", rawFrame(9, std::string(kMax - FrameHeader::kSize, '\0')),
+         {kDecoded, kMore}, {{9, 0}}, ""},
+    };
+}
+
+TEST(GameMsgDecoder, CutsFramesOffTheFrontAndQueuesOneMessageEach) {
+    for (const DecodeCase& c : decodeCases()) {
+        SCOPED_TRACE(c.name);
+        GameMsgDecoder decoder;
+        SocketBuffer buffer;
+        buffer.append(c.bytes.data(), static_cast<int>(c.bytes.size()));
+        std::vector<int> results;
+        for (int guard = 0; guard < 10; ++guard) {
+            results.push_back(decoder.decode(&buffer));
+            if (results.back() != GameMsgDecoder::kMessageDecoded) break;
+        }
+        EXPECT_EQ(results, c.results);
+        ASSERT_EQ(decoder.size(), static_cast<int>(c.messages.size()));
+        for (const Expected& expected : c.messages) {
+            std::unique_ptr<GameMessage> msg(static_cast<GameMessage*>(decoder.popMsg()));
+            ASSERT_NE(msg, nullptr);
+            EXPECT_EQ(msg->getCmdId(), expected.cmdId);
+            EXPECT_EQ(msg->getMsgCount(), expected.msgCount);
+        }
+        EXPECT_EQ(decoder.popMsg(), nullptr);
+        EXPECT_TRUE(std::string(buffer.getData(), buffer.getLength()) == c.remaining);
+    }
+}
+
+TEST(GameMsgDecoder, DecodedMessageEqualsWhatWasSent) {
+    const Snake::BroadMove sent = sampleMove(123456789012LL);
+    GameMsgDecoder decoder;
+    SocketBuffer buffer;
+    const std::string frame = frameOf(10, sent);
+    buffer.append(frame.data(), static_cast<int>(frame.size()));
+    ASSERT_EQ(decoder.decode(&buffer), GameMsgDecoder::kMessageDecoded);
+    std::unique_ptr<GameMessage> msg(static_cast<GameMessage*>(decoder.popMsg()));
+    const auto* move = dynamic_cast<const Snake::BroadMove*>(msg->getMsg(0));
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->SerializeAsString(), sent.SerializeAsString());
+    EXPECT_EQ(msg->getMsg(1), nullptr);
+    EXPECT_EQ(msg->getMsg(-1), nullptr);
+}
+
+TEST(GameMsgDecoder, FramesArrivingByteByByteDecodeAsOne) {
+    const std::string frames = frameOf(10, sampleMove(5)) + rawFrame(16, "") + frameOf(10, sampleMove(6));
+    GameMsgDecoder decoder;
+    SocketBuffer buffer;
+    int decoded = 0;
+    for (char byte : frames) {
+        buffer.append(&byte, 1);
+        while (decoder.decode(&buffer) == GameMsgDecoder::kMessageDecoded) ++decoded;
+    }
+    EXPECT_EQ(decoded, 3);
+    EXPECT_TRUE(buffer.isEmpty());
+    std::vector<uint16_t> ids;
+    while (SocketMsg* msg = decoder.popMsg()) {
+        ids.push_back(static_cast<GameMessage*>(msg)->getCmdId());
+        delete msg;
+    }
+    EXPECT_EQ(ids, (std::vector<uint16_t>{10, 16, 10}));
+}
+
+}  // namespace
