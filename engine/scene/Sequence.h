@@ -1,0 +1,32 @@
+// Runs actions one after another. Each action is started when the sequence reaches it and finished (its
+// last update applied, then stopped) exactly once, so a call-back at the end is called exactly once even
+// when a long frame crosses several actions at a time.
+#pragma once
+
+#include <vector>
+
+#include "engine/scene/ActionInterval.h"
+
+namespace engine {
+
+class Sequence : public ActionInterval {
+public:
+    // Null arguments are skipped, so a trailing nullptr may end the list.
+    template <class... Actions>
+    static Sequence* create(Actions... actions) {
+        return createWithVector(std::vector<FiniteTimeAction*>{static_cast<FiniteTimeAction*>(actions)...});
+    }
+    static Sequence* createWithVector(const std::vector<FiniteTimeAction*>& actions);
+
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+
+private:
+    std::vector<RefPtr<FiniteTimeAction>> _actions;
+    std::vector<float> _starts;  // when each action begins, in seconds from the sequence's start
+    size_t _current = 0;         // the first action not finished yet
+    bool _currentStarted = false;
+};
+
+}  // namespace engine
