@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "engine/base/Log.h"
+#include "engine/render/ResourceReader.h"
 
 namespace engine {
 
@@ -61,7 +62,7 @@ FontResolver::Family& FontResolver::family(const std::string& fontName) {
 
     std::string familyName = fontName;
     if (looksLikeFontFile(fontName)) {
-        std::string path = _locator ? _locator(fontName) : fontName;
+        std::string path = ResourceReader::fullPath(fontName);
         if (isFile(path)) {
             fam.primary = FontFile{path, 0};
             fam.primaryIsFile = true;

@@ -29,11 +29,6 @@ public:
     // The font a name resolves to before any per-character fallback (it sets the line metrics).
     FontFile primaryFont(const std::string& fontName);
 
-    // Turns a font name that names a file into its full path (search paths first); empty when it names no file.
-    // Set by whoever owns file lookup; by default the name is used as a path as given.
-    using FileLocator = std::string (*)(const std::string& name);
-    void setFileLocator(FileLocator locator) { _locator = locator; }
-
     ~FontResolver();
 
 private:
@@ -54,7 +49,6 @@ private:
 
     Family& family(const std::string& fontName);
     std::map<std::string, Family> _families;
-    FileLocator _locator = nullptr;
     bool _initialised = false;
 };
 

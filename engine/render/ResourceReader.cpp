@@ -1,22 +1,18 @@
 #include "engine/render/ResourceReader.h"
 
-#include <fstream>
-#include <iterator>
-#include <sys/stat.h>
+#include "engine/io/FileUtils.h"
 
 namespace engine {
 
 std::string ResourceReader::fullPath(const std::string& name) {
-    struct stat st {};
-    if (!name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return name;
-    return std::string();
+    if (name.empty()) return std::string();
+    return FileUtils::getInstance()->fullPathForFilename(name);
 }
 
 bool ResourceReader::read(const std::string& fullPath, std::vector<uint8_t>& data) {
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) return false;
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    bool ok = false;
+    data = FileUtils::getInstance()->getDataFromFile(fullPath, &ok);
+    return ok;
 }
 
 std::string ResourceReader::folderOf(const std::string& path) {

@@ -1,0 +1,61 @@
+// Sound effects and looping background music through SDL_mixer. Where no audio device opens (a server, a
+// test run with SDL_AUDIODRIVER=dummy) the engine is silent: every call still succeeds, so the game never
+// needs to know. Files are named through the search paths; a missing file is logged and plays nothing.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace engine {
+
+class AudioEngine {
+public:
+    static AudioEngine* getInstance();
+    // Closes the device and frees every sound (the next call opens it again).
+    static void end();
+
+    // Decodes an effect ahead of its first play; false when the file is missing or unreadable.
+    bool preloadEffect(const std::string& file);
+    void unloadEffect(const std::string& file);
+    // Plays an effect and returns its id (0 when nothing can play: missing or undecodable file).
+    unsigned int playEffect(const std::string& file, bool loop = false);
+    void stopEffect(unsigned int id);
+    void stopAllEffects();
+    void pauseAllEffects();
+    void resumeAllEffects();
+    void setEffectsVolume(float volume);  // 0..1
+    float getEffectsVolume() const { return _effectsVolume; }
+
+    // Starts music, replacing any that plays; false when the file is missing or unreadable.
+    bool playBackgroundMusic(const std::string& file, bool loop = true);
+    // `releaseData` also frees the decoded music.
+    void stopBackgroundMusic(bool releaseData = false);
+    void pauseBackgroundMusic();
+    void resumeBackgroundMusic();
+    bool isBackgroundMusicPlaying() const;
+    void setBackgroundMusicVolume(float volume);  // 0..1
+    float getBackgroundMusicVolume() const { return _musicVolume; }
+
+    // True when sounds are really played; false in silent mode.
+    bool hasDevice();
+
+private:
+    AudioEngine() = default;
+    ~AudioEngine();
+    void open();
+    void close();
+    std::string locate(const std::string& file) const;
+
+    bool _opened = false;     // open() ran
+    bool _device = false;     // a device is open and sounds play
+    float _effectsVolume = 1.f;
+    float _musicVolume = 1.f;
+    std::map<std::string, void*> _effects;  // full path -> Mix_Chunk*
+    void* _music = nullptr;                 // Mix_Music*
+    std::string _musicPath;
+    bool _musicPlaying = false;             // silent mode's answer to isBackgroundMusicPlaying
+    bool _musicPaused = false;
+    unsigned int _silentIds = 0;
+};
+
+}  // namespace engine
