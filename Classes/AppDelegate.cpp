@@ -1,0 +1,63 @@
+#include "AppDelegate.h"
+
+#include "LaunchMenu.h"
+#include "PlayScene.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+const char* const kViewName = "snake";
+constexpr double kFrameInterval = 1.0 / 60.0;
+}  // namespace
+
+engine::Size AppDelegate::fitDesignSize(const engine::Size& frameSize) {
+    float sx = frameSize.width / kDesignWidth;
+    float sy = frameSize.height / kDesignHeight;
+    if (sx > sy) return engine::Size(kDesignWidth * sx / sy, kDesignHeight);
+    return engine::Size(kDesignWidth, kDesignHeight * sy / sx);
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    engine::Director* director = engine::Director::getInstance();
+    if (!director->isViewOpen() && !director->openView(kViewName)) return false;
+    director->setDisplayStats(false);
+    director->setAnimationInterval(kFrameInterval);
+
+    engine::Size design = fitDesignSize(director->getFrameSize());
+    director->setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::SHOW_ALL);
+
+    engine::AudioEngine::getInstance()->preloadEffect("music/killing.ogg");
+    engine::AudioEngine::getInstance()->preloadEffect("music/bekilled.ogg");
+
+    // The start screen is not part of this build; the launch menu stands in for it.
+    engine::Scene* first = LaunchMenu::createScene();
+    first->setTag(PlayScene::kMenuSceneTag);
+    director->runWithScene(first);
+    return true;
+}
+
+void AppDelegate::applicationScreenSizeChanged(int width, int height) {
+    engine::Director* director = engine::Director::getInstance();
+    director->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    engine::Size design = director->getDesignResolutionSize();
+    director->setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::SHOW_ALL);
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    engine::Director* director = engine::Director::getInstance();
+    director->stopAnimation();
+    engine::Scene* running = director->getRunningScene();
+    // A match is abandoned whenever the app leaves the screen.
+    if (running && running->getTag() == PlayScene::kMatchSceneTag) {
+        engine::Scene* menu = LaunchMenu::createScene();
+        menu->setTag(PlayScene::kMenuSceneTag);
+        director->replaceScene(menu);
+    }
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    engine::Director::getInstance()->startAnimation();
+    engine::log("APP return\n");
+}

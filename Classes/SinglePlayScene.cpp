@@ -1,0 +1,95 @@
+#include "SinglePlayScene.h"
+
+#include "CommStr.h"
+#include "ControlBt.h"
+#include "SingleMap.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
+
+using engine::Vec2;
+
+namespace {
+
+const char* const kSettingKey = "settingData";
+const char* const kJoystickBase = "game/circle.png";
+const char* const kJoystickKnob = "game/ctrbt.png";
+const char* const kSpeedButton = "game/speed.png";
+constexpr float kStickInset = 200.f;  // joystick and speed button centres from their screen edge
+constexpr float kButtonRowY = 60.f;
+constexpr int kControlZ = 50;
+constexpr int kMapZ = 5;
+constexpr int kBackdropZ = 0;
+constexpr float kBackdropSize = 6000.f;
+constexpr float kBackdropOrigin = -1000.f;
+const engine::Color4B kBackdropColor(150, 100, 100, 255);
+
+}  // namespace
+
+SettingData SettingData::split(int value) {
+    SettingData data;
+    data.music = value / 100;
+    data.sound = (value % 100) / 10;
+    data.controlSide = value % 10;
+    return data;
+}
+
+engine::Scene* SinglePlayScene::createScene(int roomType) {
+    engine::Scene* scene = engine::Scene::create();
+    if (SinglePlayScene* layer = create(roomType)) scene->addChild(layer);
+    return scene;
+}
+
+SinglePlayScene* SinglePlayScene::create(int roomType) {
+    auto* layer = new (std::nothrow) SinglePlayScene();
+    if (layer && layer->init(roomType)) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+bool SinglePlayScene::init(int roomType) {
+    if (!PlayScene::init()) return false;
+    addBackKeyListener();
+    CommStr::getCommStr();
+
+    SettingData settings =
+        SettingData::split(engine::KeyValueStore::getInstance()->getIntegerForKey(kSettingKey, 0));
+
+    float w = engine::Director::getInstance()->getVisibleSize().width;
+    _singleControl = ControlBt::create(settings.controlSide, roomType);
+    _controlBt = _singleControl;
+    _singleControl->setSingleScene(this);
+    if (settings.controlSide == 0) {
+        _singleControl->initBt(kJoystickBase, kJoystickKnob, Vec2(kStickInset, kStickInset));
+        _singleControl->initSpeedBt(kSpeedButton, Vec2(w - kStickInset, kStickInset));
+        _singleControl->initProperty(
+            {Vec2(w - 290, kButtonRowY), Vec2(w - 195, kButtonRowY), Vec2(w - 100, kButtonRowY)},
+            settings.controlSide);
+    } else {
+        _singleControl->initBt(kJoystickBase, kJoystickKnob, Vec2(w - kStickInset, kStickInset));
+        _singleControl->initSpeedBt(kSpeedButton, Vec2(kStickInset, kStickInset));
+        _singleControl->initProperty({Vec2(290, kButtonRowY), Vec2(195, kButtonRowY), Vec2(100, kButtonRowY)},
+                                     settings.controlSide);
+    }
+    addChild(_singleControl, kControlZ);
+
+    // The in-match HUD joins here (z-order 100) once it exists; the world runs without it.
+
+    _singleMap = SingleMap::create();
+    _map = _singleMap;
+    addChild(_singleMap, kMapZ);
+    _singleMap->singleMapInit(roomType, this, nullptr, settings.sound);
+
+    engine::LayerColor* backdrop = engine::LayerColor::create(kBackdropColor, kBackdropSize, kBackdropSize);
+    backdrop->setIgnoreAnchorPointForPosition(true);
+    backdrop->setPosition(Vec2(kBackdropOrigin, kBackdropOrigin));
+    addChild(backdrop, kBackdropZ);
+
+    _bgMusic = settings.music;
+    setBgMusic(_bgMusic);
+    return true;
+}

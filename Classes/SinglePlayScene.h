@@ -1,0 +1,41 @@
+// The single-player play scene: assembles a local match (controls, world map, backdrop, music) for room
+// type 3 (endless) or 4 (five minutes).
+#pragma once
+
+#include "PlayScene.h"
+
+namespace engine {
+class Scene;
+}
+
+class SingleMap;
+
+// The three switches packed into the stored "settingData" value; 0 means on (or the joystick on the left).
+struct SettingData {
+    int music = 0;        // hundreds digit: non-zero is silent
+    int sound = 0;        // tens digit: non-zero mutes the effects
+    int controlSide = 0;  // units digit: non-zero puts the joystick on the right
+
+    static SettingData split(int value);
+};
+
+class SinglePlayScene : public PlayScene {
+public:
+    static constexpr int kSingleEndless = 3;
+    static constexpr int kSingleTimed = 4;
+
+    static engine::Scene* createScene(int roomType);
+    static SinglePlayScene* create(int roomType);
+    bool init(int roomType);
+
+    ControlBt* getControlBt() const { return _singleControl; }
+    SingleMap* getMap() const { return _singleMap; }
+    int getBgMusic() const { return _bgMusic; }
+
+private:
+    SinglePlayScene() = default;
+
+    ControlBt* _singleControl = nullptr;
+    SingleMap* _singleMap = nullptr;
+    int _bgMusic = 0;
+};

@@ -1,0 +1,80 @@
+// The on-screen controls of a match: a virtual joystick that sets the steering angle, a speed button held
+// to boost, and three power-up buttons (magnet, shield, bullet) with a count badge each. Multi-touch: one
+// finger can steer while another boosts. The world polls the angle and the speed flag every frame.
+#pragma once
+
+#include <list>
+#include <string>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "engine/scene/Layer.h"
+
+namespace engine {
+class Sprite;
+class Label;
+class Touch;
+class Event;
+class Ref;
+}  // namespace engine
+
+class SinglePlayScene;
+class PropertyToggle;
+
+// One power-up button: a two-faced toggle (0 "off", 1 "on"), its count badge and label, and the count.
+struct propertyBt {
+    PropertyToggle* toggle = nullptr;
+    engine::Sprite* badge = nullptr;
+    engine::Label* label = nullptr;
+    int count = 0;
+};
+
+class ControlBt : public engine::Layer {
+public:
+    static constexpr int kButtons = 3;
+
+    static ControlBt* create(int controlSide, int roomType);
+    bool initSelf(int controlSide, int roomType);
+
+    void initBt(const std::string& baseImage, const std::string& knobImage, const engine::Vec2& point);
+    void initSpeedBt(const std::string& image, const engine::Vec2& point);
+    void initProperty(const std::vector<engine::Vec2>& points, int controlSide);
+    void setSingleScene(SinglePlayScene* scene) { _singleScene = scene; }
+
+    float getradian() const { return _radian; }
+    bool getSpeed() const { return _speed; }
+    void setdir(float x, float y);
+    void addProper(int foodCode);
+    void propertyBack(engine::Ref* sender, int index);
+
+    void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event);
+    void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event);
+    void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event);
+
+    engine::Sprite* getJoystick() const { return _joystick; }
+    engine::Sprite* getKnob() const { return _knob; }
+    engine::Sprite* getSpeedButton() const { return _speedBt; }
+    float getJoystickRadius() const { return _radius; }
+    const propertyBt& getPropertyBt(int index) const { return _property[static_cast<size_t>(index)]; }
+    int getControlSide() const { return _controlSide; }
+
+private:
+    ControlBt() = default;
+    bool inJoystickHalf(const engine::Vec2& point) const;
+    bool onSpeedButton(const engine::Vec2& point) const;
+    // Knob follows the finger, clamped to the ring; the angle follows the finger's direction.
+    void moveKnob(const engine::Vec2& point);
+    void showCount(int index);
+
+    engine::Sprite* _joystick = nullptr;
+    engine::Sprite* _knob = nullptr;
+    engine::Sprite* _speedBt = nullptr;
+    float _radius = 0.f;
+    float _radian = 0.f;
+    bool _speed = false;
+    std::list<int> _touchIds;
+    SinglePlayScene* _singleScene = nullptr;
+    int _controlSide = 0;
+    int _roomType = 0;
+    std::vector<propertyBt> _property;
+};

@@ -1,0 +1,110 @@
+// One snake as a scene node: identity, mass and the two functions that turn mass into length and thickness,
+// the chain of sprites that draws it (head, body segments, tail), the floating name label, the trail effect and
+// the power-up and invincibility effects. Locally simulated snakes derive from it; online snakes use it as is.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+class Sprite;
+class Label;
+class ParticleSystem;
+}  // namespace engine
+
+class GMSnake : public engine::Node {
+public:
+    // Power-up effects on the head and the creation effect on body sprite 2 are found by these tags.
+    static constexpr int kMagnetEffectTag = 700;
+    static constexpr int kShieldEffectTag = 701;
+    static constexpr int kUnbeatEffectTag = 200;
+    // A trail with tag 1 lives in the world layer and follows the head; tag 2 rides on the head sprite.
+    static constexpr int kWorldTrailTag = 1;
+    static constexpr int kHeadTrailTag = 2;
+
+    GMSnake();
+    ~GMSnake() override;
+
+    // `points` are the initial segment positions, head first, with at least mass / 12 entries.
+    void _initSnake(const std::string& nickname, int userId, int skinId, const std::vector<engine::Vec2>& points,
+                    const engine::Vec2& nextPoint, int64_t nextTime, int mass, int invincibilityMs,
+                    const engine::Vec2& mapOffset);
+    // Reads both catalogues: this snake's frames from the skin catalogue and the whole trail-effect table.
+    bool parseJson();
+
+    void addEmitter(int propertyType);
+    void deleteEmitter(int propertyType);
+    // A null parent puts the trail on the head sprite instead of the world layer.
+    void setEffect(int effectId, engine::Node* parent);
+
+    int _getLengthByMess(int mass) const;
+    float _getRadiusByMess(int mass) const;
+    // Engine rotation (degrees, clockwise) of the direction from b to a; 0 when the points are equal.
+    float _getRadian(const engine::Vec2& a, const engine::Vec2& b) const;
+
+    virtual void _initBody(const std::vector<engine::Vec2>& points, const engine::Vec2& nextPoint,
+                           const engine::Vec2& mapOffset, int invincibilityMs);
+    virtual void _reduceBody();
+    virtual void unbeatTimeUp(float dt);
+
+    int getUserId() const { return _userId; }
+    int _getUserId() const { return _userId; }
+    int _getMess() const { return _mass; }
+    void _addMess(int delta) { _mass += delta; }
+    const std::string& getNickName() const { return _nickName; }
+    int getSkinId() const { return _skinId; }
+    int getUnbeatTime() const { return _unbeatTime; }
+    engine::Label* getNameLabel() const { return _nameLabel; }
+    engine::Vec2 getNextPos() const { return _pathPoints.empty() ? _nextPoint : _pathPoints.front(); }
+    void setDelay(int64_t delay) { _delay = delay; }
+
+    const std::vector<engine::Sprite*>& getBody() const { return _body; }
+    engine::ParticleSystem* getEmitter() const { return _emitter; }
+    const std::string& getHeadFrame() const { return _headFrame; }
+    const std::vector<std::string>& getBodyFrames() const { return _bodyFrames; }
+    const std::vector<std::string>& getTailFrames() const { return _tailFrames; }
+    const std::string& getFrameSheet() const { return _plist; }
+    const std::unordered_map<int, std::string>& getEffectTable() const { return _effects; }
+
+protected:
+    // Head, body and tail sprites, the name label and the creation effect: the steps every kind of snake
+    // shares when its body is built.
+    void _buildSprites(const std::vector<engine::Vec2>& points, const engine::Vec2& nextPoint);
+    // The creation effect on body sprite 2; the caller schedules its removal.
+    void _addUnbeatEffect();
+    const std::string& bodyFrame(int index) const;  // entry 0 for odd indices, entry 1 for even
+    const std::string& tailFrame(int entry) const;
+
+    std::vector<engine::Sprite*> _body;    // retained; index 0 is the head, the last entry the tail
+    std::deque<engine::Vec2> _pathPoints;  // online: the positions received for the snake
+    std::deque<float> _pathAngles;         // online: one heading per path point
+    std::string _headFrame;
+    std::vector<std::string> _bodyFrames;
+    std::vector<std::string> _tailFrames;
+    std::string _nickName;
+    engine::Label* _nameLabel = nullptr;
+    engine::ParticleSystem* _emitter = nullptr;  // retained; its parent may be the world layer
+    std::unordered_map<int, std::string> _effects;
+    std::deque<engine::Vec2> _drawnPos;    // online
+    const int _labelOffset = 30;
+    const int _massPerSegment = 12;
+    const int _baseMass = 60;
+    const int _baseRadius = 17;
+    const int _maxRadius = 20;
+    const float _pi = 3.1415927f;
+    int _userId = 0;
+    int64_t _nextTime = 0;
+    int _mass = 0;
+    int _skinId = 0;
+    engine::Size _visibleSize;
+    int64_t _delay = 0;
+    engine::Vec2 _nextPoint;
+    std::string _plist;
+    int _unbeatTime = 0;
+};

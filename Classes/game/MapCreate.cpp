@@ -1,0 +1,22 @@
+#include "MapCreate.h"
+
+#include "GMSnake.h"
+#include "engine/scene/Director.h"
+
+bool MapCreate::init() { return engine::Layer::init(); }
+
+MapCreate::~MapCreate() {
+    for (GMSnake* snake : _snakeSp) snake->release();
+    _snakeSp.clear();
+}
+
+void MapCreate::onExit() {
+    unscheduleUpdate();
+    engine::Layer::onExit();
+}
+
+void MapCreate::layerMove(const engine::Vec2& point) {
+    engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    _mapPos = engine::Vec2(visible.width / 2 - point.x, visible.height / 2 - point.y);
+    setPosition(_mapPos);
+}

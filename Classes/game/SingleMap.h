@@ -1,0 +1,106 @@
+// The world of a single-player match: a 3200 x 3200 field, the player's snake and the robots, the food field
+// and optional gears. It spawns snakes and keeps their number up, moves the camera with the player, decides
+// every collision (walls, gears, snake against snake), turns dead snakes into food, keeps the leaderboard
+// order, maintains the food-density grid and ends the match.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "MapCreate.h"
+
+class SinglePlayScene;
+class SingleSnake;
+class SingleFood;
+
+// The two food kinds a skin drops: its boost food uses the first, its remains both.
+struct foodType {
+    int first = 0;
+    int second = 0;
+};
+
+class SingleMap : public MapCreate {
+public:
+    static constexpr float kFieldSize = 3200.f;
+    static constexpr int kGridCells = 33;          // food grid cells of 100 x 100 per side
+    static constexpr int kGridCellSize = 100;
+    static constexpr float kWallMargin = 17.f;     // the same for every radius
+    static constexpr float kContactDistance = 34.f;  // twice the base radius; does not grow with mass
+    static constexpr int kPopulation = 11;          // the player and ten robots
+    static constexpr int kFirstRobotId = -1000;
+    static constexpr int kRobotNames = 50;
+    static constexpr int kGearTagBase = 1000;
+    static constexpr int kSnakeZ = 30;
+    static constexpr int kStartMass = 60;
+    static constexpr int kStartInvincibleMs = 3000;
+    static constexpr float kBulletSpeed = 750.f;
+    static constexpr float kBulletRange = 1000.f;
+    static constexpr float kBulletHitDistance = 52.f;
+
+    ENGINE_CREATE_FUNC(SingleMap)
+    bool init() override;
+    ~SingleMap() override;
+
+    bool singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hud, int soundFlag);
+    void update(float dt) override;
+
+    // Non-zero when the snake with that id died in this call.
+    int snakeCrash(int userId);
+    void snakeDie(int index);
+    void snakeRemove(int userId);
+    void snakeDieWait(float dt);
+    void snakeTimeOut();
+    void newSnake();
+    void foodSpeedUp(const engine::Vec2& point, int skinId);
+    void setFoodDistribution();
+    bool parseJson();
+
+    // Spends one power-up of that snake: magnet and shield go on at once, a bullet flies ahead of the head.
+    void useProper(int userId, int propertyType);
+    void bulletAttack(int shooterId, const engine::Vec2& from, const engine::Vec2& to, float speed, int bulletId);
+    void bulletBack(engine::Node* bullet);
+    void bulletExplode(int bulletId, const engine::Vec2& point);
+
+    SinglePlayScene* getSinglePlay() const { return _singlePlay; }
+    std::vector<SingleSnake*>& getSingleSnake() { return _singleSnake; }
+    SingleFood* getSingleFood() const { return _singleFood; }
+    const std::map<int, foodType>& getSkinFood() const { return _skinFood; }
+    int getFoodDistribution(int row, int column) const { return _foodGrid[row][column]; }
+    int getKillNum() const { return _kills; }
+    int getFinalMass() const { return _finalMass; }
+    int getGearNum() const { return _gearNum; }
+    int getRoomType() const { return _singleRoomType; }
+    int getNextRobotId() const { return _nextRobotId; }
+    int getNextRobotName() const { return _nextRobotName; }
+    // The player's snake, or null once it has died or timed out.
+    SingleSnake* getPlayerSnake() const;
+    // True once the match is over for the player (death or time-out), until the panel takes over.
+    bool isPlayerOut() const { return _playerOut; }
+
+protected:
+    int indexOf(int userId) const;
+    bool isPlayer(const SingleSnake* snake) const;
+    // A kill by the player: counted, and heard when sound effects are on.
+    void creditKill();
+    // Two items of the skin's kinds per sprite, scattered within 10 units.
+    void dropRemains(const SingleSnake* snake);
+    foodType foodOfSkin(int skinId) const;
+    engine::Vec2 randomSpawnPoint() const;
+
+    float _rankTime = 1.0f;
+    float _rankPeriod = 1.0f;
+    SinglePlayScene* _singlePlay = nullptr;
+    std::vector<SingleSnake*> _singleSnake;  // retained
+    PlayRank* _hud = nullptr;
+    SingleFood* _singleFood = nullptr;
+    std::map<int, foodType> _skinFood;
+    int _kills = 0;
+    int _singleRoomType = 3;
+    int _finalMass = 0;
+    int _gearNum = 0;
+    int _nextRobotId = kFirstRobotId;
+    int _singleSoundFlag = 0;
+    int _nextRobotName = 1;
+    std::vector<std::vector<int>> _foodGrid;
+    bool _playerOut = false;
+};

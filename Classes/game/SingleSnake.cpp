@@ -1,0 +1,239 @@
+#include "SingleSnake.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "SingleMap.h"
+#include "engine/render/Label.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+
+using engine::Vec2;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2.0 * kPi;
+constexpr double kRandRange = 2147483648.0;  // lrand48() draws from [0, 2^31)
+constexpr double kBoundaryEpsilon = 1e-8;
+constexpr int kMagnetType = 2;
+constexpr int kShieldType = 4;
+constexpr int kBulletType = 1;
+
+}  // namespace
+
+SingleSnake::SingleSnake() {
+    _radian = static_cast<float>(lrand48() / kRandRange * kTwoPi);
+}
+
+SingleSnake::~SingleSnake() = default;
+
+void SingleSnake::_initBody(const std::vector<Vec2>& points, const Vec2& nextPoint, const Vec2& mapOffset,
+                            int invincibilityMs) {
+    _buildSprites(points, nextPoint);
+    if (invincibilityMs != 0) {
+        _addUnbeatEffect();
+        if (_body.size() > 2) _unbeatEffect = _body[2]->getChildByTag(kUnbeatEffectTag);
+        // Whole seconds: 3000 ms of creation invincibility show the effect for exactly 3 s.
+        scheduleOnce([this](float dt) { unbeatTimeUp(dt); }, static_cast<float>(invincibilityMs / 1000),
+                     "unbeatTimeUp");
+    }
+}
+
+void SingleSnake::unbeatTimeUp(float dt) {
+    GMSnake::unbeatTimeUp(dt);
+    _unbeatEffect = nullptr;
+}
+
+void SingleSnake::setTarget(SingleMap* map) {
+    _map = map;
+    _targets.clear();
+    for (size_t i = 0; i < _body.size(); ++i)
+        _targets.push_back(i == 0 ? _body[0]->getPosition() : _body[i - 1]->getPosition());
+}
+
+void SingleSnake::setSnakeDir(float target) {
+    float d = _radian - target;
+    double m = d > kPi ? kTwoPi - d : d < -kPi ? d + kTwoPi : std::fabs(d);
+    if (m <= kTurnStep) {
+        _radian = target;
+        return;
+    }
+    if (d < -kPi || (0 < d && d < kPi)) {
+        _radian -= kTurnStep;
+        if (_radian < -kPi) _radian = static_cast<float>(_radian + kTwoPi);
+    } else {
+        _radian += kTurnStep;
+        if (_radian > kPi) _radian = static_cast<float>(_radian - kTwoPi);
+    }
+}
+
+void SingleSnake::setEatDistanse(bool on) {
+    _magnetOn = on;
+    _magnetTime = 0.f;
+}
+
+void SingleSnake::setShield(bool on) {
+    _shieldOn = on;
+    _shieldTime = 0.f;
+}
+
+void SingleSnake::addProper(int code) {
+    if (code == kMagnetCode)
+        ++_magnetNum;
+    else if (code == kBulletCode)
+        ++_bulletNum;
+    else
+        ++_shieldNum;
+}
+
+void SingleSnake::useProper(int type) {
+    int* held = type == kMagnetType ? &_magnetNum : type == kShieldType ? &_shieldNum
+                                                  : type == kBulletType ? &_bulletNum : nullptr;
+    if (held && *held > 0) --*held;
+}
+
+double SingleSnake::stepTime() const {
+    return static_cast<double>(_getRadiusByMess(_mass)) * kSpacingFactor / _speed;
+}
+
+void SingleSnake::update(float dt) {
+    if (_body.empty()) return;
+
+    if (_speedUp && _mass > kBoostMinMass) {
+        if (_speedCount > kBoostFoodFrames - 1) {
+            if (_map) _map->foodSpeedUp(_body.back()->getPosition(), _skinId);
+            _speedCount = 0;
+            _mass -= kBoostCost;
+        }
+        ++_speedCount;
+    } else {
+        _speedCount = kBoostFoodFrames;
+        _speed = kNormalSpeed;
+        _speedUp = false;
+    }
+
+    if (_unbeat) {
+        if (_unbeatTimer >= _unbeatTime / 1000) _unbeat = false;
+        _unbeatTimer += dt;
+    }
+    if (_magnetOn) {
+        if (_magnetTime >= kPowerUpSeconds) {
+            deleteEmitter(kMagnetType);
+            _magnetOn = false;
+        }
+        _magnetTime += dt;
+    }
+    if (_shieldOn) {
+        if (_shieldTime >= kPowerUpSeconds) {
+            deleteEmitter(kShieldType);
+            _shieldOn = false;
+        }
+        _shieldTime += dt;
+    }
+    if (_speedUp && _mass <= kBoostStopMass) _boostWanted = false;
+
+    double step = stepTime();
+    double before = _stepTime;
+    _stepTime += dt;
+    if (_stepTime <= step) {
+        updateSankePos(dt);
+        return;
+    }
+
+    // The map may kill and free this snake inside the crash test; hold it until the loop is done with it.
+    retain();
+    while (_stepTime > step) {
+        if (step - before > kBoundaryEpsilon) updateSankePos(static_cast<float>(step - before));
+
+        if (_map && _map->snakeCrash(_userId)) {
+            release();
+            return;
+        }
+
+        while (_getLengthByMess(_mass) > static_cast<int>(_body.size()))
+            _addBody(static_cast<int>(_body.size()) + 1);
+        if (_getLengthByMess(_mass) < static_cast<int>(_body.size())) _reduceBody();
+
+        if (_boostWanted && _mass <= kBoostStopMass) _boostWanted = false;
+        if (_shieldOn) _boostWanted = false;
+        if (_boostWanted && _mass > kBoostMinMass) {
+            _speed = kBoostSpeed;
+            _speedUp = true;
+        } else {
+            _speed = kNormalSpeed;
+            _speedUp = false;
+        }
+
+        for (size_t n = _body.size() - 1; n >= 1; --n) _body[n]->setRotation(_body[n - 1]->getRotation());
+        for (size_t j = 1; j < _body.size() && j < _targets.size(); ++j) _targets[j] = _body[j - 1]->getPosition();
+
+        _stepTime = static_cast<float>(_stepTime - step);
+        if (_stepTime < step) {
+            updateSankePos(_stepTime);
+            break;
+        }
+        before = 0;
+    }
+    release();
+}
+
+void SingleSnake::updateSankePos(float t) {
+    if (_body.empty()) return;
+    float s = t * _speed;
+    Vec2 offset(s * std::cos(_radian), s * std::sin(_radian));
+    engine::Sprite* head = _body[0];
+    head->setPosition(head->getPosition() + offset);
+    head->setRotation(-_radian * 180.f / _pi);
+    if (_nameLabel) _nameLabel->setPosition(_nameLabel->getPosition() + offset);
+    if (_emitter && _emitter->getTag() == kWorldTrailTag) _emitter->setPosition(head->getPosition());
+
+    for (size_t i = 1; i < _body.size() && i < _targets.size(); ++i) {
+        Vec2 toTarget = _targets[i] - _body[i]->getPosition();
+        if (toTarget.x == 0.f && toTarget.y == 0.f) continue;
+        _body[i]->setPosition(_body[i]->getPosition() + toTarget.normalized() * s);
+    }
+}
+
+void SingleSnake::_addBody(int newCount) {
+    int c = newCount - 1;
+    if (c < 2 || static_cast<size_t>(c) != _body.size()) return;
+    engine::Sprite* tail = _body.back();
+    engine::Sprite* before = _body[static_cast<size_t>(c - 2)];
+
+    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(bodyFrame(newCount));
+    if (!sprite) sprite = engine::Sprite::create();
+    if (engine::SpriteFrame* frame =
+            engine::SpriteFrameCache::getInstance().getSpriteFrameByName(tailFrame(newCount % 2)))
+        tail->setSpriteFrame(frame);
+
+    sprite->setPosition(before->getPosition());
+    sprite->setRotation(before->getRotation());
+    addChild(sprite, 1001 - c);
+    tail->setLocalZOrder(1000 - c);
+    sprite->retain();
+    _body.insert(_body.end() - 1, sprite);
+
+    if (!_targets.empty()) {
+        _targets.insert(_targets.end() - 1, before->getPosition());
+        _targets.back() = tail->getPosition();
+    }
+}
+
+void SingleSnake::_reduceBody() {
+    size_t c = _body.size();
+    if (c < 3) return;  // never remove the head
+    int massLength = _getLengthByMess(_mass);
+    engine::Sprite* tail = _body[c - 1];
+    engine::Sprite* ahead = _body[c - 2];
+    tail->setPosition(ahead->getPosition());
+    ahead->removeFromParentAndCleanup(true);
+    ahead->release();
+    _body.erase(_body.begin() + static_cast<long>(c - 2));
+    if (!_targets.empty()) _targets.pop_back();
+    tail->setLocalZOrder(1000 - static_cast<int>(_body.size()));
+    if (engine::SpriteFrame* frame =
+            engine::SpriteFrameCache::getInstance().getSpriteFrameByName(tailFrame(massLength % 2)))
+        tail->setSpriteFrame(frame);
+}

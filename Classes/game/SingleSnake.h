@@ -1,0 +1,81 @@
+// A snake simulated on the device (the player's and every robot's): heading, speed, boosting with its mass
+// cost, fixed-step movement in which every segment follows the one ahead, growth and shrinkage with the mass,
+// and the invincibility, magnet and shield timers. Collisions are the map's business: at every step boundary
+// the snake asks its map whether it died.
+#pragma once
+
+#include <vector>
+
+#include "GMSnake.h"
+
+class SingleMap;
+
+class SingleSnake : public GMSnake {
+public:
+    static constexpr int kNormalSpeed = 250;
+    static constexpr int kBoostSpeed = 500;
+    static constexpr float kTurnStep = 0.25f;
+    static constexpr float kSpacingFactor = 1.2f;      // segment spacing in radii
+    static constexpr int kBoostFoodFrames = 11;        // frames between two boost food drops
+    static constexpr int kBoostCost = 2;
+    static constexpr int kBoostMinMass = 62;           // boosting needs more than this
+    static constexpr int kBoostStopMass = 61;          // at or below this the boost request is dropped
+    static constexpr float kPowerUpSeconds = 5.f;
+    static constexpr int kMagnetCode = 1000;
+    static constexpr int kBulletCode = 2000;
+
+    SingleSnake();
+    ~SingleSnake() override;
+
+    void setTarget(SingleMap* map);
+
+    void _initBody(const std::vector<engine::Vec2>& points, const engine::Vec2& nextPoint,
+                   const engine::Vec2& mapOffset, int invincibilityMs) override;
+    void _reduceBody() override;
+    void unbeatTimeUp(float dt) override;
+    void update(float dt) override;
+
+    virtual void updateSankePos(float t);
+    virtual void _addBody(int newCount);
+    virtual void addProper(int code);
+    virtual void useProper(int type);
+    virtual int getMagnetNum() const { return _magnetNum; }
+    virtual int getShieldNum() const { return _shieldNum; }
+    virtual int getBulletNum() const { return _bulletNum; }
+    virtual void setSnakeDir(float target);
+
+    void setRadian(float radian) { _radian = radian; }
+    float getRadian() const { return _radian; }
+    void setSpeed(bool boost) { _boostWanted = boost; }
+    bool getSpeed() const { return _speedUp; }
+    bool getBoostWanted() const { return _boostWanted; }
+    int getMoveSpeed() const { return _speed; }
+    void setEatDistanse(bool on);
+    bool getEatDistanse() const { return _magnetOn; }
+    void setShield(bool on);
+    bool getShield() const { return _shieldOn; }
+    bool getUnBeat() const { return _unbeat; }
+    const std::vector<engine::Vec2>& getTargets() const { return _targets; }
+    // Time one movement step takes: the head covers exactly one segment spacing in it.
+    double stepTime() const;
+
+protected:
+    SingleMap* _map = nullptr;
+    int _speedCount = kBoostFoodFrames;
+    float _radian = 0.f;
+    bool _speedUp = false;
+    bool _magnetOn = false;
+    bool _shieldOn = false;
+    float _magnetTime = 0.f;
+    float _shieldTime = 0.f;
+    float _unbeatTimer = 0.f;
+    bool _unbeat = true;
+    int _speed = kNormalSpeed;
+    float _stepTime = 0.f;
+    std::vector<engine::Vec2> _targets;
+    int _magnetNum = 0;
+    int _shieldNum = 0;
+    int _bulletNum = 0;
+    engine::Node* _unbeatEffect = nullptr;
+    bool _boostWanted = false;
+};

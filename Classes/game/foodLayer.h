@@ -1,0 +1,43 @@
+// The container of every food item of a match, one sprite each (z-order 0, tag = id, value attached as the
+// sprite's user object). Both kinds of play share it; the single-player rules live in SingleFood.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "engine/scene/Layer.h"
+
+namespace engine {
+class Sprite;
+}
+
+// One food item as handed to the layer in bulk.
+struct food {
+    int id = 0;
+    engine::Vec2 position;
+    int value = 1;  // mass gained (1, 2 or 3), or a power-up code (1000, 2000, 3000)
+    int kind = 0;   // picture: 0-11 for plain food, or a power-up code
+};
+
+class foodLayer : public engine::Layer {
+public:
+    static constexpr int kMagnetCode = 1000;
+    static constexpr int kBulletCode = 2000;
+    static constexpr int kShieldCode = 3000;
+
+    ENGINE_CREATE_FUNC(foodLayer)
+    bool init() override;
+
+    // Frame name of a kind's picture in the food sheet; empty for an unknown kind.
+    static std::string foodSp(int kind);
+    static float foodSize(int value);
+    // The value attached to a food sprite (0 for a node that carries none).
+    static int foodValue(const engine::Node* node);
+
+    void removeFoodCallback(engine::Node* node);
+
+protected:
+    // One food sprite at its place with its value attached; null when its picture cannot be made.
+    engine::Sprite* addFoodSprite(int tag, int kind, const engine::Vec2& position, int value);
+};
