@@ -32,8 +32,8 @@ bool CommStr::init() {
     return true;
 }
 
-std::vector<CommString> CommStr::parse(const std::string& source) {
-    std::vector<CommString> entries;
+CommStr::Table CommStr::parse(const std::string& source) {
+    Table entries;
     size_t cursor = 0;
     if (source.compare(0, 3, "\xEF\xBB\xBF") == 0) cursor = 3;
     size_t start = cursor;
@@ -62,7 +62,7 @@ std::vector<CommString> CommStr::parse(const std::string& source) {
         } else {
             size_t semicolon = source.find(';', cursor + 1);
             size_t stop = semicolon == std::string::npos ? end : semicolon;
-            entries.push_back(CommString{source.substr(start, stop - start), key});
+            entries.emplace_back(CommString::create(source.substr(start, stop - start), key));
             cursor = start = stop == end ? end : stop + 1;
             readingKey = true;
         }
@@ -70,31 +70,34 @@ std::vector<CommString> CommStr::parse(const std::string& source) {
     return entries;
 }
 
-void CommStr::InitByType(int table, const std::string& fileName) {
+void CommStr::InitByType(int table, const std::string& fileName, Table* array) {
     if (table < 0 || table >= kTables) return;
-    _tables[static_cast<size_t>(table)].clear();
+    std::unique_ptr<Table>& slot = _tables[static_cast<size_t>(table)];
+    if (!slot) slot = std::make_unique<Table>();
+    Table& target = array ? *array : *slot;
+    target.clear();
     engine::FileUtils* files = engine::FileUtils::getInstance();
     std::string path = files->fullPathForFilename(fileName);
     if (path.empty() || !files->isFileExist(path)) return;
-    _tables[static_cast<size_t>(table)] = parse(files->getStringFromFile(path));
+    target = parse(files->getStringFromFile(path));
 }
 
 std::string CommStr::getStr(int n, int table) const {
-    const std::vector<CommString>* entries = getArray(table);
+    const Table* entries = getArray(table);
     size_t index = n <= 0 ? 0 : static_cast<size_t>(n - 1);
     if (!entries || index >= entries->size()) {
         engine::log("CommStr::getStr no entry %d in table %d\n", n, table);
         return "";
     }
-    return (*entries)[index].text;
+    return (*entries)[index] ? (*entries)[index]->getString() : std::string();
 }
 
 int CommStr::getStrCount(int table) const {
-    const std::vector<CommString>* entries = getArray(table);
+    const Table* entries = getArray(table);
     return entries ? static_cast<int>(entries->size()) : 0;
 }
 
-const std::vector<CommString>* CommStr::getArray(int table) const {
+const CommStr::Table* CommStr::getArray(int table) const {
     if (table < 0 || table >= kTables) return nullptr;
-    return &_tables[static_cast<size_t>(table)];
+    return _tables[static_cast<size_t>(table)].get();
 }

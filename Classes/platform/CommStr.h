@@ -3,22 +3,18 @@
 // before each text is kept but not used for lookup.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "CommString.h"
+#include "engine/base/Ref.h"
 #include "engine/scene/Node.h"
-
-// One entry of a table: the text and the number written before it.
-struct CommString {
-    std::string text;
-    int key = 0;
-
-    void setString(const std::string& value) { text = value; }
-};
 
 class CommStr : public engine::Node {
 public:
     static constexpr int kTables = 12;
+    using Table = std::vector<engine::RefPtr<CommString>>;
 
     // The tables, loaded from both files on first use.
     static CommStr* getCommStr();
@@ -29,13 +25,14 @@ public:
     // Entry n (1-based; 0 counts as 1) of a table; empty, with a log line, when there is no such entry.
     std::string getStr(int n, int table) const;
     int getStrCount(int table) const;
-    const std::vector<CommString>* getArray(int table) const;
-    // Loads one file into a table; a missing file leaves the table empty.
-    void InitByType(int table, const std::string& fileName);
+    // The table, or null above 11 or when nothing was loaded into it.
+    const Table* getArray(int table) const;
+    // Loads one file into a table, creating the table when `array` is null; a missing file leaves it empty.
+    void InitByType(int table, const std::string& fileName, Table* array = nullptr);
     // The scan of one file's text, exposed for the loader and its tests.
-    static std::vector<CommString> parse(const std::string& text);
+    static Table parse(const std::string& text);
 
 private:
     CommStr() = default;
-    std::vector<std::vector<CommString>> _tables = std::vector<std::vector<CommString>>(kTables);
+    std::vector<std::unique_ptr<Table>> _tables = std::vector<std::unique_ptr<Table>>(kTables);
 };
