@@ -1,7 +1,193 @@
 #include "DesktopHost.h"
 
-namespace desktop {
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
-int runHost(int argc, char** argv) { return 0; }
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include "engine/backend/Backend.h"
+#include "engine/base/ApplicationDelegate.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/base/RunSummary.h"
+#include "engine/io/FileUtils.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+
+namespace desktop {
+namespace {
+
+// A real-time frame longer than this (a debugger stop, a suspended laptop) is counted as this long, so
+// that the game does not leap.
+constexpr double kMaxRealDt = 0.25;
+
+int64_t wallUs() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+bool DesktopHost::chooseBackend() {
+    engine::Director* director = engine::Director::getInstance();
+    std::unique_ptr<engine::Backend> backend;
+    if (_options.noRender) {
+        backend = engine::createBackend("none");
+    } else if (_options.headless) {
+        backend = engine::createBackend("offscreen");
+        if (!backend) {
+            engine::log("snake: no offscreen renderer in this build; running without drawing");
+            backend = engine::createBackend("none");
+        }
+    } else {
+        backend = engine::createBackend("sdl");
+        if (!backend) {
+            engine::log("snake: no window backend in this build; running without drawing");
+            backend = engine::createBackend("none");
+        }
+    }
+    if (!backend) {
+        engine::log("snake: no backend available");
+        return false;
+    }
+    director->setBackend(std::move(backend));
+    return true;
+}
+
+bool DesktopHost::setUp() {
+    if (_options.fixedDt > 0.0) {
+        // Fixed steps run on the manual clock, from the real time of day, so that every engine time
+        // advances exactly one step per frame.
+        engine::TimeOfDay now = engine::Clock::timeOfDay();
+        engine::Clock::setManual(now.seconds * 1000000LL + now.microseconds);
+    }
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setDefaultResourceRootPath(_options.resources);
+    if (!files->isDirectoryExist(_options.resources)) {
+        engine::log("snake: the resources directory %s does not exist", _options.resources.c_str());
+    }
+    if (!files->setWritablePath(_options.dataDir)) {
+        engine::log("snake: cannot use %s as the data directory", _options.dataDir.c_str());
+        return false;
+    }
+    if (!chooseBackend()) return false;
+
+    engine::Director* director = engine::Director::getInstance();
+    director->setFrameSize(kWindowWidth, kWindowHeight);
+    director->setDesignResolutionSize(kWindowWidth, kWindowHeight, engine::ResolutionPolicy::SHOW_ALL);
+
+    if (engine::ApplicationDelegate* app = engine::ApplicationDelegate::getInstance()) {
+        if (!app->applicationDidFinishLaunching()) {
+            engine::log("snake: the application did not start");
+            return false;
+        }
+    } else {
+        auto* scene = engine::Scene::create();
+        scene->setTag(kDefaultSceneTag);
+        director->runWithScene(scene);
+    }
+    // On the phone the view exists before launch; a delegate that did not open it gets it here.
+    if (!director->isViewOpen() && !director->openView("snake")) {
+        engine::log("snake: cannot open the %s surface (is there a display? try --headless)",
+                    director->getBackend()->name());
+        return false;
+    }
+    return true;
+}
+
+int DesktopHost::run(std::ostream& summaryOut) {
+    if (!setUp()) return 1;
+    engine::Director* director = engine::Director::getInstance();
+    const bool fixed = _options.fixedDt > 0.0;
+    int64_t lastFrameStart = wallUs();
+    while (!director->isEnded() && (_options.frames == 0 || static_cast<int>(_frameTimesUs.size()) < _options.frames)) {
+        double dt = _options.fixedDt;
+        int64_t start = wallUs();
+        if (fixed) {
+            engine::Clock::advanceSeconds(dt);
+        } else {
+            dt = std::min(kMaxRealDt, static_cast<double>(start - lastFrameStart) / 1e6);
+            lastFrameStart = start;
+        }
+        director->step(static_cast<float>(dt));
+        int64_t end = wallUs();
+        _frameTimesUs.push_back(end - start);
+        if (!fixed) {
+            // Paced to the animation interval; the step's own time counts towards it.
+            int64_t budget = static_cast<int64_t>(director->getAnimationInterval() * 1e6);
+            int64_t spent = end - start;
+            if (spent < budget) std::this_thread::sleep_for(std::chrono::microseconds(budget - spent));
+        }
+    }
+    if (_options.frames > 0) {
+        engine::Scene* scene = director->getRunningScene();
+        summaryOut << summaryLine(scene ? scene->getTag() : -1) << '\n';
+        summaryOut.flush();
+    }
+    return 0;
+}
+
+std::string DesktopHost::summaryLine(int sceneTag) {
+    std::vector<int64_t> sorted = _frameTimesUs;
+    std::sort(sorted.begin(), sorted.end());
+    int64_t median = 0;
+    if (!sorted.empty()) {
+        size_t mid = sorted.size() / 2;
+        median = sorted.size() % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+    }
+    int64_t maximum = sorted.empty() ? 0 : sorted.back();
+
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    writer.Key("frames");
+    writer.Int64(static_cast<int64_t>(_frameTimesUs.size()));
+    writer.Key("scene_tag");
+    writer.Int(sceneTag);
+    writer.Key("frame_us_median");
+    writer.Int64(median);
+    writer.Key("frame_us_max");
+    writer.Int64(maximum);
+    for (const auto& [key, value] : engine::RunSummary::getInstance().collect()) {
+        if (key == "frames" || key == "scene_tag" || key == "frame_us_median" || key == "frame_us_max") continue;
+        writer.Key(key.c_str());
+        std::visit(
+            [&writer](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, int64_t>) {
+                    writer.Int64(v);
+                } else if constexpr (std::is_same_v<T, double>) {
+                    writer.Double(v);
+                } else if constexpr (std::is_same_v<T, bool>) {
+                    writer.Bool(v);
+                } else {
+                    writer.String(v.c_str(), static_cast<rapidjson::SizeType>(v.size()));
+                }
+            },
+            value);
+    }
+    writer.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+int runHost(int argc, char** argv) {
+    HostOptions options;
+    std::string error;
+    if (!parseHostOptions(argc, argv, options, error)) {
+        std::cerr << "snake: " << error << "\n" << "try: snake --help\n";
+        return 2;
+    }
+    if (options.help) {
+        std::cout << hostUsage();
+        return 0;
+    }
+    DesktopHost host(std::move(options));
+    int status = host.run(std::cout);
+    engine::Director::getInstance()->reset();
+    return status;
+}
 
 }  // namespace desktop

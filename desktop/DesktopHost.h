@@ -1,8 +1,46 @@
-// The desktop stand-in for the phone: parses the `snake` options and runs the frame loop.
+// The desktop stand-in for the phone: picks the backend, sets up the files and the clock, launches the
+// application (its delegate when the program registered one, else an empty scene tagged 1) and runs the
+// frame loop. With a frame limit it writes one JSON summary line when it stops.
 #pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "HostOptions.h"
 
 namespace desktop {
 
+class DesktopHost {
+public:
+    // The window's size in pixels; the design resolution is fitted to it.
+    static constexpr int kWindowWidth = 1280;
+    static constexpr int kWindowHeight = 720;
+    // Tag of the placeholder scene when no application delegate is registered (the main menu's tag).
+    static constexpr int kDefaultSceneTag = 1;
+
+    explicit DesktopHost(HostOptions options) : _options(std::move(options)) {}
+
+    // Runs until the frame limit, the Director ends or the window closes. Returns the exit status: 0, or 1
+    // when start-up fails. The summary line goes to `summaryOut`.
+    int run(std::ostream& summaryOut);
+
+    const HostOptions& options() const { return _options; }
+    const std::vector<int64_t>& frameTimesUs() const { return _frameTimesUs; }
+
+    // The summary's JSON text (no newline) for the frames run so far.
+    std::string summaryLine(int sceneTag);
+
+private:
+    bool setUp();
+    bool chooseBackend();
+
+    HostOptions _options;
+    std::vector<int64_t> _frameTimesUs;
+};
+
+// main(): parse, print help or errors (status 2), run.
 int runHost(int argc, char** argv);
 
 }  // namespace desktop

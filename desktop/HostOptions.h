@@ -1,0 +1,36 @@
+// The command line of the `snake` program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+struct HostOptions {
+    bool headless = false;   // draw into the offscreen software renderer, no window
+    bool noRender = false;   // draw nothing at all
+    int frames = 0;          // stop after this many frames and print the summary; 0 = run until quit
+    double fixedDt = 0.0;    // seconds the clock advances per frame; 0 = real time
+    std::string dataDir;     // the writable directory
+    std::string resources;   // the asset tree
+    // Kept for the game's start-up: which match to start, the autopilot, the capture, the lobby server.
+    std::string playMode;
+    bool autoplay = false;
+    std::string screenshotFile;
+    int screenshotFrame = 0;  // 0 = the last frame
+    std::string serverHost;
+    int serverPort = 0;
+    bool help = false;
+};
+
+// The match kinds --play accepts.
+const std::vector<std::string>& playModes();
+
+// Reads argv[1..]; false with a one-line reason on any invalid option. Defaults are filled in: the data
+// directory, the resources, and a fixed step of 1/60 s for --headless and --no-render.
+bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error);
+
+// The --help text.
+std::string hostUsage();
+
+}  // namespace desktop
