@@ -23,8 +23,10 @@ int GameMessage::parseFromBuffer(SocketBuffer* buffer) {
 
     google::protobuf::Message* msg = SnakeProtoFactory::getInstance()->create(_cmdId);
     if (!msg) return 1;
-    // ParseFromArray also fails on a missing required field, which drops the message as a whole.
-    if (msg->ParseFromArray(buffer->getData() + FrameHeader::kSize, header.length - FrameHeader::kSize)) {
+    // A message lacking a required field is dropped as a whole. Checked here rather than by ParseFromArray,
+    // which would also write a log line for every such frame a peer cares to send.
+    const char* payload = buffer->getData() + FrameHeader::kSize;
+    if (msg->ParsePartialFromArray(payload, header.length - FrameHeader::kSize) && msg->IsInitialized()) {
         _msgs.push_back(msg);
     } else {
         delete msg;
