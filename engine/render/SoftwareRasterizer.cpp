@@ -23,20 +23,23 @@ struct Sampler {
     const uint8_t* pixels = nullptr;
     int width = 0, height = 0;
     bool repeatS = false, repeatT = false;
+    // Without repeat, samples stay inside the texels the quad shows, so filtering never bleeds in the
+    // neighbouring frame of a sheet or the neighbouring slice of a nine-slice picture.
+    int minX = 0, maxX = 0, minY = 0, maxY = 0;
 
     int wrapX(int x) const {
         if (repeatS) {
             x %= width;
             return x < 0 ? x + width : x;
         }
-        return x < 0 ? 0 : (x >= width ? width - 1 : x);
+        return x < minX ? minX : (x > maxX ? maxX : x);
     }
     int wrapY(int y) const {
         if (repeatT) {
             y %= height;
             return y < 0 ? y + height : y;
         }
-        return y < 0 ? 0 : (y >= height ? height - 1 : y);
+        return y < minY ? minY : (y > maxY ? maxY : y);
     }
     const uint8_t* texel(int x, int y) const {
         return pixels + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
@@ -310,6 +313,13 @@ void SoftwareRasterizer::drawQuad(Image& target, const Quad& quad, const Texture
         sampler.height = texture->getPixelsHigh();
         sampler.repeatS = params.repeatS;
         sampler.repeatT = params.repeatT;
+        auto texelRange = [](float a, float b, float c, float d, int size, int& lo, int& hi) {
+            float mn = std::min({a, b, c, d}) * static_cast<float>(size), mx = std::max({a, b, c, d}) * static_cast<float>(size);
+            lo = std::max(0, std::min(size - 1, static_cast<int>(std::floor(mn + 1e-3f))));
+            hi = std::max(lo, std::min(size - 1, static_cast<int>(std::ceil(mx - 1e-3f)) - 1));
+        };
+        texelRange(quad.tl.u, quad.bl.u, quad.tr.u, quad.br.u, sampler.width, sampler.minX, sampler.maxX);
+        texelRange(quad.tl.v, quad.bl.v, quad.tr.v, quad.br.v, sampler.height, sampler.minY, sampler.maxY);
         samplerPtr = &sampler;
         linear = params.linear;
     } else if (texture) {

@@ -1,0 +1,179 @@
+// Sprite-frame sheets (rotated and trimmed frames, malformed sheets) and nine-slice sprites.
+#include "render_support.h"
+
+#include "engine/render/Scale9Sprite.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+
+using namespace engine;
+using render_test::colourNear;
+
+namespace {
+
+const Color4B kRed(255, 0, 0, 255);
+const Color4B kGreen(0, 255, 0, 255);
+const Color4B kBlue(0, 0, 255, 255);
+const Color4B kWhite(255, 255, 255, 255);
+const Color4B kClear(0, 0, 0, 0);
+
+std::string sheetPlist(const std::string& frames) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\"><dict><key>frames</key><dict>" + frames +
+           "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
+           "<key>textureFileName</key><string>sheet.png</string><key>size</key><string>{40,20}</string></dict></dict></plist>\n";
+}
+
+std::string frameEntry(const std::string& name, const std::string& rect, bool rotated, const std::string& offset = "{0,0}",
+                       const std::string& source = "") {
+    return "<key>" + name + "</key><dict><key>frame</key><string>" + rect + "</string><key>offset</key><string>" + offset +
+           "</string><key>rotated</key>" + (rotated ? "<true/>" : "<false/>") + "<key>sourceSize</key><string>" +
+           (source.empty() ? "{20,10}" : source) + "</string></dict>";
+}
+
+// The picture every frame shows when upright: 20 x 10, left half red, right half green, top row white.
+Color4B uprightAt(int x, int y) {
+    if (y == 0) return kWhite;
+    return x < 10 ? kRed : kGreen;
+}
+
+class SheetTest : public render_test::RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        // The sheet: at (0,0) the picture upright; at (20,0) the same picture stored turned 90° clockwise
+        // (10 wide, 20 high).
+        writePicture("sheet.png", 40, 20, [](int x, int y) {
+            if (x < 20) return y < 10 ? uprightAt(x, y) : kClear;
+            int sx = x - 20;
+            if (sx >= 10) return kClear;
+            // Stored clockwise: stored (sx, sy) shows upright (sy, 9 - sx).
+            return uprightAt(y, 9 - sx);
+        });
+    }
+
+    void expectUprightAt(int x0, int y0) {
+        EXPECT_TRUE(colourNear(at(x0 + 2, y0 + 4), kRed));
+        EXPECT_TRUE(colourNear(at(x0 + 17, y0 + 4), kGreen));
+        EXPECT_TRUE(colourNear(at(x0 + 5, y0 + 9), kWhite)) << "top row";
+        EXPECT_TRUE(colourNear(at(x0 + 15, y0 + 9), kWhite)) << "top row";
+    }
+};
+
+TEST_F(SheetTest, RotatedAndStraightFramesShowTheSamePicture) {
+    writeFile("sheet.plist", sheetPlist(frameEntry("straight.png", "{{0,0},{20,10}}", false) +
+                                        frameEntry("turned.png", "{{20,0},{20,10}}", true)));
+    ASSERT_TRUE(SpriteFrameCache::getInstance().addSpriteFramesWithFile("sheet.plist"));
+    EXPECT_TRUE(SpriteFrameCache::getInstance().isSpriteFramesWithFileLoaded("sheet.plist"));
+    Sprite* straight = Sprite::createWithSpriteFrameName("straight.png");
+    Sprite* turned = Sprite::createWithSpriteFrameName("turned.png");
+    ASSERT_NE(straight, nullptr);
+    ASSERT_NE(turned, nullptr);
+    EXPECT_EQ(turned->getContentSize(), Size(20, 10));
+    EXPECT_TRUE(turned->isTextureRectRotated());
+    for (Sprite* s : {straight, turned}) s->setAnchorPoint(Vec2(0, 0));
+    straight->setPosition(10, 10);
+    turned->setPosition(60, 10);
+    _scene->addChild(straight);
+    _scene->addChild(turned);
+    drawFrame();
+    expectUprightAt(10, 10);
+    expectUprightAt(60, 10);
+    EXPECT_EQ(Director::getInstance()->getDrawList().batches().size(), 1u) << "both frames share the sheet's texture";
+
+    // Mirroring a turned frame mirrors the picture as shown, not as stored.
+    turned->setFlippedX(true);
+    drawFrame();
+    EXPECT_TRUE(colourNear(at(62, 14), kGreen));
+    EXPECT_TRUE(colourNear(at(77, 14), kRed));
+}
+
+TEST_F(SheetTest, TrimmedFrameSitsAtItsOffsetInsideItsSourceSize) {
+    // The left half only (10 x 10 of a 20 x 10 source), its centre 5 left of the source's centre.
+    writeFile("sheet.plist", sheetPlist(frameEntry("trimmed.png", "{{0,0},{10,10}}", false, "{-5,0}", "{20,10}")));
+    ASSERT_TRUE(SpriteFrameCache::getInstance().addSpriteFramesWithFile("sheet.plist"));
+    Sprite* sprite = Sprite::createWithSpriteFrameName("trimmed.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getContentSize(), Size(20, 10));
+    sprite->setAnchorPoint(Vec2(0, 0));
+    sprite->setPosition(20, 20);
+    _scene->addChild(sprite);
+    drawFrame();
+    EXPECT_EQ(count(20, 20, 30, 29, [](const Color4B& p) { return p == kRed; }), 90);
+    EXPECT_EQ(count(30, 20, 40, 30, [](const Color4B& p) { return !render_test::RenderTest::isBlack(p); }), 0);
+}
+
+TEST_F(SheetTest, MalformedSheetsAddNoFrame) {
+    struct Case { const char* what; std::string text; };
+    const Case cases[] = {
+        {"not XML", "<plist><dict><key>frames"},
+        {"no frames", sheetPlist("").replace(sheetPlist("").find("<key>frames</key><dict></dict>"), 30, "")},
+        {"bad rectangle", sheetPlist(frameEntry("good.png", "{{0,0},{20,10}}", false) + frameEntry("bad.png", "{{0,0},{twenty}}", false))},
+        {"outside the picture", sheetPlist(frameEntry("good.png", "{{0,0},{20,10}}", false) + frameEntry("far.png", "{{30,0},{20,10}}", false))},
+        {"rotated outside", sheetPlist(frameEntry("tall.png", "{{35,0},{20,10}}", true))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("bad.plist", c.text);
+        EXPECT_FALSE(SpriteFrameCache::getInstance().addSpriteFramesWithFile("bad.plist"));
+        EXPECT_EQ(SpriteFrameCache::getInstance().getSpriteFrameByName("good.png"), nullptr) << "all or nothing";
+        EXPECT_FALSE(SpriteFrameCache::getInstance().isSpriteFramesWithFileLoaded("bad.plist"));
+    }
+    EXPECT_FALSE(SpriteFrameCache::getInstance().addSpriteFramesWithFile("absent.plist"));
+}
+
+TEST_F(SheetTest, RemovingASheetRemovesItsFrames) {
+    writeFile("sheet.plist", sheetPlist(frameEntry("straight.png", "{{0,0},{20,10}}", false)));
+    ASSERT_TRUE(SpriteFrameCache::getInstance().addSpriteFramesWithFile("sheet.plist"));
+    ASSERT_NE(SpriteFrameCache::getInstance().getSpriteFrameByName("straight.png"), nullptr);
+    SpriteFrameCache::getInstance().removeSpriteFramesFromFile("sheet.plist");
+    EXPECT_EQ(SpriteFrameCache::getInstance().getSpriteFrameByName("straight.png"), nullptr);
+}
+
+class NineSliceTest : public render_test::RenderTest {};
+
+TEST_F(NineSliceTest, CornersKeepTheirSizeEdgesStretchOneWayMiddleBoth) {
+    // 30 x 30: 10-pixel corners red, edges green, middle blue; a white dot marks each corner's outer pixel.
+    writePicture("panel.png", 30, 30, [](int x, int y) {
+        bool edgeX = x < 10 || x >= 20, edgeY = y < 10 || y >= 20;
+        if (edgeX && edgeY) return (x == 0 || x == 29) && (y == 0 || y == 29) ? kWhite : kRed;
+        if (edgeX || edgeY) return kGreen;
+        return kBlue;
+    });
+    Scale9Sprite* panel = Scale9Sprite::create("panel.png", Rect(10, 10, 10, 10));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getOriginalSize(), Size(30, 30));
+    panel->setPreferredSize(Size(120, 60));
+    panel->setAnchorPoint(Vec2(0, 0));
+    panel->setPosition(40, 30);
+    _scene->addChild(panel);
+    drawFrame();
+    // Each corner: exactly 10 x 10 red (99 red + the white dot).
+    const int corners[4][2] = {{40, 30}, {150, 30}, {40, 80}, {150, 80}};
+    for (const auto& c : corners) {
+        EXPECT_EQ(count(c[0], c[1], c[0] + 10, c[1] + 10, [](const Color4B& p) { return p == kRed; }), 99)
+            << "corner at " << c[0] << "," << c[1];
+    }
+    EXPECT_EQ(at(40, 30), kWhite);
+    EXPECT_EQ(at(159, 89), kWhite);
+    // Edges stretch along themselves only: the bottom edge is 100 x 10 green, the left edge 10 x 40.
+    EXPECT_EQ(count(50, 30, 150, 40, [](const Color4B& p) { return p == kGreen; }), 1000);
+    EXPECT_EQ(count(40, 40, 50, 80, [](const Color4B& p) { return p == kGreen; }), 400);
+    // The middle fills the rest.
+    EXPECT_EQ(count(50, 40, 150, 80, [](const Color4B& p) { return p == kBlue; }), 4000);
+    EXPECT_TRUE(render_test::RenderTest::isBlack(at(160, 50)));
+}
+
+TEST_F(NineSliceTest, ASizeSmallerThanTheCornersShrinksThem) {
+    writePicture("panel.png", 30, 30, [](int x, int y) { return x < 15 ? kRed : kGreen; });
+    Scale9Sprite* panel = Scale9Sprite::create("panel.png", Rect(10, 10, 10, 10));
+    panel->setPreferredSize(Size(10, 30));
+    panel->setAnchorPoint(Vec2(0, 0));
+    panel->setPosition(10, 10);
+    _scene->addChild(panel);
+    drawFrame();
+    EXPECT_EQ(count(10, 10, 20, 40, [](const Color4B& p) { return !render_test::RenderTest::isBlack(p); }), 300);
+    EXPECT_EQ(count(0, 0, kWidth, kHeight, [](const Color4B& p) { return !render_test::RenderTest::isBlack(p); }), 300);
+}
+
+}  // namespace
