@@ -1,0 +1,164 @@
+#include "DesktopPlatform.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <system_error>
+#include <vector>
+
+#include "AccountLogin.h"
+#include "PhoneUtils.h"
+#include "engine/base/Log.h"
+#include "engine/bridge/Bridge.h"
+#include "engine/io/FileUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace desktop {
+namespace {
+
+std::function<void()> s_restart;
+
+engine::BridgeValue text(const std::string& value) { return engine::BridgeValue(value); }
+
+fs::path canonicalOf(const std::string& path) {
+    std::error_code error;
+    fs::path resolved = fs::weakly_canonical(fs::path(path), error);
+    return error ? fs::path() : resolved;
+}
+
+}  // namespace
+
+std::string DesktopPlatform::deviceId() {
+    auto* files = engine::FileUtils::getInstance();
+    const std::string path = files->getWritablePath() + kDeviceIdFile;
+    bool ok = false;
+    std::string stored = files->getStringFromFile(path, &ok);
+    if (ok && stored.size() == static_cast<size_t>(kDeviceIdDigits) &&
+        stored.find_first_not_of("0123456789") == std::string::npos) {
+        return stored;
+    }
+    std::random_device seed;
+    std::mt19937_64 random(static_cast<uint64_t>(seed()) << 32 ^ seed());
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::string id;
+    for (int i = 0; i < kDeviceIdDigits; ++i) id.push_back(static_cast<char>('0' + digit(random)));
+    if (!files->writeStringToFile(id, path)) engine::log("snake: cannot keep the device id in %s", path.c_str());
+    return id;
+}
+
+std::string DesktopPlatform::storageRoot() {
+    auto* files = engine::FileUtils::getInstance();
+    std::string root = files->getWritablePath() + kStorageFolder;
+    if (!files->createDirectory(root)) {
+        engine::log("snake: cannot create the storage directory %s", root.c_str());
+        return std::string();
+    }
+    return root;
+}
+
+bool DesktopPlatform::isInsideGameDirectories(const std::string& path) {
+    if (path.empty()) return false;
+    fs::path target = canonicalOf(path);
+    fs::path root = canonicalOf(engine::FileUtils::getInstance()->getWritablePath());
+    if (target.empty() || root.empty()) return false;
+    // Strictly inside: the root itself is not one of the directories an update may remove.
+    auto rootPart = root.begin();
+    auto targetPart = target.begin();
+    for (; rootPart != root.end(); ++rootPart, ++targetPart) {
+        if (rootPart->empty()) continue;  // the empty element after a trailing "/"
+        if (targetPart == target.end() || *rootPart != *targetPart) return false;
+    }
+    for (; targetPart != target.end(); ++targetPart) {
+        if (!targetPart->empty()) return true;
+    }
+    return false;
+}
+
+bool DesktopPlatform::deleteDirectory(const std::string& path) {
+    if (!isInsideGameDirectories(path)) {
+        engine::log("snake: refusing to delete %s, which is outside the game's directories", path.c_str());
+        return false;
+    }
+    std::error_code error;
+    // remove_all removes symbolic links themselves and never follows them out of the tree.
+    fs::remove_all(fs::path(path), error);
+    if (error) {
+        engine::log("snake: cannot delete %s: %s", path.c_str(), error.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+void DesktopPlatform::restartProcess() {
+    // The same program with the same arguments, read back from the kernel's copy of the command line.
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> args;
+    for (size_t start = 0; start < all.size();) {
+        size_t end = all.find('\0', start);
+        if (end == std::string::npos) end = all.size();
+        args.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    if (args.empty()) {
+        engine::log("snake: cannot restart: the command line is unknown");
+        return;
+    }
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    execv("/proc/self/exe", argv.data());
+    engine::log("snake: cannot restart the program");
+}
+
+void DesktopPlatform::install(std::function<void()> restart) {
+    s_restart = restart ? std::move(restart) : &DesktopPlatform::restartProcess;
+    auto* bridge = engine::Bridge::getInstance();
+    const std::string device = PhoneUtils::kDeviceHelperClass;
+    const std::string stringResult = PhoneUtils::kStringResult;
+
+    bridge->registerStaticMethod(device, "getImei", stringResult, [](const engine::BridgeArgs&) {
+        return text(deviceId());
+    });
+    // A desktop has no subscriber module; a phone without one answers with an empty text as well.
+    bridge->registerStaticMethod(device, "getImsi", stringResult, [](const engine::BridgeArgs&) {
+        return text(std::string());
+    });
+    bridge->registerStaticMethod(device, "getChannel", stringResult, [](const engine::BridgeArgs&) {
+        return text(kChannel);
+    });
+    bridge->registerStaticMethod(device, "getApkVersion", stringResult, [](const engine::BridgeArgs&) {
+        return text(kPackageVersion);
+    });
+    bridge->registerStaticMethod(device, "getSDpath", stringResult, [](const engine::BridgeArgs&) {
+        return text(storageRoot());
+    });
+    bridge->registerStaticMethod(device, "deleteDirectory", PhoneUtils::kStringToBoolean,
+                                 [](const engine::BridgeArgs& args) {
+                                     return engine::BridgeValue(deleteDirectory(std::get<std::string>(args[0])));
+                                 });
+    bridge->registerStaticMethod(AccountLogin::kAccountClass, "restartApp", AccountLogin::kVoidSignature,
+                                 [](const engine::BridgeArgs&) {
+                                     if (s_restart) s_restart();
+                                     return engine::BridgeValue();
+                                 });
+}
+
+void DesktopPlatform::uninstall() {
+    auto* bridge = engine::Bridge::getInstance();
+    const std::string device = PhoneUtils::kDeviceHelperClass;
+    for (const char* method : {"getImei", "getImsi", "getChannel", "getApkVersion", "getSDpath"}) {
+        bridge->unregisterStaticMethod(device, method, PhoneUtils::kStringResult);
+    }
+    bridge->unregisterStaticMethod(device, "deleteDirectory", PhoneUtils::kStringToBoolean);
+    bridge->unregisterStaticMethod(AccountLogin::kAccountClass, "restartApp", AccountLogin::kVoidSignature);
+    s_restart = nullptr;
+}
+
+}  // namespace desktop
