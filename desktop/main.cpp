@@ -1,5 +1,16 @@
-// The `snake` program. The game's application delegate registers itself when constructed; construct it
-// here, before runHost, once the game provides one.
+// The `snake` program. The game's application delegate registers itself when constructed; the game's side
+// of the options (--play, --autoplay, --screenshot, the summary's game fields) is set up beside it.
+#include "AppDelegate.h"
 #include "DesktopHost.h"
+#include "GameLaunch.h"
+#include "HostOptions.h"
 
-int main(int argc, char** argv) { return desktop::runHost(argc, argv); }
+int main(int argc, char** argv) {
+    AppDelegate app;
+    desktop::HostOptions options;
+    std::string error;
+    // A bad command line is reported by the host itself.
+    if (!desktop::parseHostOptions(argc, argv, options, error) || options.help) return desktop::runHost(argc, argv);
+    desktop::GameLaunch launch(options);
+    return desktop::runHost(argc, argv);
+}

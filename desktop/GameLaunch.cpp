@@ -1,0 +1,112 @@
+#include "GameLaunch.h"
+
+#include <unistd.h>
+
+#include "PlayScene.h"
+#include "SingleFood.h"
+#include "SingleMap.h"
+#include "SinglePlayScene.h"
+#include "SingleSnake.h"
+#include "SnakeManager.h"
+#include "engine/base/Log.h"
+#include "engine/base/RunSummary.h"
+#include "engine/render/ScreenCapture.h"
+#include "engine/scene/Scheduler.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+
+namespace desktop {
+
+namespace {
+// Without a login the player still needs a name over the head.
+const char* const kOfflineNickname = "Player";
+// Runs after everything else of a frame's updates, so a capture shows the frame as the world left it.
+constexpr int kLaunchPriority = 1000;
+}  // namespace
+
+GameLaunch::GameLaunch(const HostOptions& options) : _options(options) {
+    if (!_options.playMode.empty() && roomTypeForMode(_options.playMode) < 0)
+        engine::log("snake: --play %s is not part of this build yet; staying on the menu", _options.playMode.c_str());
+    addSummaryFields(_options.playMode);
+    engine::Director::getInstance()->getScheduler()->scheduleUpdate(this, kLaunchPriority, false,
+                                                                    [this](float) { onFrame(); });
+    if (_options.autoplay) _pilot.start();
+}
+
+GameLaunch::~GameLaunch() {
+    _pilot.stop();
+    engine::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+}
+
+void GameLaunch::onFrame() {
+    ++_frame;
+    if (!_started) {
+        _started = true;
+        if (roomTypeForMode(_options.playMode) >= 0) startMatch(_options.playMode);
+    }
+    if (_options.screenshotFile.empty()) return;
+    int target = _options.screenshotFrame > 0 ? _options.screenshotFrame : _options.frames;
+    if (_frame != target) return;
+    // A relative name means the current directory, as for any command-line file.
+    std::string file = _options.screenshotFile;
+    if (!file.empty() && file[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd)) file = std::string(cwd) + "/" + file;
+    }
+    engine::ScreenCapture::captureScreen(
+        [file](bool ok, const std::string& path) {
+            if (!ok) engine::log("snake: could not write the screenshot %s", file.c_str());
+        },
+        file);
+}
+
+int roomTypeForMode(const std::string& mode) {
+    if (mode == "single-endless") return SinglePlayScene::kSingleEndless;
+    if (mode == "single-timed") return SinglePlayScene::kSingleTimed;
+    return -1;
+}
+
+bool startMatch(const std::string& mode) {
+    int roomType = roomTypeForMode(mode);
+    if (roomType < 0) return false;
+    SnakeManager* manager = SnakeManager::getInstance();
+    if (manager->getNickName().empty()) manager->setNickname(kOfflineNickname);
+    engine::Scene* scene = SinglePlayScene::createScene(roomType);
+    scene->setTag(PlayScene::kMatchSceneTag);
+    engine::Director* director = engine::Director::getInstance();
+    if (director->getRunningScene())
+        director->replaceScene(scene);
+    else
+        director->runWithScene(scene);
+    return true;
+}
+
+SinglePlayScene* findSinglePlay() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene) return nullptr;
+    for (engine::Node* child : scene->getChildren())
+        if (auto* play = dynamic_cast<SinglePlayScene*>(child)) return play;
+    return nullptr;
+}
+
+void addSummaryFields(const std::string& mode) {
+    engine::RunSummary::getInstance().addProvider([mode](engine::RunSummary& summary) {
+        summary.set("mode", mode);
+        SinglePlayScene* play = findSinglePlay();
+        SingleMap* map = play ? play->getMap() : nullptr;
+        if (!map) {
+            summary.set("player_mass", 0);
+            summary.set("kills", 0);
+            summary.set("snakes", 0);
+            summary.set("food", 0);
+            return;
+        }
+        SingleSnake* player = map->getPlayerSnake();
+        summary.set("player_mass", player ? player->_getMess() : map->getFinalMass());
+        summary.set("kills", map->getKillNum());
+        summary.set("snakes", static_cast<int>(map->getSingleSnake().size()));
+        summary.set("food", map->getSingleFood() ? static_cast<int>(map->getSingleFood()->getChildrenCount()) : 0);
+    });
+}
+
+}  // namespace desktop

@@ -1,0 +1,40 @@
+// The game side of the `snake` options: starting a match directly (--play), the autopilot (--autoplay) and
+// the game's fields of the run summary.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "AutoPilot.h"
+#include "HostOptions.h"
+
+class SinglePlayScene;
+
+namespace desktop {
+
+// Set up before the host runs: the match of --play starts on the first frame after launch, the autopilot
+// drives from then on, the --screenshot frame is written, and the summary gains the game's fields.
+class GameLaunch {
+public:
+    explicit GameLaunch(const HostOptions& options);
+    ~GameLaunch();
+
+private:
+    void onFrame();
+
+    HostOptions _options;
+    AutoPilot _pilot;
+    int _frame = 0;
+    bool _started = false;
+};
+
+// The room type of a --play mode name, or -1 when this build cannot start that mode.
+int roomTypeForMode(const std::string& mode);
+// Replaces the running scene with a match of that mode; false for a mode this build cannot start.
+bool startMatch(const std::string& mode);
+// The single-player scene on screen, or null.
+SinglePlayScene* findSinglePlay();
+// Adds mode, player_mass, kills, snakes and food to the run summary.
+void addSummaryFields(const std::string& mode);
+
+}  // namespace desktop
