@@ -73,15 +73,23 @@ std::vector<uint32_t> TextRenderer::decodeUTF8(const std::string& text) {
         if ((c >> 5) == 0x6) { extra = 1; cp = c & 0x1F; smallest = 0x80; }
         else if ((c >> 4) == 0xE) { extra = 2; cp = c & 0x0F; smallest = 0x800; }
         else if ((c >> 3) == 0x1E) { extra = 3; cp = c & 0x07; smallest = 0x10000; }
-        bool ok = extra > 0 && i + static_cast<size_t>(extra) < text.size();
+        // A broken sequence becomes one replacement character for its lead byte and the continuation bytes
+        // that did arrive, as text decoders conventionally do.
+        int seen = 0;
+        bool ok = extra > 0;
         for (int k = 1; ok && k <= extra; ++k) {
-            uint8_t cc = static_cast<uint8_t>(text[i + static_cast<size_t>(k)]);
-            if ((cc & 0xC0) != 0x80) ok = false;
+            size_t at = i + static_cast<size_t>(k);
+            uint8_t cc = at < text.size() ? static_cast<uint8_t>(text[at]) : 0;
+            if ((cc & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            ++seen;
             cp = (cp << 6) | (cc & 0x3F);
         }
         if (!ok || cp < smallest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
             out.push_back(kReplacement);
-            ++i;
+            i += ok ? static_cast<size_t>(extra) + 1 : static_cast<size_t>(seen) + 1;
             continue;
         }
         out.push_back(cp);

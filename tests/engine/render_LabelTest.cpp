@@ -1,0 +1,149 @@
+// System-font labels: ink for Latin and Chinese text, per-character fallback, line breaking without
+// spaces, alignment, outline, and rebuilding only on change.
+#include "render_support.h"
+
+#include "engine/render/FontCache.h"
+#include "engine/render/FontResolver.h"
+#include "engine/render/Label.h"
+#include "engine/render/TextRenderer.h"
+
+using namespace engine;
+
+namespace {
+
+class LabelTest : public render_test::RenderTest {
+protected:
+    static bool ink(const Color4B& c) { return c.r > 128 && c.g > 128 && c.b > 128; }
+};
+
+TEST_F(LabelTest, LatinAndChineseTextsHaveInkInsideTheirBox) {
+    struct Case { const char* text; };
+    const Case cases[] = {{"Hello"}, {"还剩3天"}, {"小时分钟秒"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        _scene->removeAllChildren();
+        Label* label = Label::createWithSystemFont(c.text, "Arial", 26);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getString(), c.text);
+        Size size = label->getContentSize();
+        EXPECT_GT(size.width, 26.f);
+        EXPECT_GT(size.height, 20.f);
+        label->setAnchorPoint(Vec2(0, 0));
+        label->setPosition(10, 20);
+        _scene->addChild(label);
+        drawFrame();
+        int inside = count(10, 20, 10 + static_cast<int>(size.width), 20 + static_cast<int>(size.height), ink);
+        EXPECT_GT(inside, 40) << "the text is drawn";
+        EXPECT_EQ(count(0, 0, kWidth, kHeight, ink), inside) << "and nothing outside its box";
+    }
+}
+
+TEST_F(LabelTest, EveryChineseCharacterComesFromAFontThatHasIt) {
+    FontResolver& resolver = FontResolver::getInstance();
+    FontFile latin = resolver.fontFor("Arial", 'A');
+    ASSERT_FALSE(latin.path.empty());
+    for (uint32_t cp : TextRenderer::decodeUTF8("还剩天小时分钟秒")) {
+        FontFile font = resolver.fontFor("Arial", cp);
+        ASSERT_FALSE(font.path.empty());
+        const Glyph* glyph = FontCache::getInstance().glyph(font, 26, cp);
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_GT(glyph->advance, 10.f) << "U+" << std::hex << cp;
+        int covered = 0;
+        for (uint8_t v : glyph->coverage) covered += v > 128;
+        EXPECT_GT(covered, 20) << "U+" << std::hex << cp << " is a real glyph, not an empty box";
+    }
+}
+
+TEST_F(LabelTest, FixedWidthBreaksTextWithoutSpaces) {
+    Label* one = Label::createWithSystemFont("还剩天小时分钟秒", "Arial", 20);
+    float oneLine = one->getContentSize().height;
+    Label* boxed = Label::createWithSystemFont("还剩天小时分钟秒", "Arial", 20, Size(70, 0));
+    EXPECT_EQ(boxed->getContentSize().width, 70.f);
+    EXPECT_GE(boxed->getContentSize().height, oneLine * 2.5f) << "eight wide characters need three lines of 70";
+    boxed->setAnchorPoint(Vec2(0, 0));
+    boxed->setPosition(20, 10);
+    _scene->addChild(boxed);
+    drawFrame();
+    EXPECT_EQ(count(90, 0, kWidth, kHeight, ink), 0) << "no line runs past the width";
+
+    // Latin text breaks at its spaces, so no word is cut.
+    Label* words = Label::createWithSystemFont("aaaa bbbb cccc", "Arial", 20, Size(80, 0));
+    Label* word = Label::createWithSystemFont("aaaa", "Arial", 20);
+    EXPECT_GT(words->getContentSize().height, word->getContentSize().height * 2.5f);
+
+    // A fixed height cuts the text to what fits.
+    Label* cut = Label::createWithSystemFont("还剩天小时分钟秒", "Arial", 20, Size(70, oneLine));
+    EXPECT_EQ(cut->getContentSize().height, oneLine);
+}
+
+TEST_F(LabelTest, AlignmentPlacesLinesInTheBox) {
+    struct Case { TextHAlignment h; int expectLeft, expectRight; };
+    const Case cases[] = {{TextHAlignment::LEFT, 1, 0}, {TextHAlignment::RIGHT, 0, 1}, {TextHAlignment::CENTER, 0, 0}};
+    for (const Case& c : cases) {
+        _scene->removeAllChildren();
+        Label* label = Label::createWithSystemFont("ab", "Arial", 20, Size(180, 40), c.h, TextVAlignment::CENTER);
+        label->setAnchorPoint(Vec2(0, 0));
+        label->setPosition(10, 40);
+        _scene->addChild(label);
+        drawFrame();
+        int left = count(10, 40, 50, 80, ink), middle = count(80, 40, 120, 80, ink), right = count(150, 40, 190, 80, ink);
+        EXPECT_EQ(left > 0, c.expectLeft == 1) << int(c.h);
+        EXPECT_EQ(right > 0, c.expectRight == 1) << int(c.h);
+        if (c.h == TextHAlignment::CENTER) {
+            EXPECT_GT(middle, 0);
+        }
+        // Centred vertically: ink in neither the top nor bottom 8 rows.
+        EXPECT_EQ(count(10, 40, 190, 46, ink) + count(10, 74, 190, 80, ink), 0);
+    }
+}
+
+TEST_F(LabelTest, OutlineGrowsTheLabelAndDrawsItsColour) {
+    Label* plain = Label::createWithSystemFont("Hi", "Arial", 30);
+    Label* outlined = Label::createWithSystemFont("Hi", "Arial", 30);
+    outlined->setTextColor(Color4B(255, 255, 255, 255));
+    outlined->enableOutline(Color4B(255, 0, 0, 255), 2);
+    EXPECT_EQ(outlined->getContentSize().width, plain->getContentSize().width + 4);
+    EXPECT_EQ(outlined->getContentSize().height, plain->getContentSize().height + 4);
+    outlined->setAnchorPoint(Vec2(0, 0));
+    outlined->setPosition(20, 20);
+    _scene->addChild(outlined);
+    drawFrame();
+    EXPECT_GT(count(0, 0, kWidth, kHeight, [](const Color4B& c) { return c.r > 200 && c.g < 60; }), 30) << "red rim";
+    EXPECT_GT(count(0, 0, kWidth, kHeight, ink), 30) << "white fill";
+}
+
+TEST_F(LabelTest, PictureIsRebuiltOnlyWhenTextOrStyleChanges) {
+    Label* label = Label::createWithSystemFont("100", "Arial", 24);
+    unsigned built = label->getRenderCount();
+    Texture2D* picture = label->getTexture();
+    label->setString("100");
+    label->setSystemFontSize(24);
+    label->setTextColor(label->getTextColor());
+    _scene->addChild(label);
+    drawFrame();
+    drawFrame();
+    EXPECT_EQ(label->getRenderCount(), built);
+    EXPECT_EQ(label->getTexture(), picture);
+    label->setString("101");
+    EXPECT_EQ(label->getRenderCount(), built + 1);
+    label->setString("");
+    EXPECT_EQ(label->getTexture(), nullptr);
+    EXPECT_EQ(label->getContentSize(), Size());
+    drawFrame();
+    EXPECT_EQ(count(0, 0, kWidth, kHeight, ink), 0);
+}
+
+TEST_F(LabelTest, MalformedUtf8AndUnknownFontsStillDraw) {
+    const std::string broken = std::string("ok") + "\xE8\xBF" + "\xFF" + "ok";
+    std::vector<uint32_t> decoded = TextRenderer::decodeUTF8(broken);
+    ASSERT_EQ(decoded.size(), 6u) << "the cut sequence and the stray byte are one replacement each";
+    EXPECT_EQ(decoded[2], 0xFFFDu);
+    EXPECT_EQ(decoded[3], 0xFFFDu);
+    EXPECT_EQ(decoded[5], static_cast<uint32_t>('k'));
+    EXPECT_EQ(TextRenderer::decodeUTF8("\xE8\xBF\x98"), std::vector<uint32_t>{0x8FD8u});
+    Label* label = Label::createWithSystemFont(broken, "fonts/NoSuchFont.ttf", 20);
+    ASSERT_NE(label, nullptr);
+    EXPECT_GT(label->getContentSize().width, 20.f);
+}
+
+}  // namespace
