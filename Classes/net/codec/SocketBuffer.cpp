@@ -16,6 +16,8 @@ SocketBuffer::~SocketBuffer() { free(_data); }
 
 bool SocketBuffer::expand(int n) {
     if (n < 0) return false;
+    if (_capacity - _start - _length >= n) return true;
+    compact();
     if (_capacity - _length >= n) return true;
     // Doubling must not overflow int: a request that large is refused like a failed allocation.
     if (n > INT_MAX / 2 - _length) return false;
@@ -30,7 +32,7 @@ bool SocketBuffer::expand(int n) {
 bool SocketBuffer::append(const void* src, int n) {
     if (n == 0) return true;
     if (!expand(n)) return false;
-    memcpy(_data + _length, src, static_cast<size_t>(n));
+    memcpy(_data + _start + _length, src, static_cast<size_t>(n));
     _length += n;
     return true;
 }
@@ -39,10 +41,21 @@ void SocketBuffer::erase(int start, int n) {
     if (start < 0 || start >= _length || n <= 0) return;
     if (n >= _length - start) {
         _length = start;
-        return;
+    } else if (start == 0) {
+        _start += n;
+        _length -= n;
+    } else {
+        char* from = _data + _start;
+        memmove(from + start, from + start + n, static_cast<size_t>(_length - start - n));
+        _length -= n;
     }
-    memmove(_data + start, _data + start + n, static_cast<size_t>(_length - start - n));
-    _length -= n;
+    if (_length == 0) _start = 0;
+}
+
+void SocketBuffer::compact() {
+    if (_start == 0) return;
+    memmove(_data, _data + _start, static_cast<size_t>(_length));
+    _start = 0;
 }
 
 int SocketBuffer::read(int fd) {
@@ -52,13 +65,13 @@ int SocketBuffer::read(int fd) {
         errno = ENOMEM;
         return -1;
     }
-    const int count = socket_read(fd, _data + _length, readable);
+    const int count = socket_read(fd, _data + _start + _length, readable);
     if (count > 0) _length += count;
     return count;
 }
 
 int SocketBuffer::write(int fd) {
-    const int count = socket_write(fd, _data, _length);
+    const int count = socket_write(fd, getData(), _length);
     if (count > 0) erase(0, count);
     return count;
 }

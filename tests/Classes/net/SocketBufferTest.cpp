@@ -44,6 +44,21 @@ TEST(SocketBuffer, EraseRemovesAPrefixAndKeepsTheRestInOrder) {
     EXPECT_FALSE(buffer.expand(-1));
 }
 
+TEST(SocketBuffer, RoomFreedAtTheFrontIsReusedBeforeGrowing) {
+    SocketBuffer buffer(16);
+    buffer.append("abcdefghijkl", 12);
+    buffer.erase(0, 8);
+    buffer.append("0123456789", 10);  // 14 bytes in use: fits the 16 allocated
+    EXPECT_EQ(buffer.getCapacity(), 16);
+    EXPECT_EQ(contentOf(buffer), "ijkl0123456789");
+    buffer.erase(0, 2);
+    buffer.append("XY", 2);
+    EXPECT_EQ(contentOf(buffer), "kl0123456789XY");
+    buffer.append("!!!", 3);  // 17 > 16: grows to twice the need
+    EXPECT_EQ(buffer.getCapacity(), 34);
+    EXPECT_EQ(contentOf(buffer), "kl0123456789XY!!!");
+}
+
 TEST(SocketBuffer, ReadTakesWhatIsReadableAndWriteKeepsTheUnwrittenRest) {
     int fds[2];
     ASSERT_EQ(socket_pair(fds), 0);

@@ -1,0 +1,157 @@
+// Cost of framing and the message registry on the hottest inbound message: BroadMove with 30 snakes of 40
+// points each, cut out of a read buffer by GameMsgDecoder, against parsing the same payloads with the
+// message library alone. The framing cost (header, registry lookup, GameMessage, queue, buffer upkeep)
+// should stay within 10% of the raw parse. Argument: frames arriving in one read.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FrameHeader.h"
+#include "FrameWriter.h"
+#include "GameMessage.h"
+#include "GameMsgDecoder.h"
+#include "SocketBuffer.h"
+#include "msg_snakesgame.pb.h"
+
+namespace {
+
+const int kSnakes = 30;
+const int kPointsPerSnake = 40;
+const uint16_t kBroadMoveId = 10;
+const int kDistinctFrames = 16;  // different payloads, so no run parses one cached message over and over
+
+Snake::BroadMove broadMove(int seed) {
+    Snake::BroadMove move;
+    move.set_timeval(1700000000000LL + seed * 50);
+    for (int s = 0; s < kSnakes; ++s) {
+        Snake::Snake* snake = move.add_snake();
+        snake->set_userid(1000 + s);
+        snake->set_mess(60.f + float(s * 37 % 900));
+        snake->set_skin(s % 21);
+        snake->set_nexttimeval(move.timeval() + 50);
+        snake->set_timeval(move.timeval());
+        snake->set_killcount(s % 4);
+        snake->set_unbeattime(0);
+        snake->set_vision_status(500 + s % 8);
+        for (int p = 0; p < kPointsPerSnake; ++p) {
+            Snake::Point* point = snake->add_pos();
+            point->set_x(1000.f + float(s * 97 + p * 11 + seed) * 0.731f);
+            point->set_y(2000.f - float(s * 53 + p * 7 + seed) * 0.517f);
+        }
+    }
+    return move;
+}
+
+struct Payloads {
+    std::vector<std::string> payloads;
+    std::vector<std::string> frames;
+    Payloads() {
+        for (int i = 0; i < kDistinctFrames; ++i) {
+            const Snake::BroadMove move = broadMove(i);
+            payloads.push_back(move.SerializeAsString());
+            std::string frame;
+            FrameWriter::write(kBroadMoveId, -1, move, frame);
+            frames.push_back(frame);
+        }
+    }
+};
+
+const Payloads& payloads() {
+    static const Payloads instance;
+    return instance;
+}
+
+// What one read delivers: `count` consecutive frames.
+std::string readOf(int count, int start) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) bytes += payloads().frames[(start + i) % kDistinctFrames];
+    return bytes;
+}
+
+void BM_RawParse(benchmark::State& state) {
+    const int perRead = static_cast<int>(state.range(0));
+    int next = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < perRead; ++i) {
+            const std::string& payload = payloads().payloads[next++ % kDistinctFrames];
+            auto* move = new Snake::BroadMove();
+            const bool ok = move->ParseFromArray(payload.data(), static_cast<int>(payload.size()));
+            benchmark::DoNotOptimize(ok);
+            delete move;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * perRead);
+    state.SetBytesProcessed(state.iterations() * perRead * int64_t(payloads().payloads[0].size()));
+}
+
+void BM_GameMsgDecoder(benchmark::State& state) {
+    const int perRead = static_cast<int>(state.range(0));
+    std::vector<std::string> reads;
+    for (int i = 0; i < kDistinctFrames; ++i) reads.push_back(readOf(perRead, i * perRead));
+    GameMsgDecoder decoder;
+    SocketBuffer buffer;
+    int next = 0;
+    for (auto _ : state) {
+        // The network thread's read lands the bytes in the buffer; decoding cuts and parses them; the UI
+        // thread pops and frees them.
+        const std::string& read = reads[next++ % kDistinctFrames];
+        buffer.append(read.data(), static_cast<int>(read.size()));
+        while (decoder.decode(&buffer) == GameMsgDecoder::kMessageDecoded) {
+        }
+        while (SocketMsg* msg = decoder.popMsg()) {
+            benchmark::DoNotOptimize(static_cast<GameMessage*>(msg)->getMsgCount());
+            delete msg;
+        }
+    }
+    if (!buffer.isEmpty()) state.SkipWithError("frames left undecoded");
+    state.SetItemsProcessed(state.iterations() * perRead);
+    state.SetBytesProcessed(state.iterations() * perRead * int64_t(payloads().frames[0].size()));
+}
+
+BENCHMARK(BM_RawParse)->Arg(1)->Arg(4)->Arg(16);
+BENCHMARK(BM_GameMsgDecoder)->Arg(1)->Arg(4)->Arg(16);
+
+// Prints, after the usual table, the decoder's time per frame relative to the raw parse.
+class OverheadReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            const std::string name = run.benchmark_name();
+            const auto items = run.counters.find("items_per_second");
+            if (items == run.counters.end()) continue;
+            _framesPerSecond[name] = items->second.value;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const char* arg : {"1", "4", "16"}) {
+            const auto raw = _framesPerSecond.find(std::string("BM_RawParse/") + arg);
+            const auto framed = _framesPerSecond.find(std::string("BM_GameMsgDecoder/") + arg);
+            if (raw == _framesPerSecond.end() || framed == _framesPerSecond.end()) continue;
+            printf("%2s frame(s) per read: decoder %.0f frames/s, raw parse %.0f frames/s, framing overhead %+.1f%%\n",
+                   arg, framed->second, raw->second, (raw->second / framed->second - 1.0) * 100.0);
+        }
+    }
+
+private:
+    std::map<std::string, double> _framesPerSecond;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    printf("BroadMove: %d snakes x %d points, payload %zu bytes\n", kSnakes, kPointsPerSnake,
+           payloads().payloads[0].size());
+    OverheadReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
