@@ -1,0 +1,142 @@
+// Particle systems from plist files: position types, repeatable randomness, duration and self-removal,
+// and refusal of bad files.
+#include "render_support.h"
+
+#include "engine/render/ParticleSystem.h"
+
+using namespace engine;
+
+namespace {
+
+std::string particlePlist(double duration, double life, double rate, int positionType, double speed = 0) {
+    auto real = [](const char* key, double v) { return std::string("<key>") + key + "</key><real>" + std::to_string(v) + "</real>"; };
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>" +
+           real("maxParticles", 50) + real("duration", duration) + "<key>emitterType</key><integer>0</integer>" +
+           real("angle", 90) + real("angleVariance", 0) + real("speed", speed) + real("speedVariance", 0) +
+           real("particleLifespan", life) + real("particleLifespanVariance", 0) + real("gravityx", 0) +
+           real("gravityy", 0) + real("sourcePositionx", 0) + real("sourcePositiony", 0) +
+           real("sourcePositionVariancex", 0) + real("sourcePositionVariancey", 0) + real("startParticleSize", 6) +
+           real("startParticleSizeVariance", 0) + real("finishParticleSize", -1) + real("startColorRed", 1) +
+           real("startColorGreen", 1) + real("startColorBlue", 1) + real("startColorAlpha", 1) +
+           real("finishColorRed", 1) + real("finishColorGreen", 1) + real("finishColorBlue", 1) +
+           real("finishColorAlpha", 1) + "<key>blendFuncSource</key><integer>770</integer>"
+           "<key>blendFuncDestination</key><integer>771</integer>" + real("emissionRate", rate) +
+           "<key>positionType</key><integer>" + std::to_string(positionType) + "</integer>"
+           "<key>textureFileName</key><string>spark.png</string></dict></plist>";
+}
+
+class ParticleTest : public render_test::RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        writePicture("spark.png", 4, 4, [](int, int) { return Color4B(255, 255, 255, 255); });
+    }
+    // A head node carrying an emitter at its centre, as effects ride on a snake's head.
+    ParticleSystem* emitterOnHead(const std::string& file, Node*& head) {
+        head = Node::create();
+        head->setPosition(50, 60);
+        _scene->addChild(head);
+        ParticleSystem* system = ParticleSystem::create(file);
+        EXPECT_NE(system, nullptr);
+        if (!system) return nullptr;
+        system->setPosition(0, 0);
+        system->setRandomSeed(7);
+        head->addChild(system);
+        return system;
+    }
+};
+
+TEST_F(ParticleTest, FileValuesAreRead) {
+    writeFile("sparks.plist", particlePlist(-1, 2.5, 20, 1, 30));
+    ParticleSystem* system = ParticleSystem::create("sparks.plist");
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->getTotalParticles(), 50);
+    EXPECT_FLOAT_EQ(system->getLife(), 2.5f);
+    EXPECT_FLOAT_EQ(system->getEmissionRate(), 20.f);
+    EXPECT_FLOAT_EQ(system->getSpeed(), 30.f);
+    EXPECT_EQ(system->getPositionType(), ParticleSystem::PositionType::RELATIVE);
+    EXPECT_NE(system->getTexture(), nullptr) << "texture found beside the plist";
+    EXPECT_EQ(system->getBlendFunc(), BlendFunc::ALPHA_PREMULTIPLIED) << "straight-alpha factors mapped to premultiplied";
+}
+
+TEST_F(ParticleTest, RelativeParticlesFollowTheParentAndFreeOnesStayInTheWorld) {
+    struct Case { int positionType; float expectedShift; };
+    const Case cases[] = {{1, 0.f}, {0, -40.f}, {2, 0.f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.positionType);
+        _scene->removeAllChildren();
+        writeFile("sparks.plist", particlePlist(-1, 10, 10, c.positionType));
+        Node* head = nullptr;
+        ParticleSystem* system = emitterOnHead("sparks.plist", head);
+        ASSERT_NE(system, nullptr);
+        drawFrame(0.5f);
+        drawFrame(0.5f);
+        ASSERT_GT(system->getParticleCount(), 3);
+        head->setPosition(90, 60);  // the head moves 40 to the right
+        drawFrame(0.f);
+        for (const Vec2& p : system->particlePositions()) EXPECT_NEAR(p.x, c.expectedShift, 0.01f);
+    }
+}
+
+TEST_F(ParticleTest, RelativeParticlesAreDrawnWithTheMovingHead) {
+    writeFile("sparks.plist", particlePlist(-1, 10, 10, 1));
+    Node* head = nullptr;
+    ParticleSystem* system = emitterOnHead("sparks.plist", head);
+    ASSERT_NE(system, nullptr);
+    drawFrame(0.5f);
+    drawFrame(0.5f);
+    head->setPosition(150, 60);
+    drawFrame(0.f);
+    auto lit = [](const Color4B& p) { return p.r > 200; };
+    EXPECT_GT(count(145, 55, 155, 65, lit), 20) << "particles ride on the head";
+    EXPECT_EQ(count(40, 50, 60, 70, lit), 0) << "none left where it was";
+    EXPECT_EQ(Director::getInstance()->getDrawList().batches().size(), 1u) << "one batch for the whole system";
+}
+
+TEST_F(ParticleTest, SameSeedGivesTheSameParticles) {
+    std::string text = particlePlist(-1, 3, 30, 2, 40);
+    // Variance makes the randomness visible.
+    text.replace(text.find("<key>angleVariance</key><real>0.000000"), 38, "<key>angleVariance</key><real>180.000");
+    writeFile("sparks.plist", text);
+    std::vector<Vec2> runs[2];
+    for (auto& run : runs) {
+        ParticleSystem* system = ParticleSystem::create("sparks.plist");
+        ASSERT_NE(system, nullptr);
+        system->setRandomSeed(99);
+        for (int i = 0; i < 30; ++i) system->update(1.f / 30.f);
+        run = system->particlePositions();
+    }
+    ASSERT_FALSE(runs[0].empty());
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    bool spread = false;
+    for (size_t i = 0; i < runs[0].size(); ++i) {
+        EXPECT_EQ(runs[0][i], runs[1][i]);
+        spread = spread || std::fabs(runs[0][i].x) > 1.f;
+    }
+    EXPECT_TRUE(spread) << "the angles really vary";
+}
+
+TEST_F(ParticleTest, FinishedSystemRemovesItselfWhenAsked) {
+    writeFile("burst.plist", particlePlist(0.3, 0.2, 50, 0));
+    Node* head = nullptr;
+    ParticleSystem* system = emitterOnHead("burst.plist", head);
+    ASSERT_NE(system, nullptr);
+    system->setAutoRemoveOnFinish(true);
+    drawFrame(0.1f);
+    drawFrame(0.1f);
+    EXPECT_GT(system->getParticleCount(), 0);
+    for (int i = 0; i < 10; ++i) drawFrame(0.1f);
+    EXPECT_EQ(head->getChildrenCount(), 0u);
+}
+
+TEST_F(ParticleTest, BadFilesGiveNoSystem) {
+    writeFile("broken.plist", "<plist><dict><key>maxParticles</key>");
+    writeFile("empty.plist", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict></dict></plist>");
+    writeFile("huge.plist", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>maxParticles</key><integer>-5</integer></dict></plist>");
+    EXPECT_EQ(ParticleSystem::create("broken.plist"), nullptr);
+    EXPECT_EQ(ParticleSystem::create("empty.plist"), nullptr);
+    EXPECT_EQ(ParticleSystem::create("huge.plist"), nullptr);
+    EXPECT_EQ(ParticleSystem::create("absent.plist"), nullptr);
+}
+
+}  // namespace
