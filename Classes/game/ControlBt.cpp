@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "PropertyToggle.h"
 #include "SingleMap.h"
 #include "SinglePlayScene.h"
 #include "SnakeManager.h"
@@ -15,6 +14,9 @@
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
+#include "engine/widget/Menu.h"
+#include "engine/widget/MenuItemImage.h"
+#include "engine/widget/MenuItemToggle.h"
 
 using engine::Vec2;
 
@@ -34,6 +36,12 @@ constexpr int kMagnetCode = 1000;
 constexpr int kBulletCode = 2000;
 
 int buttonOfFoodCode(int code) { return code == kMagnetCode ? 0 : code == kBulletCode ? 2 : 1; }
+
+// One face of a power-up toggle; a picture that cannot be loaded still leaves a working (empty) button.
+engine::MenuItem* buttonFace(const std::string& image) {
+    if (engine::MenuItem* item = engine::MenuItemImage::create(image, image)) return item;
+    return engine::MenuItemSprite::create(engine::Sprite::create(), engine::Sprite::create());
+}
 
 }  // namespace
 
@@ -66,14 +74,12 @@ bool ControlBt::initSelf(int controlSide, int roomType) {
 
     _property.resize(kButtons);
     for (int i = 0; i < kButtons; ++i) {
-        auto* toggle = PropertyToggle::create("game/unbt" + std::to_string(i) + ".png",
-                                              "game/bt" + std::to_string(i) + ".png",
-                                              [this, i](engine::Ref* sender) { propertyBack(sender, i); });
-        // Each toggle sits in its own holder at the layer's origin, as a one-item menu would.
-        auto* holder = engine::Node::create();
-        holder->setPosition(Vec2(0, 0));
-        holder->addChild(toggle);
-        addChild(holder);
+        auto* toggle = engine::MenuItemToggle::createWithCallback(
+            [this, i](engine::Ref* sender) { propertyBack(sender, i); },
+            buttonFace("game/unbt" + std::to_string(i) + ".png"), buttonFace("game/bt" + std::to_string(i) + ".png"));
+        auto* menu = engine::Menu::create(toggle);
+        menu->setPosition(Vec2(0, 0));
+        addChild(menu);
 
         engine::Sprite* badge = engine::Sprite::create(kBadgeImage);
         if (!badge) badge = engine::Sprite::create();
@@ -113,7 +119,7 @@ void ControlBt::initSpeedBt(const std::string& image, const Vec2& point) {
 
 void ControlBt::initProperty(const std::vector<Vec2>& points, int controlSide) {
     for (size_t i = 0; i < _property.size() && i < points.size(); ++i) {
-        PropertyToggle* toggle = _property[i].toggle;
+        engine::MenuItemToggle* toggle = _property[i].toggle;
         toggle->setPosition(points[i]);
         engine::Size size = toggle->getContentSize();
         _property[i].badge->setPosition(controlSide != 0 ? Vec2(size.width + 25, size.height - 20) : Vec2(10, 45));

@@ -11,6 +11,7 @@
 #include "engine/scene/Layer.h"
 
 namespace engine {
+class MenuItemToggle;
 class Sprite;
 class Label;
 class Touch;
@@ -19,11 +20,10 @@ class Ref;
 }  // namespace engine
 
 class SinglePlayScene;
-class PropertyToggle;
 
 // One power-up button: a two-faced toggle (0 "off", 1 "on"), its count badge and label, and the count.
 struct propertyBt {
-    PropertyToggle* toggle = nullptr;
+    engine::MenuItemToggle* toggle = nullptr;
     engine::Sprite* badge = nullptr;
     engine::Label* label = nullptr;
     int count = 0;

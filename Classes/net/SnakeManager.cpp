@@ -1,6 +1,7 @@
 #include "SnakeManager.h"
 
 #include "engine/base/Clock.h"
+#include "engine/io/KeyValueStore.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ SnakeManager* SnakeManager::getInstance() {
 }
 
 SnakeManager::SnakeManager() : _friendIdMask(kFriendIdMask) {
+    _portraitUrl = engine::KeyValueStore::getInstance()->getStringForKey("portraiturl", "");
     _startSeconds = engine::Clock::timeOfDay().seconds;
 }
 
