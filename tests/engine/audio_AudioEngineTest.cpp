@@ -1,0 +1,69 @@
+// The audio engine without a sound device: every call succeeds silently, missing files are refused.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/io/FileUtils.h"
+
+using namespace engine;
+
+namespace {
+
+class SilentAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        char pattern[] = "/tmp/audio_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        _dir = pattern;
+        FileUtils::getInstance()->reset();
+        FileUtils::getInstance()->setSearchPaths({_dir});
+        ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile("not really audio", _dir + "/killing.ogg"));
+        ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile("not really audio", _dir + "/bg0.mp3"));
+    }
+    void TearDown() override {
+        AudioEngine::end();
+        FileUtils::getInstance()->reset();
+        std::string command = "rm -rf '" + _dir + "'";
+        (void)std::system(command.c_str());
+    }
+    std::string _dir;
+};
+
+TEST_F(SilentAudioTest, CallsSucceedWithoutADevice) {
+    AudioEngine* audio = AudioEngine::getInstance();
+    EXPECT_FALSE(audio->hasDevice());
+    EXPECT_TRUE(audio->preloadEffect("killing.ogg"));
+    EXPECT_NE(audio->playEffect("killing.ogg"), 0u);
+    audio->pauseAllEffects();
+    audio->resumeAllEffects();
+    audio->stopAllEffects();
+    EXPECT_TRUE(audio->playBackgroundMusic("bg0.mp3", true));
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    audio->pauseBackgroundMusic();
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    audio->resumeBackgroundMusic();
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    audio->stopBackgroundMusic(true);
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+}
+
+TEST_F(SilentAudioTest, MissingFilesPlayNothing) {
+    AudioEngine* audio = AudioEngine::getInstance();
+    EXPECT_FALSE(audio->preloadEffect("music/absent.ogg"));
+    EXPECT_EQ(audio->playEffect("music/absent.ogg"), 0u);
+    EXPECT_FALSE(audio->playBackgroundMusic("music/absent.mp3"));
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+}
+
+TEST_F(SilentAudioTest, VolumesAreClampedToTheUnitRange) {
+    AudioEngine* audio = AudioEngine::getInstance();
+    audio->setEffectsVolume(2.f);
+    audio->setBackgroundMusicVolume(-1.f);
+    EXPECT_EQ(audio->getEffectsVolume(), 1.f);
+    EXPECT_EQ(audio->getBackgroundMusicVolume(), 0.f);
+}
+
+}  // namespace
