@@ -2,12 +2,27 @@
 
 #include <cstdlib>
 
+#include "ControlBt.h"
+#include "SingleMap.h"
+#include "SinglePlayScene.h"
+#include "SingleSnake.h"
+#include "SnakeManager.h"
 #include "engine/base/Clock.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
+
+using engine::Vec2;
 
 namespace {
 const char* const kFoodSheet = "node/node.plist";
-}
+constexpr double kRandRange = 2147483648.0;  // lrand48() draws from [0, 2^31)
+constexpr float kFieldMin = 100.f;
+constexpr float kFieldSpan = 3000.f;
+constexpr int kPlainKinds = 12;
+constexpr int kPowerUpKinds = 3;
+constexpr int kPlainValue = 1;
+}  // namespace
 
 bool SingleFood::init() {
     if (!foodLayer::init()) return false;
@@ -19,9 +34,115 @@ void SingleFood::initSingleFood(const std::vector<food>& records, SingleMap* map
     engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(kFoodSheet);
     for (const food& record : records) addFoodSprite(record.id, record.kind, record.position, record.value);
     _map = map;
+    scheduleUpdate();
 }
 
-void SingleFood::newFood(int kind, const engine::Vec2& point, int value) {
+void SingleFood::newFood(int kind, const Vec2& point, int value) {
     addFoodSprite(_nextId, kind, point, value);
     ++_nextId;
+}
+
+int SingleFood::properType(int draw) {
+    if (draw == 0) return kMagnetCode;
+    if (draw == 1) return kBulletCode;
+    return kShieldCode;
+}
+
+Vec2 SingleFood::randomFieldPoint() const {
+    float x = static_cast<float>(lrand48() / kRandRange * kFieldSpan + kFieldMin);
+    float y = static_cast<float>(lrand48() / kRandRange * kFieldSpan + kFieldMin);
+    return Vec2(x, y);
+}
+
+void SingleFood::update(float dt) {
+    eatFood();
+
+    if (_properTimer >= _properPeriod) {
+        dropPowerUps();
+        _properTimer = 0.f;
+    }
+    _properTimer += dt;
+
+    if (_refillTimer >= _refillPeriod) {
+        if (static_cast<int>(getChildrenCount()) <= kRefillLimit) refill();
+        _refillTimer = 0.f;
+    }
+    _refillTimer += dt;
+}
+
+void SingleFood::eatFood() {
+    if (!_map) return;
+    // Heads and reaches do not change while food is eaten, so they are read once per frame.
+    _eaters.clear();
+    for (SingleSnake* snake : _map->getSingleSnake()) {
+        if (snake->getBody().empty()) continue;
+        float reach = snake->getEatDistanse() ? kMagnetReach : kEatReach;
+        _eaters.push_back({snake, snake->getBody()[0]->getPosition(), reach * reach});
+    }
+    if (_eaters.empty()) return;
+
+    const std::vector<engine::Node*>& items = getChildren();
+    size_t i = 0;
+    while (i < items.size()) {
+        engine::Node* item = items[i];
+        const Vec2& p = item->getPosition();
+        SingleSnake* eater = nullptr;
+        for (const Eater& candidate : _eaters) {
+            float dx = candidate.head.x - p.x;
+            float dy = candidate.head.y - p.y;
+            if (dx * dx + dy * dy <= candidate.reachSquared) {
+                eater = candidate.snake;
+                break;
+            }
+        }
+        if (!eater) {
+            ++i;
+            continue;
+        }
+        eat(item, eater);  // removes the item: the next one moves into index i
+    }
+}
+
+void SingleFood::eat(engine::Node* item, SingleSnake* snake) {
+    int value = foodValue(item);
+    if (value > kMaxMassValue) {
+        if (snake->getUserId() == SnakeManager::getInstance()->getUserId()) {
+            SinglePlayScene* scene = _map->getSinglePlay();
+            if (ControlBt* control = scene ? scene->getControlBt() : nullptr) control->addProper(value);
+        }
+        snake->addProper(value);
+        _map->getMatchStats().properEaten();
+    } else {
+        snake->_addMess(value);
+        if (snake->getUserId() != SnakeManager::getInstance()->getUserId()) _map->getMatchStats().robotAte(value);
+    }
+
+    engine::Sprite* copy = nullptr;
+    auto* sprite = dynamic_cast<engine::Sprite*>(item);
+    if (sprite && sprite->getTexture()) copy = engine::Sprite::createWithSpriteFrame(sprite->getSpriteFrame());
+    if (!copy) copy = engine::Sprite::create();
+    if (copy) {
+        copy->setPosition(item->getPosition());
+        copy->setScale(foodSize(value));
+        _map->foodMove(copy, snake->getBody()[0]->getPosition());
+    }
+    removeFoodCallback(item);
+}
+
+void SingleFood::dropPowerUps() {
+    for (int n = 0; n < kPowerUpDrop; ++n) {
+        int code = properType(static_cast<int>(lrand48() % kPowerUpKinds));
+        Vec2 point = randomFieldPoint();
+        addFoodSprite(_nextId, code, point, code);
+        ++_nextId;
+    }
+}
+
+void SingleFood::refill() {
+    for (int n = 0; n < kRefillCount; ++n) {
+        int kind = static_cast<int>(lrand48() % kPlainKinds);
+        Vec2 point = randomFieldPoint();
+        addFoodSprite(_nextId, kind, point, kPlainValue);
+        ++_nextId;
+    }
 }

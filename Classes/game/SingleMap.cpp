@@ -8,6 +8,7 @@
 
 #include "CommStr.h"
 #include "ControlBt.h"
+#include "RobotSnake.h"
 #include "SinglePlayScene.h"
 #include "SingleFood.h"
 #include "SingleSnake.h"
@@ -65,6 +66,9 @@ constexpr int kBulletZ = 20;
 constexpr int kBulletType = 1;
 constexpr int kMagnetType = 2;
 constexpr int kShieldType = 4;
+constexpr float kRobotTickSeconds = 0.15f;
+constexpr int kEatenFoodZ = 10;
+constexpr float kEatenFoodFlight = 0.1f;
 
 double unitRandom() { return lrand48() / kRandRange; }
 
@@ -188,6 +192,7 @@ bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hu
     }
 
     scheduleUpdate();
+    schedule(&SingleMap::robotUpdate, kRobotTickSeconds);
     return true;
 }
 
@@ -195,8 +200,7 @@ void SingleMap::newSnake() {
     double a = unitRandom() * kTwoPi;
     Vec2 spawn = randomSpawnPoint();
 
-    // Robots are plain simulated snakes until they are given a mind of their own.
-    auto* robot = new SingleSnake();
+    auto* robot = new RobotSnake();
     addChild(robot, kSnakeZ, _nextRobotId);
 
     if (_nextRobotName > kRobotNames) _nextRobotName = 1;
@@ -276,7 +280,12 @@ void SingleMap::useProper(int userId, int propertyType) {
     int index = indexOf(userId);
     if (index < 0) return;
     SingleSnake* snake = _singleSnake[static_cast<size_t>(index)];
+    bool held = (propertyType == kBulletType && snake->getBulletNum() > 0) ||
+                (propertyType == kMagnetType && snake->getMagnetNum() > 0) ||
+                (propertyType == kShieldType && snake->getShieldNum() > 0);
+    if (held) _matchStats.properUsed();
     if (propertyType == kBulletType && snake->getBulletNum() > 0 && !snake->getBody().empty()) {
+        _matchStats.bulletFired();
         Vec2 from = snake->getBody()[0]->getPosition();
         float h = snake->getRadian();
         bulletAttack(userId, from, from + Vec2(std::cos(h), std::sin(h)) * kBulletRange, kBulletSpeed,
@@ -296,6 +305,8 @@ void SingleMap::bulletAttack(int shooterId, const Vec2& from, const Vec2& to, fl
     Vec2 d = to - from;
     float distance = d.length();
     engine::Sprite* rocket = engine::Sprite::create(kRocketImage);
+    // Without its picture the rocket still flies and hits: it is the shot, not its looks.
+    if (!rocket) rocket = engine::Sprite::create();
     if (!rocket) return;
     rocket->setRotation(-std::atan2(d.y, d.x) * 180.f / 3.1415927f + 90.f);  // the picture points up
     rocket->setPosition(from);
@@ -385,7 +396,27 @@ void SingleMap::snakeDie(int index) {
         engine::AudioEngine::getInstance()->playEffect(kKilledSound);
         scheduleOnce(&SingleMap::snakeDieWait, kDieWaitSeconds);
     }
+    _matchStats.snakeDied(!isPlayer(snake));
     snakeRemove(snake->getUserId());
+}
+
+void SingleMap::robotUpdate(float) {
+    int player = SnakeManager::getInstance()->getUserId();
+    // A tick never kills or spawns, so the list stays as it is while the robots think.
+    for (SingleSnake* snake : _singleSnake)
+        if (snake->getUserId() != player)
+            if (auto* robot = dynamic_cast<RobotSnake*>(snake)) robot->RobotSnakeGo();
+}
+
+void SingleMap::foodMove(engine::Node* food, const Vec2& headPosition) {
+    if (!food) return;
+    addChild(food, kEatenFoodZ);
+    food->runAction(engine::Sequence::create(engine::MoveTo::create(kEatenFoodFlight, headPosition),
+                                             engine::CallFunc::create([this, food]() { foodCallBack(food); })));
+}
+
+void SingleMap::foodCallBack(engine::Node* food) {
+    if (food) food->removeFromParentAndCleanup(true);
 }
 
 foodType SingleMap::foodOfSkin(int skinId) const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MapCreate.h"
+#include "MatchStats.h"
 
 class SinglePlayScene;
 class SingleSnake;
@@ -60,12 +61,20 @@ public:
     void bulletAttack(int shooterId, const engine::Vec2& from, const engine::Vec2& to, float speed, int bulletId);
     void bulletBack(engine::Node* bullet);
     void bulletExplode(int bulletId, const engine::Vec2& point);
+    // One decision tick of every robot (every snake but the player's), every 0.15 s.
+    void robotUpdate(float dt);
+    // Eaten food flies into the eater's head, then goes.
+    void foodMove(engine::Node* food, const engine::Vec2& headPosition);
+    void foodCallBack(engine::Node* food);
 
     SinglePlayScene* getSinglePlay() const { return _singlePlay; }
     std::vector<SingleSnake*>& getSingleSnake() { return _singleSnake; }
     SingleFood* getSingleFood() const { return _singleFood; }
     const std::map<int, foodType>& getSkinFood() const { return _skinFood; }
     int getFoodDistribution(int row, int column) const { return _foodGrid[row][column]; }
+    // Rows of the food grid, [row][column]; the robots search it.
+    std::vector<std::vector<int>>& getFoodGrid() { return _foodGrid; }
+    MatchStats& getMatchStats() { return _matchStats; }
     int getKillNum() const { return _kills; }
     int getFinalMass() const { return _finalMass; }
     int getGearNum() const { return _gearNum; }
@@ -103,4 +112,5 @@ protected:
     int _nextRobotName = 1;
     std::vector<std::vector<int>> _foodGrid;
     bool _playerOut = false;
+    MatchStats _matchStats;
 };

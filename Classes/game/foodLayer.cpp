@@ -35,6 +35,11 @@ void foodLayer::removeFoodCallback(engine::Node* node) {
     if (node) node->removeFromParentAndCleanup(true);
 }
 
+void foodLayer::visit(engine::DrawList& list, const engine::AffineTransform& parentToScreen) {
+    setReorderChildDirty(false);
+    engine::Layer::visit(list, parentToScreen);
+}
+
 engine::Sprite* foodLayer::addFoodSprite(int tag, int kind, const engine::Vec2& position, int value) {
     engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(foodSp(kind));
     // A missing picture must not lose the food itself: its value is what the match counts.

@@ -37,6 +37,10 @@ public:
 
     void removeFoodCallback(engine::Node* node);
 
+    // The field holds about a thousand sprites at one z-order: insertion order is draw order, so the
+    // engine's re-sort before each draw is skipped.
+    void visit(engine::DrawList& list, const engine::AffineTransform& parentToScreen) override;
+
 protected:
     // One food sprite at its place with its value attached; null when its picture cannot be made.
     engine::Sprite* addFoodSprite(int tag, int kind, const engine::Vec2& position, int value);
