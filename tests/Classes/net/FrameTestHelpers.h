@@ -10,6 +10,9 @@
 #include "FrameHeader.h"
 #include "FrameWriter.h"
 
+// Helpers of the networking tests.
+namespace nettest {
+
 inline std::string frameOf(uint16_t cmdId, const google::protobuf::MessageLite& msg, int32_t userId = -1) {
     std::string frame;
     FrameWriter::write(cmdId, userId, msg, frame);
@@ -30,3 +33,5 @@ inline std::string rawFrame(uint16_t cmdId, const std::string& payload, int32_t 
 inline std::string rawFrame(uint16_t cmdId, const std::string& payload) {
     return rawFrame(cmdId, payload, static_cast<int32_t>(payload.size()) + FrameHeader::kSize);
 }
+
+}  // namespace nettest

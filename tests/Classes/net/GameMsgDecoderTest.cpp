@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace nettest;
+
 Snake::BroadMove sampleMove(int64_t time) {
     Snake::BroadMove move;
     move.set_timeval(time);

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <thread>
 
+namespace nettest {
+
 namespace {
 const int kBacklogFillers = 4;
 
@@ -98,3 +100,5 @@ std::string LoopbackServer::readUpTo(int fd, size_t n, double timeoutSeconds) {
     }
     return got;
 }
+
+}  // namespace nettest

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+// Helpers of the networking tests.
+namespace nettest {
+
 class LoopbackServer {
 public:
     explicit LoopbackServer(int backlog = 8);
@@ -32,3 +35,5 @@ private:
     std::vector<int> _peers;
     std::vector<int> _fillers;
 };
+
+}  // namespace nettest

@@ -8,6 +8,8 @@
 #include "SocketMsgDecoder.h"
 #include "SocketNetwork.h"
 
+namespace nettest {
+
 namespace {
 const auto kFrameInterval = std::chrono::milliseconds(2);
 }
@@ -54,3 +56,5 @@ bool pumpUntil(const std::function<bool()>& done, double timeoutSeconds) {
 void pumpFor(double seconds) {
     pumpUntil([] { return false; }, seconds);
 }
+
+}  // namespace nettest

@@ -9,6 +9,9 @@
 #include "GameMessage.h"
 #include "SocketClientHandler.h"
 
+// Helpers of the networking tests.
+namespace nettest {
+
 struct SocketEvent {
     enum Type { Error, Connect, Handler, Close };
     Type type;
@@ -37,3 +40,5 @@ private:
 bool pumpUntil(const std::function<bool()>& done, double timeoutSeconds);
 // Runs the per-frame drain for a while, to show that nothing more arrives.
 void pumpFor(double seconds);
+
+}  // namespace nettest

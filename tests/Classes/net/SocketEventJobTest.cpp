@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace nettest;
+
 TEST(SocketEventJob, KindAndCodeChooseTheHandlerCallback) {
     const struct {
         int kind;

@@ -24,6 +24,8 @@
 
 namespace {
 
+using namespace nettest;
+
 const char* const kLoopback = "127.0.0.1";
 const double kEventWait = 5.0;
 // A connect limit of 1 s is reported at the first expiry check after the clock passes the deadline
