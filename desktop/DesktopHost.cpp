@@ -16,6 +16,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
 
 namespace desktop {
 namespace {
@@ -122,6 +123,8 @@ int DesktopHost::run(std::ostream& summaryOut) {
             if (spent < budget) std::this_thread::sleep_for(std::chrono::microseconds(budget - spent));
         }
     }
+    // Work the last frame handed to the next one (a capture of the frame just drawn) still runs.
+    director->getScheduler()->runMainThreadJobs();
     if (_options.frames > 0) {
         engine::Scene* scene = director->getRunningScene();
         summaryOut << summaryLine(scene ? scene->getTag() : -1) << '\n';
