@@ -118,6 +118,7 @@ BENCHMARK(BM_GameMsgDecoder)->Arg(1)->Arg(4)->Arg(16);
 // Prints, after the usual table, the decoder's time per frame relative to the raw parse.
 class OverheadReporter : public benchmark::ConsoleReporter {
 public:
+    OverheadReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
