@@ -28,9 +28,7 @@ DrawPath drawPath(const Node* node) {
     for (const Node* n = node; n->getParent(); n = n->getParent()) {
         path.emplace_back(n->getLocalZOrder(), n->getOrderOfArrival());
     }
-    std::reverse(path.begin(), path.end());
-    // The self slot was pushed first; after reversing it is in front, so move it to the end.
-    std::rotate(path.begin(), path.begin() + 1, path.end());
+    std::reverse(path.begin(), path.end());  // root side first, the self slot last
     return path;
 }
 

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <rapidjson/document.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DesktopHost.h"
+#include "EngineHarness.h"
+#include "HostOptions.h"
+#include "engine/base/RunSummary.h"
+#include "engine/scene/Director.h"
+
+using desktop::HostOptions;
+using testsupport::EngineTest;
+
+namespace {
+
+bool parse(const std::vector<std::string>& args, HostOptions& options, std::string& error) {
+    std::vector<const char*> argv{"snake"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    return desktop::parseHostOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+}
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+};
+
+// Runs the built program with a shell-free argument list; stdout is captured, stderr discarded.
+ProgramRun runProgram(const std::vector<std::string>& args) {
+    std::string command = std::string(SNAKE_BINARY_DIR) + "/desktop/snake";
+    for (const std::string& a : args) command += " '" + a + "'";
+    command += " 2>/dev/null";
+    ProgramRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
+    int raw = ::pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+void expectSummary(const std::string& line, int frames) {
+    rapidjson::Document doc;
+    doc.Parse(line.c_str());
+    ASSERT_FALSE(doc.HasParseError()) << line;
+    ASSERT_TRUE(doc.IsObject());
+    for (const char* key : {"frames", "scene_tag", "frame_us_median", "frame_us_max"}) {
+        ASSERT_TRUE(doc.HasMember(key)) << key;
+        EXPECT_TRUE(doc[key].IsInt64()) << key;
+    }
+    EXPECT_EQ(doc["frames"].GetInt64(), frames);
+    EXPECT_EQ(doc["scene_tag"].GetInt64(), 1);
+    EXPECT_LE(doc["frame_us_median"].GetInt64(), doc["frame_us_max"].GetInt64());
+    EXPECT_GE(doc["frame_us_median"].GetInt64(), 0);
+}
+
+}  // namespace
+
+TEST(HostOptionsTest, ValidCommandLinesAreRead) {
+    HostOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({"--no-render", "--frames", "600", "--data-dir", "d", "--resources=r"}, o, error)) << error;
+    EXPECT_TRUE(o.noRender);
+    EXPECT_EQ(o.frames, 600);
+    EXPECT_DOUBLE_EQ(o.fixedDt, 1.0 / 60.0) << "fixed step by default without a window";
+    EXPECT_EQ(o.dataDir, "d");
+    EXPECT_EQ(o.resources, "r");
+
+    ASSERT_TRUE(parse({"--headless", "--fixed-dt", "0.02", "--play", "single-timed", "--autoplay", "--screenshot",
+                       "shot.png:120", "--server", "127.0.0.1:9000"},
+                      o, error))
+        << error;
+    EXPECT_TRUE(o.headless);
+    EXPECT_DOUBLE_EQ(o.fixedDt, 0.02);
+    EXPECT_EQ(o.playMode, "single-timed");
+    EXPECT_TRUE(o.autoplay);
+    EXPECT_EQ(o.screenshotFile, "shot.png");
+    EXPECT_EQ(o.screenshotFrame, 120);
+    EXPECT_EQ(o.serverHost, "127.0.0.1");
+    EXPECT_EQ(o.serverPort, 9000);
+
+    ASSERT_TRUE(parse({"--screenshot", "out/last.png"}, o, error));
+    EXPECT_EQ(o.screenshotFile, "out/last.png");
+    EXPECT_EQ(o.screenshotFrame, 0);
+    EXPECT_DOUBLE_EQ(o.fixedDt, 0.0) << "a window runs in real time";
+    EXPECT_FALSE(o.dataDir.empty());
+    EXPECT_EQ(o.resources, SNAKE_DEFAULT_RESOURCES);
+}
+
+TEST(HostOptionsTest, InvalidCommandLinesAreRefusedWithAReason) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--frames"},           {"--frames", "0"},         {"--frames", "12x"},      {"--fixed-dt", "-1"},
+        {"--fixed-dt", "abc"},  {"--fixed-dt", "nan"},     {"--play", "arcade"},     {"--server", "localhost"},
+        {"--server", ":80"},    {"--server", "h:70000"},   {"--screenshot", ":5"},   {"--data-dir", ""},
+        {"--bogus"},            {"--no-render=yes"},       {"extra"},
+    };
+    for (const auto& args : bad) {
+        HostOptions o;
+        std::string error;
+        EXPECT_FALSE(parse(args, o, error)) << args[0];
+        EXPECT_FALSE(error.empty()) << args[0];
+    }
+}
+
+TEST_F(EngineTest, TheHostRunsSixHundredFramesAndSummarisesThem) {
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({"--no-render", "--frames", "600", "--data-dir", harness->writablePath() + "data"}, options, error));
+    engine::RunSummary::getInstance().set("mode", "single-endless");
+    engine::RunSummary::getInstance().addProvider([](engine::RunSummary& s) { s.set("food", 1000); });
+    desktop::DesktopHost host(options);
+    std::ostringstream out;
+    ASSERT_EQ(host.run(out), 0);
+    EXPECT_EQ(host.frameTimesUs().size(), 600u);
+    EXPECT_EQ(harness->director()->getTotalFrames(), 600u);
+
+    std::string text = out.str();
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(text.find('\n'), text.size() - 1) << "exactly one line";
+    expectSummary(text.substr(0, text.size() - 1), 600);
+    rapidjson::Document doc;
+    doc.Parse(text.c_str());
+    EXPECT_STREQ(doc["mode"].GetString(), "single-endless");
+    EXPECT_EQ(doc["food"].GetInt(), 1000);
+}
+
+TEST(SnakeProgramTest, RunsHeadlessAndPrintsOneSummaryLine) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "snake-host-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(&pattern[0]), nullptr);
+    ProgramRun run = runProgram({"--no-render", "--frames", "600", "--fixed-dt", "0.0166667", "--data-dir", pattern});
+    EXPECT_EQ(run.status, 0);
+    ASSERT_FALSE(run.out.empty());
+    EXPECT_EQ(run.out.find('\n'), run.out.size() - 1);
+    expectSummary(run.out.substr(0, run.out.size() - 1), 600);
+    EXPECT_TRUE(std::filesystem::exists(pattern + "/")) << "the data directory is used";
+    std::filesystem::remove_all(pattern);
+
+    ProgramRun bad = runProgram({"--frames", "-3"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_TRUE(bad.out.empty());
+    ProgramRun help = runProgram({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--no-render"), std::string::npos);
+}
