@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -170,6 +174,133 @@ void drawSpan(uint8_t* row, int xBegin, int xEnd, float py, const TriangleSetup&
     }
 }
 
+
+inline uint32_t loadTexel(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// Two channels per 32-bit lane pair (R,B and G,A), the usual way to blend four 8-bit channels at once.
+inline uint32_t lerpPacked(uint32_t a, uint32_t b, uint32_t w) {  // w in 0..256
+    uint32_t rb = (((a & 0x00ff00ffu) * (256 - w) + (b & 0x00ff00ffu) * w) >> 8) & 0x00ff00ffu;
+    uint32_t ga = ((((a >> 8) & 0x00ff00ffu) * (256 - w) + ((b >> 8) & 0x00ff00ffu) * w) >> 8) & 0x00ff00ffu;
+    return rb | (ga << 8);
+}
+
+// Every channel times s / 255, rounded as mul255 rounds.
+inline uint32_t scalePacked(uint32_t c, uint32_t s) {
+    uint32_t rb = (c & 0x00ff00ffu) * s + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    uint32_t ga = ((c >> 8) & 0x00ff00ffu) * s + 0x00800080u;
+    ga = ((ga + ((ga >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    return rb | (ga << 8);
+}
+
+// The common case, premultiplied "over" with one grey-or-white vertex colour: packed arithmetic, and
+// transparent texels skipped.
+template <Sampling Mode, bool Repeat>
+void drawSpanOver(uint8_t* row, int xBegin, int xEnd, float py, const TriangleSetup& setup, const Sampler& sampler,
+                  const BlendFunc&) {
+    float fx = static_cast<float>(xBegin) + 0.5f - setup.x0;
+    float fy = py - setup.y0;
+    const uint32_t scale = setup.colour[3];
+    int32_t S = 0, T = 0, dS = 0, dT = 0;
+    if (Mode != Sampling::None) {
+        float bias = Mode == Sampling::Bilinear ? 0.5f : 0.f;
+        S = static_cast<int32_t>(std::floor((setup.s[0] + setup.s[1] * fx + setup.s[2] * fy - bias) * kFixedOne));
+        T = static_cast<int32_t>(std::floor((setup.t[0] + setup.t[1] * fx + setup.t[2] * fy - bias) * kFixedOne));
+        dS = static_cast<int32_t>(std::lround(setup.s[1] * kFixedOne));
+        dT = static_cast<int32_t>(std::lround(setup.t[1] * kFixedOne));
+    }
+    // Locals, so the loop keeps them in registers.
+    const uint8_t* const pixels = sampler.pixels;
+    const int width = sampler.width, height = sampler.height;
+    const int minX = sampler.minX, maxX = sampler.maxX, minY = sampler.minY, maxY = sampler.maxY;
+    auto wrapX = [&](int x) {
+        if (Repeat) return sampler.wrapX(x);
+        return x < minX ? minX : (x > maxX ? maxX : x);
+    };
+    auto wrapY = [&](int y) {
+        if (Repeat) return sampler.wrapY(y);
+        return y < minY ? minY : (y > maxY ? maxY : y);
+    };
+    auto texel = [&](int x, int y) { return loadTexel(pixels + (static_cast<ptrdiff_t>(y) * width + x) * 4); };
+    (void)height;
+    const uint32_t flat = static_cast<uint32_t>(setup.colour[0]) | (static_cast<uint32_t>(setup.colour[1]) << 8) |
+                          (static_cast<uint32_t>(setup.colour[2]) << 16) | (static_cast<uint32_t>(setup.colour[3]) << 24);
+    uint8_t* dst = row + static_cast<size_t>(xBegin) * 4;
+    for (int x = xBegin; x < xEnd; ++x, dst += 4) {
+        uint32_t src;
+        if (Mode == Sampling::None) {
+            src = flat;
+        } else {
+            if (Mode == Sampling::Nearest) {
+                src = texel(wrapX(S >> kFixedShift), wrapY(T >> kFixedShift));
+            } else {
+                int ix = S >> kFixedShift, iy = T >> kFixedShift;
+                uint32_t wx = static_cast<uint32_t>(S & (kFixedOne - 1)) >> 8;
+                uint32_t wy = static_cast<uint32_t>(T & (kFixedOne - 1)) >> 8;
+                int x0 = wrapX(ix), x1 = wrapX(ix + 1);
+                int y0 = wrapY(iy), y1 = wrapY(iy + 1);
+#if defined(__SSE2__)
+                // The four texels widened to 16 bits: the vertical then the horizontal blend, then the
+                // vertex opacity, in a handful of vector operations.
+                const uint32_t t00 = texel(x0, y0), t10 = texel(x1, y0), t01 = texel(x0, y1), t11 = texel(x1, y1);
+                if (((t00 | t10 | t01 | t11) >> 24) == 0) {  // all four transparent: nothing to add
+                    S += dS;
+                    T += dT;
+                    continue;
+                }
+                const __m128i zero = _mm_setzero_si128();
+                __m128i a = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t00)),
+                                                                 _mm_cvtsi32_si128(static_cast<int>(t10))), zero);
+                __m128i b = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t01)),
+                                                                 _mm_cvtsi32_si128(static_cast<int>(t11))), zero);
+                __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_set1_epi16(static_cast<short>(256 - wy))),
+                                                         _mm_mullo_epi16(b, _mm_set1_epi16(static_cast<short>(wy)))), 8);
+                short l = static_cast<short>(256 - wx), r = static_cast<short>(wx);
+                __m128i h = _mm_mullo_epi16(v, _mm_set_epi16(r, r, r, r, l, l, l, l));
+                h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
+                if (scale != 255) {
+                    __m128i t = _mm_add_epi16(_mm_mullo_epi16(h, _mm_set1_epi16(static_cast<short>(scale))), _mm_set1_epi16(128));
+                    h = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+                }
+                S += dS;
+                T += dT;
+                uint32_t alpha = static_cast<uint32_t>(_mm_extract_epi16(h, 3));
+                if (alpha == 0) continue;
+                if (alpha != 255) {
+                    __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(loadTexel(dst))), zero);
+                    __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, _mm_set1_epi16(static_cast<short>(255 - alpha))),
+                                              _mm_set1_epi16(128));
+                    h = _mm_add_epi16(h, _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8));
+                }
+                uint32_t out = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, zero)));
+                std::memcpy(dst, &out, 4);
+                continue;
+#else
+                uint32_t top = lerpPacked(texel(x0, y0), texel(x1, y0), wx);
+                uint32_t bottom = lerpPacked(texel(x0, y1), texel(x1, y1), wx);
+                src = lerpPacked(top, bottom, wy);
+                if (scale != 255) src = scalePacked(src, scale);
+#endif
+            }
+            S += dS;
+            T += dT;
+            if (Mode == Sampling::Nearest && scale != 255) src = scalePacked(src, scale);
+        }
+        uint32_t alpha = src >> 24;
+        if (alpha == 0) continue;
+        if (alpha == 255) {
+            std::memcpy(dst, &src, 4);
+            continue;
+        }
+        uint32_t out = src + scalePacked(loadTexel(dst), 255 - alpha);
+        std::memcpy(dst, &out, 4);
+    }
+}
+
 using SpanFunction = void (*)(uint8_t*, int, int, float, const TriangleSetup&, const Sampler&, const BlendFunc&);
 
 template <Sampling Mode>
@@ -208,12 +339,18 @@ void planeFor(float a0, float a1, float a2, const Vertex& p0, const Vertex& p1, 
     out[2] = ((a2 - a0) * (p1.x - p0.x) - (a1 - a0) * (p2.x - p0.x)) / det;
 }
 
-void drawTriangle(Image& target, const Vertex& p0, const Vertex& p1, const Vertex& p2, const Sampler* sampler,
-                  bool linear, const BlendFunc& blend, int clipX0, int clipY0, int clipX1, int clipY1) {
+// A convex polygon (a triangle, or a parallelogram whose attributes are affine across it) whose attributes
+// are the plane through its first three corners.
+void drawPolygon(Image& target, const Vertex* const* corners, int cornerCount, const Sampler* sampler, bool linear,
+                 const BlendFunc& blend, int clipX0, int clipY0, int clipX1, int clipY1) {
+    const Vertex& p0 = *corners[0];
+    const Vertex& p1 = *corners[1];
+    const Vertex& p2 = *corners[2];
     float det = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
     if (det == 0.f || !std::isfinite(det)) return;
     double orientation = det > 0 ? 1.0 : -1.0;
-    Edge edges[3] = {makeEdge(p0, p1, orientation), makeEdge(p1, p2, orientation), makeEdge(p2, p0, orientation)};
+    Edge edges[4];
+    for (int i = 0; i < cornerCount; ++i) edges[i] = makeEdge(*corners[i], *corners[(i + 1) % cornerCount], orientation);
 
     TriangleSetup setup;
     setup.x0 = p0.x;
@@ -247,9 +384,23 @@ void drawTriangle(Image& target, const Vertex& p0, const Vertex& p1, const Verte
     SpanFunction span = mode == Sampling::None      ? spanFor<Sampling::None>(kind)
                         : mode == Sampling::Nearest ? spanFor<Sampling::Nearest>(kind)
                                                     : spanFor<Sampling::Bilinear>(kind);
+    const bool grey = setup.constantColour && setup.colour[0] == setup.colour[3] && setup.colour[1] == setup.colour[3] &&
+                      setup.colour[2] == setup.colour[3];
+    if (kind == BlendKind::Premultiplied && (grey || (mode == Sampling::None && setup.constantColour)))
+    {
+        bool repeat = sampler && (sampler->repeatS || sampler->repeatT);
+        if (mode == Sampling::None) span = &drawSpanOver<Sampling::None, false>;
+        else if (mode == Sampling::Nearest) span = repeat ? &drawSpanOver<Sampling::Nearest, true> : &drawSpanOver<Sampling::Nearest, false>;
+        else span = repeat ? &drawSpanOver<Sampling::Bilinear, true> : &drawSpanOver<Sampling::Bilinear, false>;
+    }
 
-    float minY = std::min({p0.y, p1.y, p2.y}), maxY = std::max({p0.y, p1.y, p2.y});
-    float minX = std::min({p0.x, p1.x, p2.x}), maxX = std::max({p0.x, p1.x, p2.x});
+    float minY = p0.y, maxY = p0.y, minX = p0.x, maxX = p0.x;
+    for (int i = 1; i < cornerCount; ++i) {
+        minY = std::min(minY, corners[i]->y);
+        maxY = std::max(maxY, corners[i]->y);
+        minX = std::min(minX, corners[i]->x);
+        maxX = std::max(maxX, corners[i]->x);
+    }
     int yBegin = std::max(clipY0, static_cast<int>(std::ceil(minY - 0.5f)));
     int yEnd = std::min(clipY1, static_cast<int>(std::ceil(maxY - 0.5f)) + 1);
     int xLimit0 = std::max(clipX0, static_cast<int>(std::floor(minX)) - 1);
@@ -259,7 +410,8 @@ void drawTriangle(Image& target, const Vertex& p0, const Vertex& p1, const Verte
         double py = y + 0.5;
         double lo = xLimit0, hi = xLimit1;  // pixel indices [lo, hi)
         bool empty = false;
-        for (const Edge& e : edges) {
+        for (int k = 0; k < cornerCount; ++k) {
+            const Edge& e = edges[k];
             double rest = e.b * py + e.c;
             if (e.a == 0) {
                 if (rest < 0 || (rest == 0 && !e.inclusive)) { empty = true; break; }
@@ -325,8 +477,23 @@ void SoftwareRasterizer::drawQuad(Image& target, const Quad& quad, const Texture
     } else if (texture) {
         return;  // a texture without pixels draws nothing, as an unloaded picture would
     }
-    drawTriangle(target, quad.tl, quad.bl, quad.tr, samplerPtr, linear, blend, x0, y0, x1, y1);
-    drawTriangle(target, quad.tr, quad.bl, quad.br, samplerPtr, linear, blend, x0, y0, x1, y1);
+    // Sprites are parallelograms with texture coordinates and colour affine across them: one polygon then
+    // does the work of two triangles. Anything else is split along its diagonal.
+    auto close = [](float a, float b, float eps) { return std::fabs(a - b) <= eps; };
+    bool parallelogram = close(quad.tl.x + quad.br.x, quad.bl.x + quad.tr.x, 1e-3f) &&
+                         close(quad.tl.y + quad.br.y, quad.bl.y + quad.tr.y, 1e-3f) &&
+                         close(quad.tl.u + quad.br.u, quad.bl.u + quad.tr.u, 1e-6f) &&
+                         close(quad.tl.v + quad.br.v, quad.bl.v + quad.tr.v, 1e-6f) && quad.tl.color == quad.bl.color &&
+                         quad.tl.color == quad.tr.color && quad.tl.color == quad.br.color;
+    if (parallelogram) {
+        const Vertex* loop[4] = {&quad.tl, &quad.bl, &quad.br, &quad.tr};
+        drawPolygon(target, loop, 4, samplerPtr, linear, blend, x0, y0, x1, y1);
+        return;
+    }
+    const Vertex* first[3] = {&quad.tl, &quad.bl, &quad.tr};
+    const Vertex* second[3] = {&quad.tr, &quad.bl, &quad.br};
+    drawPolygon(target, first, 3, samplerPtr, linear, blend, x0, y0, x1, y1);
+    drawPolygon(target, second, 3, samplerPtr, linear, blend, x0, y0, x1, y1);
 }
 
 void SoftwareRasterizer::draw(Image& target, const DrawList& list) {
