@@ -15,7 +15,7 @@ public:
     static constexpr int kNormalSpeed = 250;
     static constexpr int kBoostSpeed = 500;
     static constexpr float kTurnStep = 0.25f;
-    static constexpr float kSpacingFactor = 1.2f;      // segment spacing in radii
+    static constexpr double kSpacingFactor = 1.2;  // segment spacing in radii
     static constexpr int kBoostFoodFrames = 11;        // frames between two boost food drops
     static constexpr int kBoostCost = 2;
     static constexpr int kBoostMinMass = 62;           // boosting needs more than this

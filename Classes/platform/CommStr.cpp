@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/base/Log.h"
+#include "engine/bridge/Bridge.h"
 #include "engine/io/FileUtils.h"
 
 namespace {
@@ -27,13 +28,12 @@ void CommStr::removeCommStr() {
 }
 
 bool CommStr::init() {
-    InitByType(0, kSettingFile);
-    InitByType(1, kRobotNameFile);
+    InitByType(0, kSettingFile, nullptr);
+    InitByType(1, kRobotNameFile, nullptr);
     return true;
 }
 
-CommStr::Table CommStr::parse(const std::string& source) {
-    Table entries;
+void CommStr::parseEntries(const std::string& source, CommStrTable& entries) {
     size_t cursor = 0;
     if (source.compare(0, 3, "\xEF\xBB\xBF") == 0) cursor = 3;
     size_t start = cursor;
@@ -67,37 +67,38 @@ CommStr::Table CommStr::parse(const std::string& source) {
             readingKey = true;
         }
     }
-    return entries;
 }
 
-void CommStr::InitByType(int table, const std::string& fileName, Table* array) {
-    if (table < 0 || table >= kTables) return;
-    std::unique_ptr<Table>& slot = _tables[static_cast<size_t>(table)];
-    if (!slot) slot = std::make_unique<Table>();
-    Table& target = array ? *array : *slot;
-    target.clear();
+void CommStr::InitByType(int table, const std::string& fileName, CommStrTable* array) {
+    if (!array) {
+        if (table < 0 || table >= kTables) return;
+        std::unique_ptr<CommStrTable>& slot = _tables[static_cast<size_t>(table)];
+        if (!slot) slot = std::make_unique<CommStrTable>();
+        array = slot.get();
+    }
     engine::FileUtils* files = engine::FileUtils::getInstance();
     std::string path = files->fullPathForFilename(fileName);
     if (path.empty() || !files->isFileExist(path)) return;
-    target = parse(files->getStringFromFile(path));
+    parseEntries(files->getStringFromFile(path), *array);
 }
 
 std::string CommStr::getStr(int n, int table) const {
-    const Table* entries = getArray(table);
+    const CommStrTable* entries = getArray(table);
     size_t index = n <= 0 ? 0 : static_cast<size_t>(n - 1);
-    if (!entries || index >= entries->size()) {
-        engine::log("CommStr::getStr no entry %d in table %d\n", n, table);
+    if (!entries || index >= entries->size() || n < 0) {
+        engine::logError(engine::Bridge::kLogTag, "%s function:%s line:%d", "no such common text", __func__,
+                         __LINE__);
         return "";
     }
     return (*entries)[index] ? (*entries)[index]->getString() : std::string();
 }
 
 int CommStr::getStrCount(int table) const {
-    const Table* entries = getArray(table);
+    const CommStrTable* entries = getArray(table);
     return entries ? static_cast<int>(entries->size()) : 0;
 }
 
-const CommStr::Table* CommStr::getArray(int table) const {
+const CommStrTable* CommStr::getArray(int table) const {
     if (table < 0 || table >= kTables) return nullptr;
     return _tables[static_cast<size_t>(table)].get();
 }

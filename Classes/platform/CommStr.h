@@ -11,10 +11,12 @@
 #include "engine/base/Ref.h"
 #include "engine/scene/Node.h"
 
+// One table: the entries in file order.
+using CommStrTable = std::vector<engine::RefPtr<CommString>>;
+
 class CommStr : public engine::Node {
 public:
     static constexpr int kTables = 12;
-    using Table = std::vector<engine::RefPtr<CommString>>;
 
     // The tables, loaded from both files on first use.
     static CommStr* getCommStr();
@@ -22,17 +24,18 @@ public:
     static void removeCommStr();
 
     bool init() override;
-    // Entry n (1-based; 0 counts as 1) of a table; empty, with a log line, when there is no such entry.
+    // Entry n (1-based; 0 counts as 1) of a table; empty, with an error line, when there is no such entry.
     std::string getStr(int n, int table) const;
     int getStrCount(int table) const;
     // The table, or null above 11 or when nothing was loaded into it.
-    const Table* getArray(int table) const;
-    // Loads one file into a table, creating the table when `array` is null; a missing file leaves it empty.
-    void InitByType(int table, const std::string& fileName, Table* array = nullptr);
-    // The scan of one file's text, exposed for the loader and its tests.
-    static Table parse(const std::string& text);
+    const CommStrTable* getArray(int table) const;
+    // Appends one file's entries to `array`, or, when it is null, to the table's own slot (made on first
+    // use); a missing file adds nothing.
+    void InitByType(int table, const std::string& fileName, CommStrTable* array);
+    // The scan of one file's text; appends its entries to `out`.
+    static void parseEntries(const std::string& text, CommStrTable& out);
 
 private:
     CommStr() = default;
-    std::vector<std::unique_ptr<Table>> _tables = std::vector<std::unique_ptr<Table>>(kTables);
+    std::vector<std::unique_ptr<CommStrTable>> _tables = std::vector<std::unique_ptr<CommStrTable>>(kTables);
 };

@@ -1,0 +1,163 @@
+// The application delegate's screen fitting and background handling, the stored settings, and the assembly
+// of a single-player match.
+#include <gtest/gtest.h>
+
+#include "AppDelegate.h"
+#include "ControlBt.h"
+#include "GameFixture.h"
+#include "PlayScene.h"
+#include "SingleMap.h"
+#include "SinglePlayScene.h"
+#include "SingleSnake.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
+#include "engine/widget/MenuItemToggle.h"
+
+namespace {
+
+using engine::Vec2;
+
+class PlaySceneTest : public GameFixture {
+protected:
+    SinglePlayScene* startMatch(int roomType, int settingData) {
+        writeControlPictures();
+        engine::KeyValueStore::getInstance()->setIntegerForKey("settingData", settingData);
+        engine::Scene* scene = SinglePlayScene::createScene(roomType);
+        scene->setTag(PlayScene::kMatchSceneTag);
+        harness->runScene(scene);
+        return dynamic_cast<SinglePlayScene*>(scene->getChildren().at(0));
+    }
+};
+
+TEST_F(PlaySceneTest, DesignSizeKeepsTheHeightOnWideScreensAndTheWidthOnTallOnes) {
+    struct FitCase {
+        engine::Size frame;
+        engine::Size design;
+    };
+    const FitCase cases[] = {
+        {{1920, 1080}, {1280, 720}}, {{1024, 768}, {1280, 960}}, {{2160, 1080}, {1440, 720}},
+        {{1280, 720}, {1280, 720}},  {{720, 1280}, {1280, 2275.5557f}},
+    };
+    for (const FitCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame.width << "x" << c.frame.height);
+        engine::Size design = AppDelegate::fitDesignSize(c.frame);
+        EXPECT_NEAR(design.width, c.design.width, 0.01);
+        EXPECT_NEAR(design.height, c.design.height, 0.01);
+    }
+}
+
+TEST_F(PlaySceneTest, SettingDataPacksMusicSoundAndJoystickSide) {
+    struct SettingCase {
+        int value;
+        int music, sound, side;
+    };
+    const SettingCase cases[] = {{0, 0, 0, 0}, {101, 1, 0, 1}, {10, 0, 1, 0}, {111, 1, 1, 1}, {100, 1, 0, 0}};
+    for (const SettingCase& c : cases) {
+        SCOPED_TRACE(c.value);
+        SettingData data = SettingData::split(c.value);
+        EXPECT_EQ(data.music, c.music);
+        EXPECT_EQ(data.sound, c.sound);
+        EXPECT_EQ(data.controlSide, c.side);
+    }
+}
+
+TEST_F(PlaySceneTest, LaunchFitsTheScreenAndShowsAMenuScene) {
+    AppDelegate app;
+    harness->director()->setFrameSize(2160, 1080);
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    harness->step();
+    EXPECT_EQ(harness->director()->getDesignResolutionSize(), engine::Size(1440, 720));
+    EXPECT_DOUBLE_EQ(harness->director()->getAnimationInterval(), 1.0 / 60);
+    EXPECT_FALSE(harness->director()->isDisplayStats());
+    ASSERT_NE(harness->runningScene(), nullptr);
+    EXPECT_EQ(harness->runningScene()->getTag(), PlayScene::kMenuSceneTag);
+}
+
+TEST_F(PlaySceneTest, GoingToTheBackgroundAbandonsAMatchOnly) {
+    AppDelegate app;
+    startMatch(SinglePlayScene::kSingleEndless, 0);
+    app.applicationDidEnterBackground();
+    EXPECT_FALSE(harness->director()->isAnimating());
+    harness->step();
+    ASSERT_NE(harness->runningScene(), nullptr);
+    EXPECT_EQ(harness->runningScene()->getTag(), PlayScene::kMenuSceneTag);
+
+    engine::Scene* menu = harness->runningScene();
+    app.applicationWillEnterForeground();
+    EXPECT_TRUE(harness->director()->isAnimating());
+    EXPECT_TRUE(harness->logContains("APP return"));
+    app.applicationDidEnterBackground();
+    harness->step();
+    EXPECT_EQ(harness->runningScene(), menu);  // any other screen stays
+}
+
+TEST_F(PlaySceneTest, AMatchAssemblesControlsWorldAndBackdrop) {
+    SinglePlayScene* play = startMatch(SinglePlayScene::kSingleTimed, 0);
+    ASSERT_NE(play, nullptr);
+    ASSERT_NE(play->getControlBt(), nullptr);
+    ASSERT_NE(play->getMap(), nullptr);
+    EXPECT_EQ(play->getControlBt()->getLocalZOrder(), 50);
+    EXPECT_EQ(play->getMap()->getLocalZOrder(), 5);
+    EXPECT_EQ(play->getMap()->getRoomType(), SinglePlayScene::kSingleTimed);
+    EXPECT_EQ(play->getBgMusic(), 0);
+    engine::LayerColor* backdrop = nullptr;
+    for (engine::Node* child : play->getChildren())
+        if (auto* layer = dynamic_cast<engine::LayerColor*>(child)) backdrop = layer;
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_EQ(backdrop->getLocalZOrder(), 0);
+    EXPECT_EQ(backdrop->getPosition(), Vec2(-1000, -1000));
+    EXPECT_EQ(backdrop->getContentSize(), engine::Size(6000, 6000));
+    EXPECT_EQ(backdrop->getColor(), engine::Color3B(150, 100, 100));
+
+    // While the player plays, the field keeps eleven snakes whatever happens to the robots.
+    for (int second = 0; second < 30 && !play->getMap()->isPlayerOut(); ++second) {
+        harness->advance(1.f);
+        if (!play->getMap()->isPlayerOut()) {
+            EXPECT_EQ(play->getMap()->getSingleSnake().size(), 11u) << second;
+        }
+    }
+}
+
+TEST_F(PlaySceneTest, TheJoystickSideSwapsTheLayout) {
+    struct LayoutCase {
+        int settingData;
+        Vec2 joystick, speed, firstButton, lastButton;
+    };
+    const LayoutCase cases[] = {
+        {0, {200, 200}, {1080, 200}, {990, 60}, {1180, 60}},
+        {1, {1080, 200}, {200, 200}, {290, 60}, {100, 60}},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.settingData);
+        SinglePlayScene* play = startMatch(SinglePlayScene::kSingleEndless, c.settingData);
+        ControlBt* control = play->getControlBt();
+        EXPECT_EQ(control->getControlSide(), c.settingData % 10);
+        EXPECT_EQ(control->getJoystick()->getPosition(), c.joystick);
+        EXPECT_EQ(control->getSpeedButton()->getPosition(), c.speed);
+        EXPECT_EQ(control->getPropertyBt(0).toggle->getPosition(), c.firstButton);
+        EXPECT_EQ(control->getPropertyBt(2).toggle->getPosition(), c.lastButton);
+    }
+}
+
+TEST_F(PlaySceneTest, ThePlayerSteersWithTheJoystickThroughTheWorld) {
+    SinglePlayScene* play = startMatch(SinglePlayScene::kSingleEndless, 0);
+    SingleSnake* player = play->getMap()->getPlayerSnake();
+    ASSERT_NE(player, nullptr);
+    harness->touch(1, {200, 300}, testsupport::TouchPhase::Began);  // straight up
+    harness->step(20);
+    EXPECT_NEAR(player->getRadian(), 3.14159265f / 2, 1e-5);
+    // The camera keeps the head in the middle of the screen.
+    Vec2 head = player->getBody()[0]->getPosition();
+    EXPECT_NEAR(play->getMap()->getPositionX(), 640 - head.x, 1.f);
+    EXPECT_NEAR(play->getMap()->getPositionY(), 360 - head.y, 15.f);
+}
+
+TEST_F(PlaySceneTest, MusicIsSilentWhenTheHundredsDigitIsSet) {
+    SinglePlayScene* play = startMatch(SinglePlayScene::kSingleEndless, 110);
+    EXPECT_EQ(play->getBgMusic(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// Local motion: steering, fixed steps with a crash test at each boundary, growth and shrinkage, boosting and
+// its mass cost.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "GameFixture.h"
+#include "SingleFood.h"
+#include "SingleMap.h"
+#include "SingleSnake.h"
+#include "engine/render/Label.h"
+#include "engine/render/Sprite.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+class SnakeMotionTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        world = makeWorld();
+        clearSnakes(world);
+        clearFood(world);
+    }
+    // Frames just long enough to cross one step boundary each.
+    void crossSteps(SingleSnake* snake, int steps) {
+        for (int i = 0; i < steps; ++i) snake->update(static_cast<float>(snake->stepTime()) * 1.0001f);
+    }
+    SingleMap* world = nullptr;
+};
+
+struct TurnCase {
+    float heading;
+    float target;
+    double expected;
+};
+
+TEST_F(SnakeMotionTest, SteeringTurnsAQuarterRadianTheShortWayAndWrapsAtPi) {
+    const TurnCase cases[] = {
+        {3.0f, -3.0f, 3.25 - kTwoPi},   // across +pi: increase, then wrap
+        {-3.0f, 3.0f, -3.25 + kTwoPi},  // across -pi: decrease, then wrap
+        {0.1f, 0.0f, 0.0},              // within a step: exactly the target
+        {0.0f, 0.25f, 0.25},
+        {0.0f, 1.0f, 0.25},
+        {1.0f, 0.0f, 0.75},
+        {2.0f, -2.0f, 2.25},            // the short way runs through pi
+        {-2.0f, 2.0f, -2.25},
+    };
+    SingleSnake* snake = addSnake(world, -1000, {1600, 1600}, 0.f);
+    for (const TurnCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.heading << " -> " << c.target);
+        snake->setRadian(c.heading);
+        snake->setSnakeDir(c.target);
+        EXPECT_NEAR(snake->getRadian(), c.expected, 1e-5);
+    }
+}
+
+TEST_F(SnakeMotionTest, HeadMovesAtSpeedAndSegmentsReachTheirTargetsAtEachBoundary) {
+    SingleSnake* snake = addSnake(world, -1000, {1600, 1600}, 0.f);
+    const double step = snake->stepTime();
+    EXPECT_NEAR(step, 17.0 * 1.2 / 250, 1e-9);
+    snake->update(static_cast<float>(step * 0.5));
+    EXPECT_NEAR(snake->getBody()[0]->getPositionX(), 1600 + 250 * step * 0.5, 1e-3);
+    EXPECT_NEAR(snake->getBody()[0]->getRotation(), 0.f, 1e-6);
+    // The name label rides along 30 above the head.
+    EXPECT_NEAR(snake->getNameLabel()->getPositionX(), snake->getBody()[0]->getPositionX(), 1e-3);
+    snake->update(static_cast<float>(step * 0.5));
+    snake->update(static_cast<float>(step * 0.25));
+    // After the boundary every segment stands where the one ahead stood, one spacing apart.
+    const auto& body = snake->getBody();
+    for (size_t i = 1; i < body.size(); ++i)
+        EXPECT_NEAR(body[i - 1]->getPositionX() - body[i]->getPositionX(), 20.4, 0.01) << i;
+}
+
+TEST_F(SnakeMotionTest, ALongFrameDoesSeveralStepsEachWithItsOwnShrink) {
+    struct LongFrame {
+        double steps;  // frame length in step times
+        size_t sprites;
+    };
+    const LongFrame cases[] = {{0.5, 7}, {1.5, 6}, {2.5, 5}, {3.5, 5}};
+    int id = -1000;
+    float y = 400.f;
+    for (const LongFrame& c : cases) {
+        SCOPED_TRACE(c.steps);
+        SingleSnake* snake = addSnake(world, id--, {1600, y += 200.f}, 0.f, 84);
+        ASSERT_EQ(snake->getBody().size(), 7u);
+        snake->_addMess(-24);  // now 60: five sprites, but only one goes per step
+        float x0 = snake->getBody()[0]->getPositionX();
+        snake->update(static_cast<float>(snake->stepTime() * c.steps));
+        EXPECT_EQ(snake->getBody().size(), c.sprites);
+        EXPECT_EQ(snake->getTargets().size(), c.sprites);
+        // Distance covered is the whole frame, whatever the number of steps.
+        EXPECT_NEAR(snake->getBody()[0]->getPositionX() - x0, 250 * snake->stepTime() * c.steps, 0.01);
+    }
+}
+
+TEST_F(SnakeMotionTest, GainingTwoSegmentsOfMassGrowsTwoAtOneStep) {
+    SingleSnake* snake = addSnake(world, -1000, {1600, 1600}, 0.f);
+    snake->_addMess(24);
+    snake->update(static_cast<float>(snake->stepTime() * 0.5));
+    EXPECT_EQ(snake->getBody().size(), 5u);  // growth waits for the boundary
+    snake->update(static_cast<float>(snake->stepTime() * 0.6));
+    ASSERT_EQ(snake->getBody().size(), 7u);
+    EXPECT_EQ(snake->getTargets().size(), 7u);
+    // The tail stays the last sprite and the z-orders keep falling toward it.
+    const auto& body = snake->getBody();
+    for (size_t i = 1; i < body.size(); ++i) EXPECT_LT(body[i]->getLocalZOrder(), body[i - 1]->getLocalZOrder());
+}
+
+TEST_F(SnakeMotionTest, EveryStepAsksTheMapSoTheSecondStepCanHitTheWall) {
+    // The head starts 1.5 spacings short of the wall margin: the first boundary is clear, the second is not.
+    SingleSnake* snake = addSnake(world, -1000, {3183.f - 1.5f * 20.4f, 1600}, 0.f);
+    snake->retain();
+    int before = foodCount(world);
+    snake->update(static_cast<float>(snake->stepTime() * 3.5));
+    EXPECT_FALSE(hasSnake(world, -1000));
+    EXPECT_EQ(foodCount(world), before + 10);  // its five sprites became remains
+    // It stopped where it died, at the second boundary, not at the end of the frame.
+    EXPECT_NEAR(snake->getBody()[0]->getPositionX(), 3183.f + 0.5f * 20.4f, 0.01);
+    snake->release();
+}
+
+TEST_F(SnakeMotionTest, BoostStartsAtABoundaryOnlyAboveMass62) {
+    struct BoostCase {
+        int mass;
+        bool shield;
+        bool boosting;
+    };
+    const BoostCase cases[] = {{62, false, false}, {63, false, true}, {200, false, true}, {200, true, false}};
+    int id = -1000;
+    float y = 400.f;
+    for (const BoostCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mass << (c.shield ? " shielded" : ""));
+        SingleSnake* snake = addSnake(world, id--, {1600, y += 200.f}, 0.f, c.mass);
+        if (c.shield) snake->setShield(true);
+        snake->setSpeed(true);
+        snake->update(static_cast<float>(snake->stepTime() * 0.5));
+        EXPECT_FALSE(snake->getSpeed());  // not before the boundary
+        crossSteps(snake, 1);
+        EXPECT_EQ(snake->getSpeed(), c.boosting);
+        EXPECT_EQ(snake->getMoveSpeed(), c.boosting ? 500 : 250);
+    }
+}
+
+TEST_F(SnakeMotionTest, BoostAtMass63CostsTwoOnTheFirstFrameAndStopsAtOnce) {
+    SingleSnake* snake = addSnake(world, -1000, {1600, 1600}, 0.f, 63);
+    snake->setSpeed(true);
+    crossSteps(snake, 1);
+    ASSERT_TRUE(snake->getSpeed());
+    snake->update(0.001f);
+    EXPECT_EQ(snake->_getMess(), 61);
+    EXPECT_FALSE(snake->getBoostWanted());
+    ASSERT_EQ(foodCount(world), 1);
+    EXPECT_EQ(foodMass(world), 2);
+    // Dropped where the tail was, which has moved on by half a unit since.
+    EXPECT_LT(world->getSingleFood()->getChildren()[0]->getPosition().distance(snake->getBody().back()->getPosition()),
+              1.f);
+    snake->update(0.001f);
+    EXPECT_FALSE(snake->getSpeed());
+    EXPECT_EQ(snake->getMoveSpeed(), 250);
+    EXPECT_EQ(snake->_getMess(), 61);
+}
+
+TEST_F(SnakeMotionTest, BoostFoodDropsOnTheFirstBoostingFrameThenEveryElevenFrames) {
+    SingleSnake* snake = addSnake(world, -1000, {800, 1600}, 0.f, 300);
+    snake->setSpeed(true);
+    crossSteps(snake, 1);
+    ASSERT_TRUE(snake->getSpeed());
+    const float frame = 1.f / 64;
+    std::vector<int> dropFrames;
+    for (int f = 1; f <= 23; ++f) {
+        int before = foodCount(world);
+        snake->update(frame);
+        if (foodCount(world) > before) dropFrames.push_back(f);
+    }
+    EXPECT_EQ(dropFrames, (std::vector<int>{1, 12, 23}));
+    EXPECT_EQ(snake->_getMess(), 294);
+}
+
+TEST_F(SnakeMotionTest, PowerUpStocksCountByFoodCodeAndSpendByPropertyType) {
+    SingleSnake* snake = addSnake(world, -1000, {1600, 1600}, 0.f);
+    snake->addProper(1000);
+    snake->addProper(2000);
+    snake->addProper(2000);
+    snake->addProper(3000);
+    EXPECT_EQ(snake->getMagnetNum(), 1);
+    EXPECT_EQ(snake->getBulletNum(), 2);
+    EXPECT_EQ(snake->getShieldNum(), 1);
+    snake->useProper(1);
+    snake->useProper(2);
+    snake->useProper(2);  // already empty: stays 0
+    snake->useProper(0);  // gears are no power-up
+    EXPECT_EQ(snake->getBulletNum(), 1);
+    EXPECT_EQ(snake->getMagnetNum(), 0);
+    EXPECT_EQ(snake->getShieldNum(), 1);
+}
+
+TEST_F(SnakeMotionTest, MagnetAndShieldLastFiveSecondsAndCreationInvincibilityThree) {
+    SingleSnake* snake = addSnake(world, -1000, {1600, 1600}, 0.f, 60, 3000);
+    snake->setEatDistanse(true);
+    snake->setShield(true);
+    snake->setRadian(0.f);
+    float elapsed = 0.f;
+    const float frame = 1.f / 64;
+    while (elapsed < 2.9f) {
+        snake->update(frame);
+        snake->setSnakeDir(snake->getRadian() + 0.2f);  // circle, so the walls stay away
+        elapsed += frame;
+    }
+    EXPECT_TRUE(snake->getUnBeat());
+    while (elapsed < 3.1f) {
+        snake->update(frame);
+        snake->setSnakeDir(snake->getRadian() + 0.2f);
+        elapsed += frame;
+    }
+    EXPECT_FALSE(snake->getUnBeat());
+    EXPECT_TRUE(snake->getEatDistanse());
+    EXPECT_TRUE(snake->getShield());
+    while (elapsed < 5.1f) {
+        snake->update(frame);
+        snake->setSnakeDir(snake->getRadian() + 0.2f);
+        elapsed += frame;
+    }
+    EXPECT_FALSE(snake->getEatDistanse());
+    EXPECT_FALSE(snake->getShield());
+}
+
+}  // namespace

@@ -1,0 +1,309 @@
+// The single-player world: spawning and the population rule, walls and contacts with their kill credits,
+// remains of the dead, the food grid, the leaderboard order and the time-out.
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "CommStr.h"
+#include "GameFixture.h"
+#include "SingleFood.h"
+#include "SingleMap.h"
+#include "SingleSnake.h"
+#include "engine/render/Sprite.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+class WorldMapTest : public GameFixture {};
+
+TEST_F(WorldMapTest, AMatchStartsWithThePlayerTenRobotsAndAThousandFood) {
+    SingleMap* world = makeWorld();
+    const auto& snakes = world->getSingleSnake();
+    ASSERT_EQ(snakes.size(), 11u);
+    EXPECT_EQ(snakes[0]->getUserId(), kPlayerId);
+    EXPECT_EQ(snakes[0]->getNickName(), "me");
+    std::set<int> ids;
+    for (size_t i = 1; i < snakes.size(); ++i) {
+        EXPECT_EQ(snakes[i]->getUserId(), -1000 - static_cast<int>(i - 1));
+        EXPECT_LT(snakes[i]->getSkinId(), 21);
+        ids.insert(snakes[i]->getUserId());
+    }
+    EXPECT_EQ(ids.size(), 10u);
+    for (SingleSnake* snake : snakes) {
+        SCOPED_TRACE(snake->getUserId());
+        EXPECT_EQ(snake->_getMess(), 60);
+        EXPECT_EQ(snake->getBody().size(), 5u);
+        EXPECT_TRUE(snake->getUnBeat());
+        EXPECT_EQ(snake->getUnbeatTime(), 3000);
+        EXPECT_EQ(world->getChildByTag(snake->getUserId()), snake);
+        engine::Vec2 head = snake->getBody()[0]->getPosition();
+        EXPECT_GE(head.x, 500.f);
+        EXPECT_LT(head.x, 2700.f);
+        EXPECT_GE(head.y, 500.f);
+        EXPECT_LT(head.y, 2700.f);
+    }
+    EXPECT_EQ(world->getNextRobotId(), -1010);
+    ASSERT_EQ(foodCount(world), 1000);
+    EXPECT_EQ(foodMass(world), 1000);
+    for (engine::Node* item : world->getSingleFood()->getChildren()) {
+        EXPECT_GE(item->getPositionX(), 100.f);
+        EXPECT_LT(item->getPositionX(), 3100.f);
+    }
+    // The camera centres the player's spawn point.
+    engine::Vec2 head = snakes[0]->getBody()[0]->getPosition();
+    EXPECT_EQ(world->getMapPos(), engine::Vec2(640 - head.x, 360 - head.y));
+    EXPECT_EQ(world->getPosition(), world->getMapPos());
+    EXPECT_TRUE(harness->logContains("pGearSize =0"));
+}
+
+TEST_F(WorldMapTest, PopulationIsToppedUpByOneRobotPerFrame) {
+    SingleMap* world = makeWorld();
+    world->update(1.f / 64);
+    EXPECT_EQ(world->getSingleSnake().size(), 11u);  // eleven alive: nobody new
+    auto indexOf = [&](int id) {
+        const auto& snakes = world->getSingleSnake();
+        for (size_t i = 0; i < snakes.size(); ++i)
+            if (snakes[i]->getUserId() == id) return static_cast<int>(i);
+        return -1;
+    };
+    world->snakeDie(indexOf(-1003));
+    world->snakeDie(indexOf(-1004));
+    ASSERT_EQ(world->getSingleSnake().size(), 9u);
+    world->update(1.f / 64);
+    EXPECT_EQ(world->getSingleSnake().size(), 10u);
+    world->update(1.f / 64);
+    EXPECT_EQ(world->getSingleSnake().size(), 11u);
+    world->update(1.f / 64);
+    EXPECT_EQ(world->getSingleSnake().size(), 11u);
+    EXPECT_TRUE(hasSnake(world, -1010));
+    EXPECT_TRUE(hasSnake(world, -1011));
+    EXPECT_FALSE(hasSnake(world, -1012));
+}
+
+TEST_F(WorldMapTest, RobotNamesCycleThroughTheFiftyNames) {
+    SingleMap* world = makeWorld();
+    for (int i = 0; i < 45; ++i) world->newSnake();
+    std::vector<int> numbers;
+    for (SingleSnake* snake : world->getSingleSnake())
+        if (snake->getUserId() < 0) numbers.push_back(std::stoi(snake->getNickName().substr(1)));
+    ASSERT_EQ(numbers.size(), 55u);
+    for (size_t i = 1; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], numbers[i - 1] % 50 + 1) << i;
+    EXPECT_EQ(std::set<int>(numbers.begin(), numbers.end()).size(), 50u);
+}
+
+struct WallCase {
+    engine::Vec2 head;
+    bool invincible;
+    bool shield;
+    bool dies;
+};
+
+TEST_F(WorldMapTest, WallsKillWithinSeventeenUnitsEvenTheProtected) {
+    const WallCase cases[] = {
+        {{17.f, 1600}, false, false, true},    {{17.5f, 1600}, false, false, false},
+        {{1600, 3183.f}, false, false, true},  {{1600, 3182.5f}, false, false, false},
+        {{3183.f, 1600}, false, false, true},  {{1600, 17.f}, false, false, true},
+        {{17.f, 1600}, true, false, true},     {{17.f, 1600}, false, true, true},
+    };
+    SingleMap* world = makeWorld();
+    clearSnakes(world);
+    int id = -1000;
+    for (const WallCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.head.x << "," << c.head.y);
+        float heading = c.head.x < 100 ? kPi : c.head.x > 3100 ? 0.f : c.head.y > 3100 ? kPi / 2 : -kPi / 2;
+        SingleSnake* snake = addSnake(world, id, c.head, heading, 60, c.invincible ? 3000 : 0);
+        if (c.shield) snake->setShield(true);
+        EXPECT_EQ(snake->getUnBeat(), c.invincible);
+        EXPECT_EQ(world->snakeCrash(id) != 0, c.dies);
+        EXPECT_EQ(hasSnake(world, id), !c.dies);
+        clearSnakes(world);
+        --id;
+    }
+}
+
+struct ContactCase {
+    const char* name;
+    int massA, massB;
+    bool shieldB;
+    bool aHitsBody;      // A's head on B's first segment instead of B's head
+    bool aDies, bDies;
+};
+
+TEST_F(WorldMapTest, ContactsDecideByBodyShieldAndMass) {
+    const ContactCase cases[] = {
+        {"equal heads: the one that ran in survives", 60, 60, false, false, false, true},
+        {"lighter head dies", 60, 120, false, false, true, false},
+        {"heavier head wins", 120, 60, false, false, false, true},
+        {"shielded head kills even a heavier one", 300, 60, true, false, true, false},
+        {"head on a body dies", 300, 60, false, true, true, false},
+    };
+    SingleMap* world = makeWorld();
+    for (const ContactCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearSnakes(world);
+        // B lies along +x with its head at (1600, 1600); A comes from above.
+        SingleSnake* b = addSnake(world, -2000, {1600, 1600}, 0.f, c.massB);
+        if (c.shieldB) b->setShield(true);
+        engine::Vec2 aHead = c.aHitsBody ? b->getBody()[2]->getPosition() + engine::Vec2(0, 20)
+                                         : engine::Vec2(1600, 1630);
+        addSnake(world, -1000, aHead, -kPi / 2, c.massA);
+        int result = world->snakeCrash(-1000);
+        EXPECT_EQ(result != 0, c.aDies);
+        EXPECT_EQ(hasSnake(world, -1000), !c.aDies);
+        EXPECT_EQ(hasSnake(world, -2000), !c.bDies);
+    }
+}
+
+TEST_F(WorldMapTest, ProtectedSnakesNeitherCrashNorCanBeRunInto) {
+    SingleMap* world = makeWorld();
+    clearSnakes(world);
+    // B is still invincible from creation: A's head on B's head touches nothing, and B does not crash.
+    addSnake(world, -2000, {1600, 1600}, 0.f, 60, 3000);
+    addSnake(world, -1000, {1600, 1630}, -kPi / 2, 30);
+    EXPECT_EQ(world->snakeCrash(-1000), 0);
+    EXPECT_EQ(world->snakeCrash(-2000), 0);
+    EXPECT_TRUE(hasSnake(world, -1000));
+    EXPECT_TRUE(hasSnake(world, -2000));
+    // A shielded head crosses a body unharmed.
+    clearSnakes(world);
+    SingleSnake* body = addSnake(world, -2000, {1600, 1600}, 0.f, 120);
+    SingleSnake* shielded = addSnake(world, -1000, body->getBody()[4]->getPosition() + engine::Vec2(0, 5), -kPi / 2);
+    shielded->setShield(true);
+    EXPECT_EQ(world->snakeCrash(-1000), 0);
+    EXPECT_TRUE(hasSnake(world, -1000));
+    EXPECT_TRUE(hasSnake(world, -2000));
+}
+
+TEST_F(WorldMapTest, KillsAreCreditedOnlyToThePlayer) {
+    SingleMap* world = makeWorld();
+    clearSnakes(world);
+    // A robot runs its head into the player's body.
+    SingleSnake* player = addSnake(world, kPlayerId, {1600, 1600}, 0.f);
+    addSnake(world, -1000, player->getBody()[2]->getPosition() + engine::Vec2(0, 25), -kPi / 2);
+    EXPECT_EQ(world->snakeCrash(-1000), 1);
+    EXPECT_EQ(world->getKillNum(), 1);
+    // The player wins a head-on contact against an equal robot it ran into.
+    addSnake(world, -1001, {1630, 1600}, kPi);
+    EXPECT_EQ(world->snakeCrash(kPlayerId), 0);
+    EXPECT_EQ(world->getKillNum(), 2);
+    // Robots killing robots count for nobody.
+    addSnake(world, -1002, {1000, 1000}, 0.f);
+    addSnake(world, -1003, {1030, 1000}, kPi);
+    world->snakeCrash(-1002);
+    EXPECT_EQ(world->getKillNum(), 2);
+}
+
+TEST_F(WorldMapTest, ADeadSnakeLeavesTwoItemsOfValueThreePerSprite) {
+    struct RemainsCase {
+        int mass;
+        int skin;
+    };
+    const RemainsCase cases[] = {{60, 0}, {61, 5}, {300, 20}};
+    SingleMap* world = makeWorld();
+    for (const RemainsCase& c : cases) {
+        SCOPED_TRACE(c.mass);
+        clearSnakes(world);
+        clearFood(world);
+        SingleSnake* snake = addSnake(world, -1000, {1600, 1600}, 0.f, c.mass, 0, c.skin);
+        std::vector<engine::Vec2> parts;
+        for (engine::Sprite* sprite : snake->getBody()) parts.push_back(sprite->getPosition());
+        world->snakeDie(0);
+        EXPECT_TRUE(world->getSingleSnake().empty());
+        int items = 2 * (c.mass / 12);
+        ASSERT_EQ(foodCount(world), items);
+        EXPECT_EQ(foodMass(world), 6 * (c.mass / 12));
+        const auto& food = world->getSingleFood()->getChildren();
+        for (size_t i = 0; i < food.size(); ++i) {
+            engine::Vec2 offset = food[i]->getPosition() - parts[i / 2];
+            EXPECT_LE(std::fabs(offset.x), 10.f);
+            EXPECT_LE(std::fabs(offset.y), 10.f);
+            EXPECT_FLOAT_EQ(food[i]->getScale(), 1.5f);
+        }
+    }
+}
+
+struct GridCase {
+    engine::Vec2 at;
+    int items;
+    int value;
+    int row, column;
+    int expected;
+};
+
+TEST_F(WorldMapTest, FoodGridSumsCellsAndFoldsCrowdedOnes) {
+    const GridCase cases[] = {
+        {{350.7f, 250.2f}, 1, 1, 2, 3, 1},        // row from y, column from x
+        {{199.9f, 100.f}, 266, 3, 1, 1, 798},
+        {{1000.f, 1000.f}, 400, 2, 10, 10, 800},  // exactly 800 stays
+        {{2050.f, 3050.f}, 283, 3, 30, 20, 857},  // 849 + 8
+        {{3150.f, 50.f}, 400, 3, 0, 31, 208},     // 1200 -> 200 + 8
+        {{3250.f, 3250.f}, 3, 1, 32, 32, 3},      // remains past the edge still have a cell
+    };
+    SingleMap* world = makeWorld();
+    clearSnakes(world);
+    clearFood(world);
+    for (const GridCase& c : cases)
+        for (int i = 0; i < c.items; ++i) world->getSingleFood()->newFood(0, c.at, c.value);
+    world->getSingleFood()->newFood(0, {-5.f, 40.f}, 3);  // just outside the field: the first cell
+    world->setFoodDistribution();
+    for (const GridCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
+        EXPECT_EQ(world->getFoodDistribution(c.row, c.column), c.expected);
+    }
+    EXPECT_EQ(world->getFoodDistribution(0, 0), 3);
+    EXPECT_EQ(world->getFoodDistribution(5, 5), 0);
+}
+
+TEST_F(WorldMapTest, TheGridFoldsASumOf850To858) {
+    SingleMap* world = makeWorld();
+    clearSnakes(world);
+    clearFood(world);
+    for (int i = 0; i < 283; ++i) world->getSingleFood()->newFood(0, {450.f, 450.f}, 3);
+    world->getSingleFood()->newFood(0, {450.f, 450.f}, 1);
+    world->setFoodDistribution();
+    EXPECT_EQ(world->getFoodDistribution(4, 4), 858);
+}
+
+TEST_F(WorldMapTest, LeaderboardSortsByMassOncePerSecond) {
+    SingleMap* world = makeWorld();
+    clearSnakes(world);
+    addSnake(world, -1000, {800, 800}, 0.f, 60);
+    addSnake(world, -1001, {800, 1200}, 0.f, 300);
+    addSnake(world, -1002, {800, 1600}, 0.f, 120);
+    world->update(0.01f);  // the timer starts full: the first frame sorts
+    auto order = [&] {
+        std::vector<int> masses;
+        for (SingleSnake* s : world->getSingleSnake()) masses.push_back(s->_getMess());
+        return masses;
+    };
+    // The population rule added robots at the end; the three are sorted among them by mass.
+    std::vector<int> masses = order();
+    EXPECT_EQ(masses[0], 300);
+    EXPECT_EQ(masses[1], 120);
+    world->getSingleSnake()[0]->_addMess(-290);
+    world->update(0.5f);
+    EXPECT_EQ(order()[0], 10);  // not yet a second
+    world->update(0.5f);
+    EXPECT_EQ(order()[0], 120);
+}
+
+TEST_F(WorldMapTest, TimeOutTurnsOnlyThePlayerIntoFood) {
+    SingleMap* world = makeWorld();
+    SingleSnake* player = world->getPlayerSnake();
+    ASSERT_NE(player, nullptr);
+    player->_addMess(40);
+    int before = foodCount(world);
+    world->snakeTimeOut();
+    EXPECT_EQ(world->getPlayerSnake(), nullptr);
+    EXPECT_EQ(world->getFinalMass(), 100);
+    EXPECT_TRUE(world->isPlayerOut());
+    EXPECT_EQ(world->getSingleSnake().size(), 10u);
+    EXPECT_EQ(foodCount(world), before + 2 * 5);  // the sprites it had: growth waits for a step
+    world->snakeTimeOut();
+    EXPECT_EQ(world->getSingleSnake().size(), 10u);
+}
+
+}  // namespace
