@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 #include <random>
 #include <string>
 #include <vector>
@@ -61,12 +63,14 @@ std::string writeSheet(const std::string& dir) {
 }
 
 void BM_OffscreenFrame(benchmark::State& state) {
-    char pattern[] = "/tmp/bench_render_XXXXXX";
-    if (!mkdtemp(pattern)) {
+    std::string templ = (std::filesystem::temp_directory_path() / "bench_render_XXXXXX").string();
+        std::vector<char> pattern(templ.begin(), templ.end());
+        pattern.push_back('\0');
+    if (!mkdtemp(pattern.data())) {
         state.SkipWithError("no temporary directory");
         return;
     }
-    std::string dir = pattern;
+    std::string dir = pattern.data();
     FileUtils::getInstance()->setSearchPaths({dir});
     Director* director = Director::getInstance();
     director->reset();
@@ -123,8 +127,8 @@ void BM_OffscreenFrame(benchmark::State& state) {
     director->reset();
     SpriteFrameCache::getInstance().removeSpriteFrames();
     TextureCache::getInstance().removeAllTextures();
-    std::string command = "rm -rf '" + dir + "'";
-    (void)std::system(command.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 BENCHMARK(BM_OffscreenFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);

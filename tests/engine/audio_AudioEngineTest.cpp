@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 #include <string>
 
 #include "engine/audio/AudioEngine.h"
@@ -15,9 +17,11 @@ class SilentAudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        char pattern[] = "/tmp/audio_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _dir = pattern;
+        std::string templ = (std::filesystem::temp_directory_path() / "audio_test_XXXXXX").string();
+        std::vector<char> pattern(templ.begin(), templ.end());
+        pattern.push_back('\0');
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        _dir = pattern.data();
         FileUtils::getInstance()->reset();
         FileUtils::getInstance()->setSearchPaths({_dir});
         ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile("not really audio", _dir + "/killing.ogg"));
@@ -26,8 +30,8 @@ protected:
     void TearDown() override {
         AudioEngine::end();
         FileUtils::getInstance()->reset();
-        std::string command = "rm -rf '" + _dir + "'";
-        (void)std::system(command.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(_dir, ignored);
     }
     std::string _dir;
 };

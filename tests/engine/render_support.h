@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 #include <functional>
 #include <string>
 
@@ -27,9 +29,11 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        char pattern[] = "/tmp/render_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _dir = pattern;
+        std::string templ = (std::filesystem::temp_directory_path() / "render_test_XXXXXX").string();
+        std::vector<char> pattern(templ.begin(), templ.end());
+        pattern.push_back('\0');
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        _dir = pattern.data();
         engine::FileUtils::getInstance()->reset();
         engine::FileUtils::getInstance()->setSearchPaths({_dir});
         engine::FileUtils::getInstance()->setWritablePath(_dir + "/writable");
@@ -49,8 +53,8 @@ protected:
         engine::SpriteFrameCache::getInstance().removeSpriteFrames();
         engine::TextureCache::getInstance().removeAllTextures();
         engine::FileUtils::getInstance()->reset();
-        std::string command = "rm -rf '" + _dir + "'";
-        (void)std::system(command.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(_dir, ignored);
     }
 
     // Writes a straight-alpha PNG into the resource folder, one colour per pixel (x right, y down).
