@@ -1,6 +1,8 @@
 #include "CommStr.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <new>
 
 #include "engine/base/Log.h"
 #include "engine/bridge/Bridge.h"
@@ -8,89 +10,74 @@
 
 namespace {
 
+// The platform bridge's tag, so that every device-service problem reads alike in the log.
+constexpr const char* kLogTag = engine::Bridge::kLogTag;
+constexpr const char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr const char kLiteralLineBreak[] = "\\r\\n";  // the four characters \ r \ n
+
 CommStr* s_commStr = nullptr;
-const char* const kSettingFile = "setting.ini";
-const char* const kRobotNameFile = "robotname.txt";
+
+// Separators between entries: how many characters of one start at `pos` (0 when none does).
+size_t separatorLength(const std::string& text, size_t pos) {
+    if (text[pos] == '\t') return 1;
+    if (text.compare(pos, 2, "\r\n") == 0) return 2;
+    if (text.compare(pos, 4, kLiteralLineBreak) == 0) return 4;
+    return 0;
+}
+
+// The key is the number in front of the colon. The text from the end of the previous entry may still hold
+// the separators that were skipped (they do not move the start mark), so they are passed over first, as
+// ordinary whitespace is.
+int parseKey(const std::string& text, size_t begin, size_t colon) {
+    size_t pos = begin;
+    while (pos < colon) {
+        if (std::isspace(static_cast<unsigned char>(text[pos]))) {
+            ++pos;
+        } else if (text.compare(pos, 4, kLiteralLineBreak) == 0) {
+            pos += 4;
+        } else {
+            break;
+        }
+    }
+    return std::atoi(text.substr(pos, colon - pos).c_str());
+}
 
 }  // namespace
 
+bool CommStr::init() {
+    if (!engine::Node::init()) return false;
+    InitByType(kSettingTable, kSettingFile, nullptr);
+    InitByType(kRobotNameTable, kRobotNameFile, nullptr);
+    return true;
+}
+
 CommStr* CommStr::getCommStr() {
     if (!s_commStr) {
-        s_commStr = new CommStr();
-        s_commStr->init();
+        // The singleton keeps the creator's reference instead of handing it to the autorelease pool.
+        auto* table = new (std::nothrow) CommStr();
+        if (!table) return nullptr;
+        table->init();
+        s_commStr = table;
     }
     return s_commStr;
 }
 
 void CommStr::removeCommStr() {
-    if (s_commStr) s_commStr->release();
-    s_commStr = nullptr;
-}
-
-bool CommStr::init() {
-    InitByType(0, kSettingFile, nullptr);
-    InitByType(1, kRobotNameFile, nullptr);
-    return true;
-}
-
-void CommStr::parseEntries(const std::string& source, CommStrTable& entries) {
-    size_t cursor = 0;
-    if (source.compare(0, 3, "\xEF\xBB\xBF") == 0) cursor = 3;
-    size_t start = cursor;
-    bool readingKey = true;
-    int key = 0;
-    const size_t end = source.size();
-    while (cursor < end) {
-        if (source[cursor] == '\t') {
-            ++cursor;
-            continue;
-        }
-        if (source.compare(cursor, 2, "\r\n") == 0) {
-            cursor += 2;
-            continue;
-        }
-        if (source.compare(cursor, 4, "\\r\\n") == 0) {
-            cursor += 4;
-            continue;
-        }
-        if (readingKey) {
-            size_t colon = source.find(':', cursor);
-            if (colon == std::string::npos) break;  // a key without its colon ends the scan
-            key = std::atoi(source.substr(start, colon - start).c_str());
-            cursor = start = colon + 1;
-            readingKey = false;
-        } else {
-            size_t semicolon = source.find(';', cursor + 1);
-            size_t stop = semicolon == std::string::npos ? end : semicolon;
-            entries.emplace_back(CommString::create(source.substr(start, stop - start), key));
-            cursor = start = stop == end ? end : stop + 1;
-            readingKey = true;
-        }
+    if (s_commStr) {
+        s_commStr->release();
+        s_commStr = nullptr;
     }
-}
-
-void CommStr::InitByType(int table, const std::string& fileName, CommStrTable* array) {
-    if (!array) {
-        if (table < 0 || table >= kTables) return;
-        std::unique_ptr<CommStrTable>& slot = _tables[static_cast<size_t>(table)];
-        if (!slot) slot = std::make_unique<CommStrTable>();
-        array = slot.get();
-    }
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    std::string path = files->fullPathForFilename(fileName);
-    if (path.empty() || !files->isFileExist(path)) return;
-    parseEntries(files->getStringFromFile(path), *array);
 }
 
 std::string CommStr::getStr(int n, int table) const {
+    if (n == 0) n = 1;
     const CommStrTable* entries = getArray(table);
-    size_t index = n <= 0 ? 0 : static_cast<size_t>(n - 1);
-    if (!entries || index >= entries->size() || n < 0) {
-        engine::logError(engine::Bridge::kLogTag, "%s function:%s line:%d", "no such common text", __func__,
-                         __LINE__);
-        return "";
+    if (!entries || n < 1 || static_cast<size_t>(n) > entries->size()) {
+        engine::logError(kLogTag, "%s function:%s line:%d", "common string out of range", __FUNCTION__, __LINE__);
+        return std::string();
     }
-    return (*entries)[index] ? (*entries)[index]->getString() : std::string();
+    const auto& entry = (*entries)[static_cast<size_t>(n) - 1];
+    return entry ? entry->getString() : std::string();
 }
 
 int CommStr::getStrCount(int table) const {
@@ -98,7 +85,58 @@ int CommStr::getStrCount(int table) const {
     return entries ? static_cast<int>(entries->size()) : 0;
 }
 
+CommStrTable* CommStr::getArray(int table) {
+    return validTable(table) ? _tables[table].get() : nullptr;
+}
+
 const CommStrTable* CommStr::getArray(int table) const {
-    if (table < 0 || table >= kTables) return nullptr;
-    return _tables[static_cast<size_t>(table)].get();
+    return validTable(table) ? _tables[table].get() : nullptr;
+}
+
+void CommStr::InitByType(int table, const std::string& fileName, CommStrTable* array) {
+    if (!array) {
+        if (!validTable(table)) return;
+        _tables[table] = std::make_unique<CommStrTable>();
+        array = _tables[table].get();
+    }
+    auto* files = engine::FileUtils::getInstance();
+    std::string fullPath = files->fullPathForFilename(fileName);
+    if (fullPath.empty()) return;
+    bool ok = false;
+    std::string text = files->getStringFromFile(fullPath, &ok);
+    if (!ok) return;
+    parseEntries(text, *array);
+}
+
+void CommStr::parseEntries(const std::string& input, CommStrTable& out) {
+    const std::string text = input.compare(0, 3, kByteOrderMark) == 0 ? input.substr(3) : input;
+    const size_t end = text.size();
+    size_t cursor = 0;
+    size_t start = 0;
+    bool readingKey = true;
+    int key = 0;
+    while (cursor < end) {
+        if (size_t skip = separatorLength(text, cursor)) {
+            cursor += skip;
+            continue;
+        }
+        if (readingKey) {
+            size_t colon = text.find(':', cursor);
+            if (colon == std::string::npos) return;  // a key without its colon ends the file
+            key = parseKey(text, start, colon);
+            cursor = start = colon + 1;
+            readingKey = false;
+        } else {
+            // The search starts one past the cursor: that is why a semicolon right after the colon
+            // belongs to the text instead of ending it.
+            size_t semicolon = text.find(';', cursor + 1);
+            size_t textEnd = semicolon == std::string::npos ? end : semicolon;
+            if (CommString* entry = CommString::create(text.substr(start, textEnd - start), key)) {
+                out.emplace_back(entry);
+            }
+            // An entry cut off by the end of the file leaves the cursor at the end, never past it.
+            cursor = start = semicolon == std::string::npos ? end : semicolon + 1;
+            readingKey = true;
+        }
+    }
 }

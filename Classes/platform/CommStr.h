@@ -1,6 +1,11 @@
-// The numbered text tables of the game: table 0 holds the interface texts ("setting.ini"), table 1 the
-// robot names ("robotname.txt"). Entries are found by their 1-based position in the file; the number written
-// before each text is kept but not used for lookup.
+// The process-wide tables of fixed texts. Table 0 holds the interface texts of "setting.ini", table 1 the
+// robot nicknames of "robotname.txt"; screens ask for a text by table and 1-based position. Both files are
+// found through the engine's search paths, so a downloaded resource update replaces the shipped ones.
+//
+// File format: UTF-8 (a leading byte-order mark is skipped), a run of entries "key:text;". Tabs, CR LF
+// pairs and the four characters \r\n written out literally are separators between entries. A text runs
+// from just after its colon to the next semicolon, so it keeps anything else, line breaks included, and it
+// can never be empty: in "4:;5:x;" the first text is ";5:x". The last entry may end at the end of the file.
 #pragma once
 
 #include <memory>
@@ -11,31 +16,46 @@
 #include "engine/base/Ref.h"
 #include "engine/scene/Node.h"
 
-// One table: the entries in file order.
+// One table: the entries in file order (entry n is at index n - 1).
 using CommStrTable = std::vector<engine::RefPtr<CommString>>;
 
 class CommStr : public engine::Node {
 public:
     static constexpr int kTables = 12;
+    static constexpr int kSettingTable = 0;
+    static constexpr int kRobotNameTable = 1;
+    static constexpr const char* kSettingFile = "setting.ini";
+    static constexpr const char* kRobotNameFile = "robotname.txt";
 
-    // The tables, loaded from both files on first use.
+    ENGINE_CREATE_FUNC(CommStr)
+    // Loads both files; a missing file leaves its table empty.
+    bool init() override;
+
+    // The one table owner, created and loaded on first use; it lives until removeCommStr.
     static CommStr* getCommStr();
-    // Drops the tables; the next getCommStr loads the files again.
+    // Drops the singleton; the next getCommStr reads both files again (after a resource update).
     static void removeCommStr();
 
-    bool init() override;
-    // Entry n (1-based; 0 counts as 1) of a table; empty, with an error line, when there is no such entry.
+    // Text of entry n (1-based; 0 is taken as 1). Outside the table, or for a table that does not exist,
+    // an error line is logged and the text is empty.
     std::string getStr(int n, int table) const;
+    // Number of entries; 0 for a table that does not exist.
     int getStrCount(int table) const;
-    // The table, or null above 11 or when nothing was loaded into it.
+    // The table itself; null for a number above 11 (or below 0) and for a slot nothing was loaded into.
+    CommStrTable* getArray(int table);
     const CommStrTable* getArray(int table) const;
-    // Appends one file's entries to `array`, or, when it is null, to the table's own slot (made on first
-    // use); a missing file adds nothing.
+
+    // Reads one file into a table. With a null `array` the table's slot gets a fresh table; otherwise the
+    // entries are appended to `array`. A missing or unreadable file adds nothing.
     void InitByType(int table, const std::string& fileName, CommStrTable* array);
-    // The scan of one file's text; appends its entries to `out`.
+
+    // The scan of one file's text, appending its entries to `out`.
     static void parseEntries(const std::string& text, CommStrTable& out);
 
 private:
     CommStr() = default;
-    std::vector<std::unique_ptr<CommStrTable>> _tables = std::vector<std::unique_ptr<CommStrTable>>(kTables);
+    static bool validTable(int table) { return table >= 0 && table < kTables; }
+
+    // Slots 0..11; only 0 and 1 are filled by init, the others stay null.
+    std::unique_ptr<CommStrTable> _tables[kTables];
 };

@@ -1,0 +1,67 @@
+// What the HUD and game-over tests share: a numbered common-strings file of their own (so that a text's
+// position is known: entry n reads "text n"), and snakes that carry only a name, an id and a mass.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CommStr.h"
+#include "EngineHarness.h"
+#include "SingleSnake.h"
+#include "SnakeManager.h"
+#include "engine/io/FileUtils.h"
+
+namespace hudtest {
+
+class NamedSnake : public SingleSnake {
+public:
+    NamedSnake(const std::string& name, int userId, int mass) {
+        _nickName = name;
+        _userId = userId;
+        _mass = mass;
+    }
+};
+
+class HudTest : public testsupport::EngineTest {
+protected:
+    static constexpr int kPlayerId = 4242;
+    static constexpr int kTextCount = 155;
+
+    void SetUp() override {
+        EngineTest::SetUp();
+        std::string texts;
+        for (int n = 1; n <= kTextCount; ++n) texts += std::to_string(n) + ":text " + std::to_string(n) + ";\r\n";
+        auto* files = engine::FileUtils::getInstance();
+        ASSERT_TRUE(files->writeStringToFile(texts, harness->writablePath() + "setting.ini"));
+        files->addSearchPath(harness->writablePath(), true);
+        CommStr::removeCommStr();
+        SnakeManager::getInstance()->setUserid(kPlayerId);
+    }
+    void TearDown() override {
+        for (GMSnake* snake : _made) snake->release();
+        _made.clear();
+        SnakeManager::getInstance()->setUserid(-1);
+        CommStr::removeCommStr();
+        EngineTest::TearDown();
+    }
+    // Snakes named "s1", "s2", ... with ids 1, 2, ... and masses falling from 1000 by 10; the player's id
+    // goes to the snake at `playerIndex` (none for -1).
+    std::vector<SingleSnake*> snakes(int count, int playerIndex = -1) {
+        std::vector<SingleSnake*> list;
+        for (int i = 0; i < count; ++i) {
+            int id = i == playerIndex ? kPlayerId : i + 1;
+            list.push_back(make("s" + std::to_string(i + 1), id, 1000 - 10 * i));
+        }
+        return list;
+    }
+    SingleSnake* make(const std::string& name, int id, int mass) {
+        auto* snake = new NamedSnake(name, id, mass);
+        _made.push_back(snake);
+        return snake;
+    }
+
+private:
+    std::vector<GMSnake*> _made;
+};
+
+}  // namespace hudtest
