@@ -103,16 +103,18 @@ int DesktopHost::run(std::ostream& summaryOut) {
     if (!setUp()) return 1;
     engine::Director* director = engine::Director::getInstance();
     const bool fixed = _options.fixedDt > 0.0;
-    int64_t lastFrameStart = wallUs();
+    int64_t lastFrameClock = engine::Clock::nowUs();
     while (!director->isEnded() && (_options.frames == 0 || static_cast<int>(_frameTimesUs.size()) < _options.frames)) {
+        // Game time comes from the engine clock; the frame's cost is measured on the wall.
         double dt = _options.fixedDt;
-        int64_t start = wallUs();
         if (fixed) {
             engine::Clock::advanceSeconds(dt);
         } else {
-            dt = std::min(kMaxRealDt, static_cast<double>(start - lastFrameStart) / 1e6);
-            lastFrameStart = start;
+            int64_t now = engine::Clock::nowUs();
+            dt = std::min(kMaxRealDt, static_cast<double>(now - lastFrameClock) / 1e6);
+            lastFrameClock = now;
         }
+        int64_t start = wallUs();
         director->step(static_cast<float>(dt));
         int64_t end = wallUs();
         _frameTimesUs.push_back(end - start);

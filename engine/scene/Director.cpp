@@ -212,10 +212,10 @@ void Director::handleInput(std::vector<InputEvent>& events) {
             break;
         }
         case InputEvent::Type::ScreenResized:
+            // The view follows at once; the application may then choose a new design size for it.
+            setFrameSize(static_cast<float>(event.width), static_cast<float>(event.height));
             if (ApplicationDelegate* app = ApplicationDelegate::getInstance()) {
                 app->applicationScreenSizeChanged(event.width, event.height);
-            } else {
-                setFrameSize(static_cast<float>(event.width), static_cast<float>(event.height));
             }
             break;
         case InputEvent::Type::Quit:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/scene/Action.h"
 #include "engine/scene/ActionManager.h"
@@ -40,20 +41,30 @@ EventDispatcher* Node::eventDispatcher() { return Director::getInstance()->getEv
 void Node::addChild(Node* child) { addChild(child, child ? child->_localZOrder : 0); }
 
 void Node::addChild(Node* child, int localZOrder) {
-    if (!child || child->_parent || child == this) return;
+    if (!canAdopt(child)) return;
     insertChild(child, localZOrder);
 }
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
-    if (!child || child->_parent || child == this) return;
+    if (!canAdopt(child)) return;
     child->_tag = tag;
     insertChild(child, localZOrder);
 }
 
 void Node::addChild(Node* child, int localZOrder, const std::string& name) {
-    if (!child || child->_parent || child == this) return;
+    if (!canAdopt(child)) return;
     child->_name = name;
     insertChild(child, localZOrder);
+}
+
+bool Node::canAdopt(const Node* child) const {
+    if (!child) return false;
+    if (child->_parent || child == this) {
+        // A node has one place in the tree; adding it twice is a bug in the caller, worth a line.
+        log("Node::addChild: the child (tag %d) already has a parent", child->_tag);
+        return false;
+    }
+    return true;
 }
 
 void Node::insertChild(Node* child, int localZOrder) {

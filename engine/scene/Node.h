@@ -270,6 +270,7 @@ protected:
     bool _running = false;
 
 private:
+    bool canAdopt(const Node* child) const;
     void insertChild(Node* child, int localZOrder);
     void childLeaves(Node* child, bool cleanup);
 

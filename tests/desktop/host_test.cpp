@@ -33,9 +33,10 @@ struct ProgramRun {
     std::string out;
 };
 
-// Runs the built program with a shell-free argument list; stdout is captured, stderr discarded.
+// Runs the built program (arguments quoted for the shell); stdout is captured, stderr discarded.
 ProgramRun runProgram(const std::vector<std::string>& args) {
-    std::string command = std::string(SNAKE_BINARY_DIR) + "/desktop/snake";
+    // No display and no sound device, whatever the machine has.
+    std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + std::string(SNAKE_BINARY_DIR) + "/desktop/snake";
     for (const std::string& a : args) command += " '" + a + "'";
     command += " 2>/dev/null";
     ProgramRun run;
