@@ -1,0 +1,239 @@
+// The food field: pictures and scales, eating within reach (doubled by the magnet), what eating does for each
+// kind of item, who gets contested food, the eaten item's flight, power-up drops and refills.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ControlBt.h"
+#include "MatchFixture.h"
+#include "RobotSnake.h"
+#include "SingleFood.h"
+#include "SingleMap.h"
+#include "SinglePlayScene.h"
+#include "SingleSnake.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Sprite.h"
+
+using engine::Vec2;
+
+namespace {
+
+constexpr float kDt = 1.f / 64.f;
+const Vec2 kHead(1600.f, 1600.f);
+
+// Exposes the drop and refill timers, so that one rule can be tested without the other.
+class TimedFood : public SingleFood {
+public:
+    ENGINE_CREATE_FUNC(TimedFood)
+    void setTimers(float properTimer, float refillTimer) {
+        _properTimer = properTimer;
+        _refillTimer = refillTimer;
+    }
+};
+
+int countPowerUps(const foodLayer* layer) {
+    int n = 0;
+    for (engine::Node* item : layer->getChildren())
+        if (foodLayer::foodValue(item) > SingleFood::kMaxMassValue) ++n;
+    return n;
+}
+
+class FoodFieldTest : public MatchFixture {
+protected:
+    void SetUp() override {
+        MatchFixture::SetUp();
+        world = makeWorld();
+        field = world->getSingleFood();
+        // The first frame drops the opening power-ups; run it, then start from an empty field.
+        field->update(kDt);
+        clearFood(world);
+    }
+    // One item, returning its tag.
+    int put(const Vec2& at, int value, int kind = 0) {
+        int tag = field->getNextId();
+        field->newFood(kind, at, value);
+        return tag;
+    }
+    bool present(int tag) const { return field->getChildByTag(tag) != nullptr; }
+
+    SingleMap* world = nullptr;
+    SingleFood* field = nullptr;
+};
+
+struct PictureCase {
+    int kind;
+    const char* frame;
+};
+
+TEST_F(FoodFieldTest, EachKindHasItsFrameAndEachValueItsScale) {
+    const PictureCase pictures[] = {{0, "node0.png"},     {7, "node7.png"},     {11, "node11.png"},
+                                    {1000, "node12.png"}, {3000, "node13.png"}, {2000, "node14.png"},
+                                    {12, ""},             {-1, ""},             {4000, ""}};
+    for (const PictureCase& c : pictures) EXPECT_EQ(foodLayer::foodSp(c.kind), c.frame) << "kind " << c.kind;
+
+    const std::pair<int, float> scales[] = {{1, 1.0f}, {2, 1.25f}, {3, 1.5f}, {1000, 1.0f}, {2000, 1.0f}, {0, 1.0f}};
+    for (const auto& [value, scale] : scales) EXPECT_FLOAT_EQ(foodLayer::foodSize(value), scale) << "value " << value;
+
+    int tag = put(Vec2(500, 500), 3, 5);
+    EXPECT_FLOAT_EQ(field->getChildByTag(tag)->getScale(), 1.5f);
+    EXPECT_EQ(foodLayer::foodValue(field->getChildByTag(tag)), 3);
+}
+
+struct ReachCase {
+    bool magnet;
+    float distance;
+    bool eaten;
+};
+
+TEST_F(FoodFieldTest, FoodWithinReachIsEatenAndTheMagnetDoublesTheReach) {
+    const ReachCase cases[] = {{false, 59.f, true}, {false, 60.f, true},  {false, 61.f, false},
+                               {false, 100.f, false}, {true, 100.f, true}, {true, 120.f, true},
+                               {true, 121.f, false}};
+    for (const ReachCase& c : cases) {
+        clearSnakes(world);
+        clearFood(world);
+        SingleSnake* snake = addSnake(world, -1, kHead, 0.f);
+        snake->setEatDistanse(c.magnet);
+        // Off the heading's axis, so the test does not depend on the direction of the offset.
+        Vec2 at = kHead + Vec2(static_cast<float>(0.6 * c.distance), static_cast<float>(0.8 * c.distance));
+        int tag = put(at, 1);
+        field->update(kDt);
+        EXPECT_EQ(!present(tag), c.eaten) << "magnet " << c.magnet << " distance " << c.distance;
+        EXPECT_EQ(snake->_getMess(), c.eaten ? 61 : 60) << "magnet " << c.magnet << " distance " << c.distance;
+    }
+}
+
+struct EatCase {
+    int value;
+    int massGain;
+    int magnets, bullets, shields;
+};
+
+TEST_F(FoodFieldTest, PlainFoodAddsItsValueAndPowerUpsAddStockNotMass) {
+    const EatCase cases[] = {{1, 1, 0, 0, 0},    {2, 2, 0, 0, 0},    {3, 3, 0, 0, 0},
+                             {1000, 0, 1, 0, 0}, {2000, 0, 0, 1, 0}, {3000, 0, 0, 0, 1}};
+    for (const EatCase& c : cases) {
+        clearSnakes(world);
+        clearFood(world);
+        SingleSnake* snake = addSnake(world, -1, kHead, 0.f);
+        put(kHead + Vec2(10, 0), c.value, c.value > 4 ? c.value : 0);
+        field->update(kDt);
+        EXPECT_EQ(snake->_getMess(), 60 + c.massGain) << "value " << c.value;
+        EXPECT_EQ(snake->getMagnetNum(), c.magnets) << "value " << c.value;
+        EXPECT_EQ(snake->getBulletNum(), c.bullets) << "value " << c.value;
+        EXPECT_EQ(snake->getShieldNum(), c.shields) << "value " << c.value;
+        EXPECT_EQ(field->getChildrenCount(), 0u) << "value " << c.value;
+    }
+}
+
+TEST_F(FoodFieldTest, ContestedFoodGoesToTheSnakeEarlierInTheList) {
+    SingleSnake* first = addSnake(world, -1, kHead, 0.f);
+    SingleSnake* second = addSnake(world, -2, kHead + Vec2(0, 40), 0.f);
+    // Nearer to the second snake, but within reach of both.
+    put(kHead + Vec2(0, 30), 3);
+    field->update(kDt);
+    EXPECT_EQ(first->_getMess(), 63);
+    EXPECT_EQ(second->_getMess(), 60);
+}
+
+TEST_F(FoodFieldTest, OneSnakeEatsEveryItemInReachInOneFrameWithoutSkippingAny) {
+    SingleSnake* snake = addSnake(world, -1, kHead, 0.f);
+    int far = put(kHead + Vec2(500, 0), 1);
+    for (int i = 0; i < 5; ++i) put(kHead + Vec2(static_cast<float>(i * 5), 0), 2);
+    field->update(kDt);
+    EXPECT_EQ(snake->_getMess(), 70);
+    ASSERT_EQ(field->getChildrenCount(), 1u);
+    EXPECT_TRUE(present(far));
+}
+
+TEST_F(FoodFieldTest, EatenFoodFliesIntoTheHeadAndThenGoes) {
+    addSnake(world, -1, kHead, 0.f);
+    Vec2 at = kHead + Vec2(40, 0);
+    put(at, 3);
+    size_t before = world->getChildrenCount();
+    field->update(kDt);
+    ASSERT_EQ(world->getChildrenCount(), before + 1);
+    engine::Node* flying = world->getChildren().back();
+    EXPECT_EQ(flying->getLocalZOrder(), 10);
+    EXPECT_EQ(flying->getPosition(), at);
+    EXPECT_FLOAT_EQ(flying->getScale(), 1.5f);
+    EXPECT_EQ(flying->getNumberOfRunningActions(), 1u);
+}
+
+TEST_F(FoodFieldTest, PowerUpsDropFiveAtOnceAndFiveMoreEveryThreeSeconds) {
+    TimedFood* layer = TimedFood::create();
+    layer->retain();
+    layer->update(kDt);
+    EXPECT_EQ(countPowerUps(layer), 5);
+    for (engine::Node* item : layer->getChildren()) {
+        int code = foodLayer::foodValue(item);
+        EXPECT_TRUE(code == 1000 || code == 2000 || code == 3000) << code;
+        EXPECT_FLOAT_EQ(item->getScale(), 1.0f);
+        EXPECT_GE(item->getPositionX(), 100.f);
+        EXPECT_LT(item->getPositionX(), 3100.f);
+        EXPECT_GE(item->getPositionY(), 100.f);
+        EXPECT_LT(item->getPositionY(), 3100.f);
+    }
+    // 3 s are 192 frames of 1/64 s: drops on frames 1, 193, ..., 1729 within the first 30 s.
+    for (int frame = 2; frame <= 1920; ++frame) layer->update(kDt);
+    EXPECT_EQ(countPowerUps(layer), 50);
+    layer->update(kDt);
+    EXPECT_EQ(countPowerUps(layer), 55);
+    layer->release();
+}
+
+struct RefillCase {
+    int itemsBefore;
+    int itemsAfter;
+};
+
+TEST_F(FoodFieldTest, RefillAddsAHundredOnlyWhileTheFieldHoldsAtMost999Items) {
+    const RefillCase cases[] = {{950, 1050}, {999, 1099}, {1000, 1000}, {0, 100}};
+    for (const RefillCase& c : cases) {
+        TimedFood* layer = TimedFood::create();
+        layer->retain();
+        for (int i = 0; i < c.itemsBefore; ++i) layer->newFood(0, Vec2(500, 500), 1);
+        layer->setTimers(0.f, 5.0f);
+        layer->update(kDt);
+        EXPECT_EQ(static_cast<int>(layer->getChildrenCount()), c.itemsAfter) << "before " << c.itemsBefore;
+        EXPECT_EQ(layer->getRefillTimer(), kDt) << "the check restarts the period either way";
+        layer->update(kDt);
+        EXPECT_EQ(static_cast<int>(layer->getChildrenCount()), c.itemsAfter) << "one refill per period";
+        layer->release();
+    }
+}
+
+TEST_F(FoodFieldTest, DrawingNeverReordersTheField) {
+    for (int i = 0; i < 20; ++i) put(Vec2(200.f + i, 200.f), 1);
+    // A z-order change would normally ask for a re-sort before the next draw.
+    field->reorderChild(field->getChildren()[3], 0);
+    std::vector<engine::Node*> order = field->getChildren();
+    engine::DrawList list;
+    field->visit(list, engine::AffineTransform::identity());
+    EXPECT_FALSE(field->isReorderChildDirty());
+    EXPECT_EQ(field->getChildren(), order);
+}
+
+TEST_F(FoodFieldTest, ThePlayersPowerUpsReachItsButtonsAndARobotsDoNot) {
+    SingleMap* running = makeRunningWorld();
+    ASSERT_NE(running, nullptr);
+    ControlBt* control = running->getSinglePlay()->getControlBt();
+    SingleFood* food = running->getSingleFood();
+    food->update(kDt);  // the opening drop
+    clearFood(running);
+
+    SingleSnake* player = addSnake(running, kPlayerId, Vec2(800, 800), 0.f);
+    RobotSnake* robot = addRobot(running, -1, Vec2(2000, 2000), 0.f);
+    food->newFood(1000, Vec2(810, 800), 1000);
+    food->newFood(2000, Vec2(2010, 2000), 2000);
+    food->newFood(2000, Vec2(2000, 2010), 2000);
+    food->update(kDt);
+
+    EXPECT_EQ(player->getMagnetNum(), 1);
+    EXPECT_EQ(robot->getBulletNum(), 2);
+    EXPECT_EQ(control->getPropertyBt(0).count, 1);
+    EXPECT_EQ(control->getPropertyBt(1).count, 0);
+    EXPECT_EQ(control->getPropertyBt(2).count, 0);
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// Using power-ups through the map: the stock they need, the magnet and shield effects on the head, and the
+// bullet's flight, hits, shield absorption, kill credit and ids.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "GMSnake.h"
+#include "MatchFixture.h"
+#include "SingleFood.h"
+#include "SingleMap.h"
+#include "SingleSnake.h"
+#include "engine/render/Sprite.h"
+
+using engine::Vec2;
+
+namespace {
+
+constexpr int kBullet = 1;
+constexpr int kMagnet = 2;
+constexpr int kShield = 4;
+constexpr float kHalfPi = 1.5707964f;
+
+class PowerUpTest : public MatchFixture {
+protected:
+    void SetUp() override {
+        MatchFixture::SetUp();
+        world = makeWorld();
+    }
+    SingleMap* world = nullptr;
+};
+
+TEST_F(PowerUpTest, NothingHappensWithoutStockAndOnePowerUpIsSpentWithIt) {
+    SingleSnake* snake = addSnake(world, -1, Vec2(1600, 1600), 0.f);
+    int nextId = world->getNextRobotId();
+    world->useProper(-1, kBullet);
+    world->useProper(-1, kMagnet);
+    world->useProper(-1, kShield);
+    EXPECT_TRUE(world->getBulletId().empty());
+    EXPECT_FALSE(snake->getEatDistanse());
+    EXPECT_FALSE(snake->getShield());
+    EXPECT_EQ(world->getNextRobotId(), nextId);
+
+    snake->addProper(SingleFood::kMagnetCode);
+    snake->addProper(SingleFood::kShieldCode);
+    world->useProper(-1, kMagnet);
+    world->useProper(-1, kShield);
+    EXPECT_TRUE(snake->getEatDistanse());
+    EXPECT_TRUE(snake->getShield());
+    EXPECT_EQ(snake->getMagnetNum(), 0);
+    EXPECT_EQ(snake->getShieldNum(), 0);
+    engine::Node* head = snake->getBody()[0];
+    EXPECT_NE(head->getChildByTag(GMSnake::kMagnetEffectTag), nullptr);
+    EXPECT_NE(head->getChildByTag(GMSnake::kShieldEffectTag), nullptr);
+
+    world->useProper(12345, kMagnet);  // no such snake: nothing to do
+}
+
+TEST_F(PowerUpTest, UsingAnActivePowerUpAgainRestartsItsFiveSeconds) {
+    // Heading into open field: 10 s of travel end well before the far wall.
+    SingleSnake* snake = addSnake(world, -1, Vec2(200, 1600), 0.f);
+    snake->addProper(SingleFood::kMagnetCode);
+    snake->addProper(SingleFood::kMagnetCode);
+    world->useProper(-1, kMagnet);
+    for (int i = 0; i < 4 * 64; ++i) snake->update(1.f / 64);
+    world->useProper(-1, kMagnet);
+    for (int i = 0; i < 4 * 64; ++i) snake->update(1.f / 64);
+    EXPECT_TRUE(snake->getEatDistanse()) << "8 s after the first use, 4 s after the second";
+    for (int i = 0; i < 2 * 64; ++i) snake->update(1.f / 64);
+    EXPECT_FALSE(snake->getEatDistanse());
+}
+
+TEST_F(PowerUpTest, ABulletLeavesTheHeadAlongTheHeadingWithTheNextRobotId) {
+    SingleSnake* shooter = addSnake(world, -1, Vec2(1000, 1000), kHalfPi);
+    shooter->addProper(SingleFood::kBulletCode);
+    int nextId = world->getNextRobotId();
+    world->useProper(-1, kBullet);
+    ASSERT_EQ(world->getBulletId().size(), 1u);
+    int id = world->getBulletId()[0];
+    EXPECT_EQ(id, nextId);
+    EXPECT_EQ(world->getNextRobotId(), nextId - 1);
+    EXPECT_EQ(shooter->getBulletNum(), 0);
+    engine::Node* rocket = world->getChildByTag(id);
+    ASSERT_NE(rocket, nullptr);
+    EXPECT_EQ(rocket->getLocalZOrder(), 20);
+    EXPECT_EQ(foodLayer::foodValue(rocket), -1) << "the shooter's id rides on the rocket";
+    EXPECT_EQ(rocket->getPosition(), Vec2(1000, 1000));
+    EXPECT_NEAR(rocket->getRotation(), 0.f, 1e-3) << "heading up: the picture already points up";
+}
+
+// A running world with the shooter and its target standing still, so that only the rocket moves.
+class BulletFlightTest : public MatchFixture {
+protected:
+    void SetUp() override {
+        MatchFixture::SetUp();
+        world = makeRunningWorld();
+        ASSERT_NE(world, nullptr);
+    }
+    SingleSnake* standing(int id, const Vec2& head, float heading, int invincibleMs = 0) {
+        SingleSnake* snake = addSnake(world, id, head, heading, 60, invincibleMs);
+        park(snake);
+        return snake;
+    }
+    void fire(SingleSnake* shooter) {
+        shooter->addProper(SingleFood::kBulletCode);
+        world->useProper(shooter->getUserId(), kBullet);
+    }
+    SingleMap* world = nullptr;
+};
+
+TEST_F(BulletFlightTest, ABulletNeverHitsItsShooterAndKillsTheFirstSnakeInItsPath) {
+    SingleSnake* shooter = standing(-1, Vec2(300, 300), kHalfPi);
+    standing(-2, Vec2(300, 800), 0.f);
+    fillPopulation(world);
+    fire(shooter);
+    harness->advance(0.2f);
+    EXPECT_TRUE(hasSnake(world, -1)) << "the rocket starts on the shooter's own head";
+    harness->advance(0.6f);
+    EXPECT_TRUE(hasSnake(world, -1));
+    EXPECT_FALSE(hasSnake(world, -2));
+    EXPECT_TRUE(world->getBulletId().empty());
+    EXPECT_EQ(world->getKillNum(), 0) << "a robot's kill is not the player's";
+}
+
+TEST_F(BulletFlightTest, TheShooterItselfFlyingIntoItsOwnRocketIsNotHit) {
+    // The rocket is fired backwards relative to where the shooter then stands: it passes its head.
+    SingleSnake* shooter = standing(-1, Vec2(300, 300), kHalfPi);
+    fillPopulation(world);
+    fire(shooter);
+    shooter->getBody()[0]->setPosition(Vec2(300, 500));
+    harness->advance(0.5f);
+    EXPECT_TRUE(hasSnake(world, -1));
+}
+
+TEST_F(BulletFlightTest, AShieldAbsorbsThePlayersBulletWhichStillCountsAsAKill) {
+    SingleSnake* player = standing(kPlayerId, Vec2(300, 300), kHalfPi);
+    SingleSnake* target = standing(-2, Vec2(300, 800), 0.f);
+    target->addProper(SingleFood::kShieldCode);
+    world->useProper(-2, kShield);
+    fillPopulation(world);
+    fire(player);
+    harness->advance(1.0f);
+    EXPECT_TRUE(hasSnake(world, -2));
+    EXPECT_FALSE(target->getShield());
+    EXPECT_EQ(target->getBody()[0]->getChildByTag(GMSnake::kShieldEffectTag), nullptr);
+    EXPECT_EQ(world->getKillNum(), 1);
+    EXPECT_TRUE(world->getBulletId().empty());
+}
+
+TEST_F(BulletFlightTest, ASnakeInvincibleFromCreationLetsTheBulletPassToTheEndOfItsRange) {
+    SingleSnake* player = standing(kPlayerId, Vec2(300, 300), kHalfPi);
+    standing(-2, Vec2(300, 800), 0.f, 10000);
+    fillPopulation(world);
+    fire(player);
+    harness->advance(1.0f);
+    EXPECT_TRUE(hasSnake(world, -2));
+    EXPECT_EQ(world->getBulletId().size(), 1u) << "still in flight after 1 s of 1.333 s";
+    harness->advance(0.5f);
+    EXPECT_TRUE(world->getBulletId().empty());
+    EXPECT_EQ(world->getKillNum(), 0);
+}
+
+TEST_F(BulletFlightTest, BulletsAndRobotsNeverShareAnIdEvenWhenRobotsSpawnBetweenShots) {
+    SingleSnake* player = standing(kPlayerId, Vec2(300, 300), 0.f);
+    fire(player);
+    world->newSnake();
+    int robotId = world->getSingleSnake().back()->getUserId();
+    fire(player);
+    std::vector<int> bullets = world->getBulletId();
+    ASSERT_EQ(bullets.size(), 2u);
+    EXPECT_NE(bullets[0], bullets[1]);
+    EXPECT_EQ(std::count(bullets.begin(), bullets.end(), robotId), 0);
+    EXPECT_NE(world->getChildByTag(bullets[0]), world->getChildByTag(bullets[1]));
+}
+
+}  // namespace
