@@ -50,7 +50,8 @@ ProgramRun runProgram(const std::vector<std::string>& args) {
     return run;
 }
 
-void expectSummary(const std::string& line, int frames) {
+// `sceneTag` < 0: any tag (the program runs the game's own first scene).
+void expectSummary(const std::string& line, int frames, int sceneTag) {
     rapidjson::Document doc;
     doc.Parse(line.c_str());
     ASSERT_FALSE(doc.HasParseError()) << line;
@@ -60,7 +61,9 @@ void expectSummary(const std::string& line, int frames) {
         EXPECT_TRUE(doc[key].IsInt64()) << key;
     }
     EXPECT_EQ(doc["frames"].GetInt64(), frames);
-    EXPECT_EQ(doc["scene_tag"].GetInt64(), 1);
+    if (sceneTag >= 0) {
+        EXPECT_EQ(doc["scene_tag"].GetInt64(), sceneTag);
+    }
     EXPECT_LE(doc["frame_us_median"].GetInt64(), doc["frame_us_max"].GetInt64());
     EXPECT_GE(doc["frame_us_median"].GetInt64(), 0);
 }
@@ -129,7 +132,7 @@ TEST_F(EngineTest, TheHostRunsSixHundredFramesAndSummarisesThem) {
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');
     EXPECT_EQ(text.find('\n'), text.size() - 1) << "exactly one line";
-    expectSummary(text.substr(0, text.size() - 1), 600);
+    expectSummary(text.substr(0, text.size() - 1), 600, desktop::DesktopHost::kDefaultSceneTag);
     rapidjson::Document doc;
     doc.Parse(text.c_str());
     EXPECT_STREQ(doc["mode"].GetString(), "single-endless");
@@ -143,7 +146,7 @@ TEST(SnakeProgramTest, RunsHeadlessAndPrintsOneSummaryLine) {
     EXPECT_EQ(run.status, 0);
     ASSERT_FALSE(run.out.empty());
     EXPECT_EQ(run.out.find('\n'), run.out.size() - 1);
-    expectSummary(run.out.substr(0, run.out.size() - 1), 600);
+    expectSummary(run.out.substr(0, run.out.size() - 1), 600, -1);
     EXPECT_TRUE(std::filesystem::exists(pattern + "/")) << "the data directory is used";
     std::filesystem::remove_all(pattern);
 
