@@ -292,9 +292,6 @@ void GameOverLayer::backMainMune(float) {
 
 void GameOverLayer::backMainMenu(engine::Ref*) {
     _replayPending = 0;
-    if (_mode <= kLastOnlineMode) {
-        // Leaving the room is the client manager's request; it joins here when the manager offers it.
-    }
     // The lobby's main menu takes this place when it lands; until then the launch menu is the way back.
     engine::Scene* menu = LaunchMenu::createScene();
     menu->setTag(PlayScene::kMenuSceneTag);
