@@ -33,7 +33,7 @@ char bigBodyByte(size_t i) { return static_cast<char>((i * 7) % 251); }
 // A one-connection-at-a-time HTTP server on a loopback port of its own choosing:
 //   /big      200 with a 5 MB body
 //   /missing  404 with a short body
-//   /hold     200 that sends a few bytes of its body and then nothing until the server stops
+//   /hold     200 that sends a few bytes of its body and then nothing until the client hangs up
 //   anything else: 200 "ok"
 // It records the head (request line and header lines) of every request it reads.
 class LoopbackHttpServer {
@@ -75,6 +75,14 @@ private:
         return false;
     }
 
+    // Until the client closes its end (or the server stops); only then is the next connection accepted.
+    void waitForHangUp(int connection) {
+        char byte;
+        while (waitReadable(connection)) {
+            if (recv(connection, &byte, 1, 0) <= 0) return;
+        }
+    }
+
     void serve() {
         while (waitReadable(_listener)) {
             int connection = accept(_listener, nullptr, nullptr);
@@ -106,7 +114,7 @@ private:
             reply(connection, "404 Not Found", "no such file");
         } else if (path == "/hold") {
             sendAll(connection, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\nfirst part");
-            while (!_stop) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            waitForHangUp(connection);
         } else {
             reply(connection, "200 OK", "ok");
         }
@@ -332,7 +340,7 @@ TEST_F(HttpClientTest, TheSharedClientCanBeDestroyedAndMadeAgain) {
     HttpClient::destroyInstance();
     EXPECT_TRUE(firstDestroyed);
     get(*HttpClient::getInstance(), server.url("/ok"), second, secondDestroyed);
-    ASSERT_TRUE(stepUntil([&] { return second.calls > 0; }));
+    ASSERT_TRUE(stepUntil([&] { return second.calls > 0; })) << "requests the server read: " << server.requestCount();
     EXPECT_TRUE(second.succeed);
     EXPECT_EQ(first.calls, 0);
     HttpClient::destroyInstance();
