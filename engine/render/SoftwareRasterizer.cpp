@@ -227,6 +227,9 @@ void drawSpanOver(uint8_t* row, int xBegin, int xEnd, float py, const TriangleSe
     };
     auto texel = [&](int x, int y) { return loadTexel(pixels + (static_cast<ptrdiff_t>(y) * width + x) * 4); };
     (void)height;
+    // Pairs of neighbouring texels can be loaded together wherever the clamped range is at least two wide.
+    const bool pairs = !Repeat && maxX > minX;
+    (void)pairs;
     const uint32_t flat = static_cast<uint32_t>(setup.colour[0]) | (static_cast<uint32_t>(setup.colour[1]) << 8) |
                           (static_cast<uint32_t>(setup.colour[2]) << 16) | (static_cast<uint32_t>(setup.colour[3]) << 24);
     uint8_t* dst = row + static_cast<size_t>(xBegin) * 4;
@@ -241,22 +244,39 @@ void drawSpanOver(uint8_t* row, int xBegin, int xEnd, float py, const TriangleSe
                 int ix = S >> kFixedShift, iy = T >> kFixedShift;
                 uint32_t wx = static_cast<uint32_t>(S & (kFixedOne - 1)) >> 8;
                 uint32_t wy = static_cast<uint32_t>(T & (kFixedOne - 1)) >> 8;
-                int x0 = wrapX(ix), x1 = wrapX(ix + 1);
                 int y0 = wrapY(iy), y1 = wrapY(iy + 1);
 #if defined(__SSE2__)
                 // The four texels widened to 16 bits: the vertical then the horizontal blend, then the
                 // vertex opacity, in a handful of vector operations.
-                const uint32_t t00 = texel(x0, y0), t10 = texel(x1, y0), t01 = texel(x0, y1), t11 = texel(x1, y1);
-                if (((t00 | t10 | t01 | t11) >> 24) == 0) {  // all four transparent: nothing to add
-                    S += dS;
+                __m128i top, bottom;
+                if (pairs) {
+                    // Each row's two texels in one load. Where clamping would read one texel twice, the
+                    // pair is moved inside the range and the whole weight put on that texel: same result.
+                    if (ix < minX) {
+                        ix = minX;
+                        wx = 0;
+                    } else if (ix >= maxX) {
+                        ix = maxX - 1;
+                        wx = 256;
+                    }
+                    top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + (static_cast<ptrdiff_t>(y0) * width + ix) * 4));
+                    bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + (static_cast<ptrdiff_t>(y1) * width + ix) * 4));
+                } else {
+                    int x0 = wrapX(ix), x1 = wrapX(ix + 1);
+                    top = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(texel(x0, y0))),
+                                             _mm_cvtsi32_si128(static_cast<int>(texel(x1, y0))));
+                    bottom = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(texel(x0, y1))),
+                                                _mm_cvtsi32_si128(static_cast<int>(texel(x1, y1))));
+                }
+                const __m128i any = _mm_or_si128(top, bottom);
+                if ((static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_or_si128(any, _mm_srli_epi64(any, 32)))) >> 24) == 0) {
+                    S += dS;  // all four transparent: nothing to add
                     T += dT;
                     continue;
                 }
                 const __m128i zero = _mm_setzero_si128();
-                __m128i a = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t00)),
-                                                                 _mm_cvtsi32_si128(static_cast<int>(t10))), zero);
-                __m128i b = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t01)),
-                                                                 _mm_cvtsi32_si128(static_cast<int>(t11))), zero);
+                __m128i a = _mm_unpacklo_epi8(top, zero);
+                __m128i b = _mm_unpacklo_epi8(bottom, zero);
                 __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_set1_epi16(static_cast<short>(256 - wy))),
                                                          _mm_mullo_epi16(b, _mm_set1_epi16(static_cast<short>(wy)))), 8);
                 short l = static_cast<short>(256 - wx), r = static_cast<short>(wx);
@@ -280,6 +300,7 @@ void drawSpanOver(uint8_t* row, int xBegin, int xEnd, float py, const TriangleSe
                 std::memcpy(dst, &out, 4);
                 continue;
 #else
+                int x0 = wrapX(ix), x1 = wrapX(ix + 1);
                 uint32_t top = lerpPacked(texel(x0, y0), texel(x1, y0), wx);
                 uint32_t bottom = lerpPacked(texel(x0, y1), texel(x1, y1), wx);
                 src = lerpPacked(top, bottom, wy);
