@@ -34,7 +34,9 @@ def _fit(img, max_w, max_h):
 
 def _tile(img, label, sub=''):
     img = img.convert("RGBA")
-    w = max(img.width, 150)
+    # wide enough for the whole file name (a reviewer must read which file it is); the note may be cut
+    probe = Canvas(1, 1)
+    w = max(img.width, 150, int(probe.text_extents(label, 13).x_advance) + 8)
     h = img.height
     out = Image.new('RGBA', (w + 8, h + LABEL_H + 8), BG + (255,))
     out.alpha_composite(_checker(w, h), (4, 4))

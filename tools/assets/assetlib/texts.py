@@ -14,12 +14,12 @@ SETTING = {
     1: 'Settings',                       # settings title
     2: 'Sound',                          # settings: audio section
     3: 'Music',                          # settings: music toggle
-    4: 'Effects',                  # settings: sound toggle
+    4: 'Effects',                        # settings: sound toggle
     5: 'Account',                        # settings: account section
-    6: 'Guest',                  # settings: account type 0
+    6: 'Guest',                          # settings: account type 0
     7: 'ID:',                            # settings: before the user id
-    8: 'Switch account',                 # settings: log out and in again
-    9: 'Link account',                   # settings: bind button
+    8: 'Log out',                        # settings: first account button (160 wide)
+    9: 'Link ID',                        # settings: bind button (160 wide)
     10: 'Controls',                      # settings: control section
     11: 'Left',                          # settings: joystick left
     12: 'Right',                         # settings: joystick right
@@ -44,7 +44,7 @@ SETTING = {
     31: 'Length',                        # game-over mass caption; rank value caption
     32: 'Kills',                         # game-over kills caption; rank value caption
     33: 'Beat',                          # game-over: before the percentage
-    34: 'of all',                     # game-over: after the percentage
+    34: 'of all',                        # game-over: after the percentage
     35: 'Delete read',                   # mail: delete read mails
     36: 'Collect all',                   # mail: collect all gold
     37: 'Open',                          # mail: read button in a row
@@ -93,7 +93,7 @@ SETTING = {
     80: 'Most kills:',                   # profile: second ranking row
     81: 'Rank:',                         # profile: before the standing
     82: 'Sport wins:',                   # profile: sport row
-    83: 'Nickname',                      # edit panel: nickname caption
+    83: 'Name',                          # edit panel: nickname caption, 100 left of the box
     84: 'Age',                           # edit panel: age caption
     85: 'Gender',                        # edit panel: sex caption
     86: 'Profile',                       # (reserve)
@@ -112,9 +112,9 @@ SETTING = {
     99: "Scan a friend's code",          # scan row
     100: 'My code',                      # friends (reserve)
     101: 'No friends yet',               # friends (reserve)
-    102: 'Delete friends',               # friend list: enter delete mode
-    103: 'Ignore',                       # request row
-    104: 'Accept',                       # request row
+    102: 'Edit list',                    # friend list: enter delete mode (165 wide)
+    103: 'Deny',                         # request row, 90-wide button
+    104: 'Add',                          # request row, 90-wide button
     105: 'Owned',                        # shop item owned
     106: 'Buying...',                    # shop: purchase sent
     107: 'In use',                       # shop item worn
@@ -123,11 +123,11 @@ SETTING = {
     110: 'Buy this item?',               # purchase confirmation
     111: 'OK',                           # yes button; collect button
     112: 'Cancel',                       # no button
-    113: 'Registered',               # settings: account type 1
-    114: 'Partner',              # settings: account type 2
+    113: 'Registered',                   # settings: account type 1
+    114: 'Partner',                      # settings: account type 2
     115: 'Mail',                         # mail popup heading
     116: 'Title',                        # mail popup: title caption
-    117: 'Message',                      # mail popup: body caption
+    117: 'Text',                         # mail popup: body caption, centred 50 left of the box
     118: 'Delete',                       # mail popup: delete
     119: 'Gift',                         # mail popup heading, gold mail
     120: ' gold',                        # mail popup: after the amount
@@ -154,11 +154,11 @@ SETTING = {
     141: 'Skins',                        # shop tab
     142: 'Trails',                       # shop tab
     143: 'Tap a trail to buy it or use it',  # shop hint, effects tab
-    144: 'Invite',                       # invite row button
+    144: 'Ask',                          # invite row button, 57 wide
     145: ' invites you to a sport match!',  # after the friend's name
     146: ' declined your invitation',    # after the friend's name
     147: ' could not be invited',        # after the friend's name
-    148: 'Invite friends',               # waiting room invite button
+    148: 'Invite',                       # waiting room invite button (158 wide)
     149: 'Downloading ',                 # updater: before the percent
     150: 'Unpacking...',                 # updater
     151: 'Update failed, code ',         # updater: before the error code
