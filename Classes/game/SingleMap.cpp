@@ -8,6 +8,8 @@
 
 #include "CommStr.h"
 #include "ControlBt.h"
+#include "GameOverLayer.h"
+#include "PlayRank.h"
 #include "RobotSnake.h"
 #include "SinglePlayScene.h"
 #include "SingleFood.h"
@@ -54,6 +56,8 @@ constexpr int kGearZ = 15;
 constexpr float kGearTurnSeconds = 5.f;
 constexpr float kDieWaitSeconds = 1.0f;
 constexpr int kTimedRoom = 4;
+constexpr int kTimedMatchMs = 300000;  // five minutes
+constexpr int kGameOverZ = 1000;
 const char* const kBackground = "map_01.png";
 const char* const kGearImage = "game/gear.png";
 const char* const kKillSound = "music/killing.ogg";
@@ -159,6 +163,7 @@ bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hu
     _singleSnake.insert(_singleSnake.begin(), player);  // keeps the reference of `new`
 
     for (int i = 0; i < kPopulation - 1; ++i) newSnake();
+    if (_hud) _hud->setLength(player->_getMess());
 
     std::vector<food> records;
     records.reserve(kInitialFood);
@@ -190,6 +195,8 @@ bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hu
         addChild(gear, kGearZ, kGearTagBase + i);
         gear->runAction(engine::RepeatForever::create(engine::RotateBy::create(kGearTurnSeconds, 360.f)));
     }
+
+    if (roomType == kTimedRoom && _hud) _hud->CountDown(kTimedMatchMs);
 
     scheduleUpdate();
     schedule(&SingleMap::robotUpdate, kRobotTickSeconds);
@@ -243,12 +250,16 @@ void SingleMap::update(float dt) {
             player->setSnakeDir(control->getradian());
             player->setSpeed(control->getSpeed());
         }
+        if (_hud) _hud->setLength(player->_getMess());
     }
+    // Runs out into snakeTimeOut, which leaves the player's snake out of the list from then on.
+    if (_singleRoomType == kTimedRoom && _hud) _hud->CountDown(0);
 
     _rankTime += dt;
     if (_rankTime >= _rankPeriod) {
         std::sort(_singleSnake.begin(), _singleSnake.end(),
                   [](const SingleSnake* a, const SingleSnake* b) { return a->_getMess() > b->_getMess(); });
+        if (_hud) _hud->setSingleRank(_singleSnake);
         _rankTime = 0.f;
     }
 
@@ -393,6 +404,7 @@ void SingleMap::snakeDie(int index) {
     if (isPlayer(snake)) {
         _finalMass = snake->_getMess();
         _playerOut = true;
+        if (_singleRoomType == kTimedRoom && _hud) _hud->CountDownHide();
         engine::AudioEngine::getInstance()->playEffect(kKilledSound);
         scheduleOnce(&SingleMap::snakeDieWait, kDieWaitSeconds);
     }
@@ -448,8 +460,9 @@ void SingleMap::snakeRemove(int userId) {
 }
 
 void SingleMap::snakeDieWait(float) {
-    // The game-over panel takes over from here once it exists; the world stops either way.
     unscheduleUpdate();
+    GameOverLayer* panel = GameOverLayer::create(_singleRoomType, _finalMass, _kills, GameOverLayer::kSingleBestMass);
+    if (panel && _singlePlay) _singlePlay->addChild(panel, kGameOverZ);
 }
 
 void SingleMap::snakeTimeOut() {
@@ -457,6 +470,7 @@ void SingleMap::snakeTimeOut() {
     int index = indexOf(SnakeManager::getInstance()->getUserId());
     if (index < 0) return;
     SingleSnake* player = _singleSnake[static_cast<size_t>(index)];
+    if (_hud) _hud->CountDownHide();
     _finalMass = player->_getMess();
     _playerOut = true;
     scheduleOnce(&SingleMap::snakeDieWait, kDieWaitSeconds);
