@@ -1,16 +1,21 @@
 // The scene a launch and a finished match return to while the start screen and the lobby are not part of
-// the build: it offers the two single-player modes and nothing else.
+// the build: the game's title over the lobby's background, the two single-player mode cards and a tip
+// line. It offers the single-player modes and nothing else; the lobby's main menu takes its place later.
 #pragma once
 
 #include "engine/scene/Layer.h"
 
 namespace engine {
 class Scene;
-class Label;
+class MenuItem;
 }  // namespace engine
 
 class LaunchMenu : public engine::Layer {
 public:
+    // The tips among the common texts; one is shown at random under the cards.
+    static constexpr int kFirstTipText = 58;
+    static constexpr int kLastTipText = 67;
+
     ENGINE_CREATE_FUNC(LaunchMenu)
     static engine::Scene* createScene();
     bool init() override;
@@ -18,7 +23,13 @@ public:
     // Runs a new single-player match of that room type in a scene tagged as a match.
     static void startSingle(int roomType);
 
+    // The two mode cards, for the host and tests.
+    engine::MenuItem* getEndlessItem() const { return _endless; }
+    engine::MenuItem* getTimedItem() const { return _timed; }
+
 private:
-    engine::Label* _endless = nullptr;
-    engine::Label* _timed = nullptr;
+    engine::MenuItem* makeCard(const char* image, int roomType);
+
+    engine::MenuItem* _endless = nullptr;
+    engine::MenuItem* _timed = nullptr;
 };

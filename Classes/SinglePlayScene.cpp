@@ -2,6 +2,7 @@
 
 #include "CommStr.h"
 #include "ControlBt.h"
+#include "PlayRank.h"
 #include "SingleMap.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/scene/Director.h"
@@ -19,6 +20,7 @@ const char* const kSpeedButton = "game/speed.png";
 constexpr float kStickInset = 200.f;  // joystick and speed button centres from their screen edge
 constexpr float kButtonRowY = 60.f;
 constexpr int kControlZ = 50;
+constexpr int kHudZ = 100;
 constexpr int kMapZ = 5;
 constexpr int kBackdropZ = 0;
 constexpr float kBackdropSize = 6000.f;
@@ -77,12 +79,17 @@ bool SinglePlayScene::init(int roomType) {
     }
     addChild(_singleControl, kControlZ);
 
-    // The in-match HUD joins here (z-order 100) once it exists; the world runs without it.
+    // The HUD sits above the controls; single play has no network delay to show.
+    _playRank = PlayRank::create();
+    _playRank->setSinglePlay(this);
+    _playRank->rankInit();
+    _playRank->hideDelay();
+    addChild(_playRank, kHudZ);
 
     _singleMap = SingleMap::create();
     _map = _singleMap;
     addChild(_singleMap, kMapZ);
-    _singleMap->singleMapInit(roomType, this, nullptr, settings.sound);
+    _singleMap->singleMapInit(roomType, this, _playRank, settings.sound);
 
     engine::LayerColor* backdrop = engine::LayerColor::create(kBackdropColor, kBackdropSize, kBackdropSize);
     backdrop->setIgnoreAnchorPointForPosition(true);

@@ -1,4 +1,4 @@
-// The single-player play scene: assembles a local match (controls, world map, backdrop, music) for room
+// The single-player play scene: assembles a local match (controls, HUD, world map, backdrop, music) for room
 // type 3 (endless) or 4 (five minutes).
 #pragma once
 
@@ -8,6 +8,7 @@ namespace engine {
 class Scene;
 }
 
+class PlayRank;
 class SingleMap;
 
 // The three switches packed into the stored "settingData" value; 0 means on (or the joystick on the left).
@@ -31,11 +32,13 @@ public:
     ControlBt* getControlBt() const { return _singleControl; }
     SingleMap* getMap() const { return _singleMap; }
     int getBgMusic() const { return _bgMusic; }
+    PlayRank* getPlayRank() const { return _playRank; }
 
 private:
     SinglePlayScene() = default;
 
     ControlBt* _singleControl = nullptr;
     SingleMap* _singleMap = nullptr;
+    PlayRank* _playRank = nullptr;
     int _bgMusic = 0;
 };

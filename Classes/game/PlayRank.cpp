@@ -38,7 +38,10 @@ constexpr float kBoardCentreBelowTop = 264.f;
 constexpr float kTextInset = 10.f;  // left texts and right-aligned values keep this from the panel's edges
 
 constexpr float kCaptionFont = 28.f;
-constexpr float kCaptionX = 50.f;
+// The caption's left edge. Its centre would sit at x = 50, which only suits captions up to about 84 units
+// wide; a longer one would run off the screen, so the caption starts here and the value still goes at
+// caption width + kLengthGap, which leaves it a word space after the caption.
+constexpr float kCaptionLeft = 16.f;
 constexpr float kCaptionBelowTop = 40.f;
 constexpr float kLengthGap = 30.f;
 constexpr float kTitleFont = 24.f;
@@ -90,7 +93,8 @@ void PlayRank::rankInit() {
 
     // Length: the caption, and the value just after it.
     Label* caption = makeLabel(_commStr->getStr(kLengthCaptionText, 0), kCaptionFont, kNormalColor);
-    caption->setPosition(kCaptionX, h - kCaptionBelowTop);
+    caption->setAnchorPoint(kLeftMiddle);
+    caption->setPosition(kCaptionLeft, h - kCaptionBelowTop);
     addChild(caption);
     _lengthLabel = makeLabel("0", kCaptionFont, kNormalColor);
     _lengthLabel->setAnchorPoint(kLeftMiddle);
