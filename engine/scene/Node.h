@@ -239,9 +239,16 @@ protected:
     // Called after anything that changes the node-to-parent transform.
     void markTransformDirty() { _transformDirty = true; }
 
-    Node* _parent = nullptr;
-    std::vector<Node*> _children;  // retained
+    // What every frame's visit reads comes first, so that it shares the object's first cache line with
+    // the vtable pointer: a scene of ten thousand nodes is walked once a frame.
+    int _localZOrder = 0;
+    bool _visible = true;
     bool _reorderChildDirty = false;
+    mutable bool _transformDirty = true;
+    mutable AffineTransform _transform;  // node to parent, rebuilt when _transformDirty
+    std::vector<Node*> _children;        // retained
+
+    Node* _parent = nullptr;
 
     int _tag = kInvalidTag;
     std::string _name;
@@ -256,8 +263,6 @@ protected:
     float _rotation = 0.f;
     float _scaleX = 1.f;
     float _scaleY = 1.f;
-    bool _visible = true;
-    int _localZOrder = 0;
     uint64_t _orderOfArrival = 0;
 
     uint8_t _opacity = 255;
@@ -274,8 +279,6 @@ private:
     void insertChild(Node* child, int localZOrder);
     void childLeaves(Node* child, bool cleanup);
 
-    mutable AffineTransform _transform;
-    mutable bool _transformDirty = true;
 };
 
 }  // namespace engine
