@@ -67,7 +67,7 @@ SETTING = {
     54: 'Sport',                         # rank: mode toggle caption
     55: 'Mode',                          # (reserve)
     56: 'Finding a room...',             # mode selection: waiting for the room
-    57: 'Leave the game?',               # quit confirmation
+    57: 'Quit the game?',                # quit confirmation: yes ends the application
     58: 'Tip: hold the boost button to speed up.',
     59: 'Tip: boosting costs a little mass.',
     60: 'Tip: cut in front of bigger snakes.',
