@@ -8,6 +8,8 @@
 
 #include <pugixml.hpp>
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +22,12 @@
 #include <vector>
 
 #include "CommStr.h"
+#include "EngineHarness.h"
+#include "engine/render/Image.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 
 namespace fs = std::filesystem;
 
@@ -192,15 +200,99 @@ std::string checkJpeg(const std::string& d, Size* size) {
     return "no frame header";
 }
 
-std::string checkMp3(const std::string& d) {
-    bool id3 = d.size() > 3 && d.compare(0, 3, "ID3") == 0;
-    bool sync = d.size() > 2 && uint8_t(d[0]) == 0xFF && (uint8_t(d[1]) & 0xE0) == 0xE0;
-    return id3 || sync ? "" : "not MP3";
+// An MP3 stream: an optional ID3v2 tag, then Layer III frames whose headers chain frame by frame to the
+// end of the file (an optional ID3v1 tag after the last). A cut or damaged file breaks the chain. The
+// length of the sound in seconds comes back through `seconds`.
+std::string checkMp3(const std::string& d, double* seconds = nullptr) {
+    static const int kBitrateV1[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, -1};
+    static const int kBitrateV2[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, -1};
+    static const int kRate[4][3] = {{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
+    size_t at = 0;
+    if (d.size() >= 10 && d.compare(0, 3, "ID3") == 0) {
+        size_t tag = (size_t(uint8_t(d[6]) & 0x7F) << 21) | (size_t(uint8_t(d[7]) & 0x7F) << 14) |
+                     (size_t(uint8_t(d[8]) & 0x7F) << 7) | size_t(uint8_t(d[9]) & 0x7F);
+        at = 10 + tag + ((uint8_t(d[5]) & 0x10) ? 10 : 0);
+    }
+    size_t end = d.size();
+    if (end >= 128 && d.compare(end - 128, 3, "TAG") == 0) end -= 128;
+    int frames = 0;
+    double samples = 0;
+    while (at < end) {
+        if (end - at < 4) return "truncated frame header at byte " + std::to_string(at);
+        uint8_t b1 = uint8_t(d[at + 1]), b2 = uint8_t(d[at + 2]);
+        if (uint8_t(d[at]) != 0xFF || (b1 & 0xE0) != 0xE0) return "lost frame sync at byte " + std::to_string(at);
+        int version = (b1 >> 3) & 3;  // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
+        int layer = (b1 >> 1) & 3;    // 1 is Layer III
+        int bitrate = (version == 3 ? kBitrateV1 : kBitrateV2)[b2 >> 4];
+        int rateIndex = (b2 >> 2) & 3;
+        if (version == 1 || layer != 1 || bitrate <= 0 || rateIndex == 3)
+            return "not a Layer III frame header at byte " + std::to_string(at);
+        int rate = kRate[version][rateIndex];
+        size_t length = size_t((version == 3 ? 144 : 72) * bitrate * 1000 / rate + ((b2 >> 1) & 1));
+        if (at + length > end) return "last frame cut short";
+        samples += version == 3 ? 1152 : 576;
+        if (seconds) *seconds = samples / rate;
+        at += length;
+        ++frames;
+    }
+    return frames > 0 ? "" : "no MP3 frames";
 }
 
+// CRC-32 of Ogg pages: polynomial 0x04C11DB7, not reflected, starting at 0.
+uint32_t oggCrc(const std::string& page) {
+    static const std::array<uint32_t, 256> kTable = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t r = i << 24;
+            for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+            t[i] = r;
+        }
+        return t;
+    }();
+    uint32_t crc = 0;
+    for (char c : page) crc = (crc << 8) ^ kTable[((crc >> 24) ^ uint8_t(c)) & 0xFF];
+    return crc;
+}
+
+uint32_t le32(const std::string& d, size_t at) {
+    return uint32_t(uint8_t(d[at])) | (uint32_t(uint8_t(d[at + 1])) << 8) | (uint32_t(uint8_t(d[at + 2])) << 16) |
+           (uint32_t(uint8_t(d[at + 3])) << 24);
+}
+
+// An Ogg Vorbis file: one logical stream whose pages follow one another to the end of the file, each with
+// a matching checksum and the next sequence number; the first page opens the stream with the Vorbis
+// identification header, the last one closes it.
 std::string checkOgg(const std::string& d) {
-    if (d.size() < 64 || d.compare(0, 4, "OggS") != 0) return "not Ogg";
-    return d.find("\x01vorbis") != std::string::npos && d.find("\x01vorbis") < 64 ? "" : "not Vorbis";
+    size_t at = 0;
+    uint32_t serial = 0, expectSeq = 0;
+    uint8_t flags = 0;
+    while (at < d.size()) {
+        if (d.size() - at < 27 || d.compare(at, 4, "OggS") != 0) return "no Ogg page at byte " + std::to_string(at);
+        if (d[at + 4] != 0) return "unknown Ogg version";
+        flags = uint8_t(d[at + 5]);
+        size_t segments = uint8_t(d[at + 26]);
+        if (d.size() - at < 27 + segments) return "page header cut short";
+        size_t body = 0;
+        for (size_t k = 0; k < segments; ++k) body += uint8_t(d[at + 27 + k]);
+        size_t length = 27 + segments + body;
+        if (d.size() - at < length) return "last page cut short";
+        std::string page = d.substr(at, length);
+        uint32_t stored = le32(page, 22);
+        page.replace(22, 4, 4, '\0');
+        if (oggCrc(page) != stored) return "page " + std::to_string(expectSeq) + " fails its checksum";
+        if (expectSeq == 0) {
+            serial = le32(d, at + 14);
+            if (!(flags & 0x02)) return "first page does not begin the stream";
+            if (body < 7 || d.compare(at + 27 + segments, 7, "\x01vorbis") != 0) return "not Vorbis";
+        } else if (le32(d, at + 14) != serial || (flags & 0x02)) {
+            return "more than one stream";
+        }
+        if (le32(d, at + 18) != expectSeq) return "page " + std::to_string(expectSeq) + " out of sequence";
+        ++expectSeq;
+        at += length;
+    }
+    if (expectSeq == 0) return "not Ogg";
+    return (flags & 0x04) ? "" : "the stream has no end page";
 }
 
 // A property list whose root is a dict: key -> value element.
@@ -347,6 +439,61 @@ bool parseJson(const fs::path& path, rapidjson::Document& doc) {
     return !doc.HasParseError() && doc.IsObject();
 }
 
+// Files the game writes into its writable directory rather than reading from the asset tree: the
+// game-over screen capture and the cached avatar download.
+const char* const kWritableFiles[] = {"share.png", "wechatHeadImg.jpg"};
+
+// The asset names a source text spells out whole as string literals ("game/num.png"); names the code
+// puts together ("game/bt" + i + ".png") are in kAssets above instead.
+std::vector<std::string> assetNamesIn(const std::string& source) {
+    static const std::regex kLiteral(R"re("([A-Za-z0-9_][A-Za-z0-9_./-]*\.(png|jpg|plist|json|mp3|ogg|ini|txt))")re");
+    std::vector<std::string> out;
+    for (std::sregex_iterator it(source.begin(), source.end(), kLiteral), end; it != end; ++it) out.push_back((*it)[1]);
+    return out;
+}
+
+// Every frame name of the sheets the pack ships: the food sheet and the two the skin catalogue names.
+std::set<std::string> packFrameNames(const fs::path& root) {
+    std::set<std::string> names;
+    checkSheet(root / "node/node.plist", &names);
+    rapidjson::Document doc;
+    if (parseJson(root / "skin/snake.skin.json", doc)) {
+        for (const char* key : {"plist", "shopplist"})
+            if (doc.HasMember(key) && doc[key].IsString()) checkSheet(root / doc[key].GetString(), &names);
+    }
+    return names;
+}
+
+// A round mask: fully opaque inside a centred circle and fully clear outside it, with at most a couple of
+// pixels of soft edge. The radius comes from the opaque area, so a circle inset from the edges passes.
+std::string checkRoundMask(const engine::Image& img) {
+    if (img.empty() || img.width() != img.height()) return "not square";
+    const std::vector<uint8_t>& px = img.pixels();
+    double area = 0;
+    for (size_t i = 3; i < px.size(); i += 4) area += px[i] / 255.0;
+    double r = std::sqrt(area / M_PI), c = img.width() / 2.0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            double dist = std::hypot(x + 0.5 - c, y + 0.5 - c);
+            uint8_t a = px[(size_t(y) * img.width() + x) * 4 + 3];
+            if (dist < r - 2 && a != 255) return "not opaque inside the circle at " + std::to_string(x) + "," + std::to_string(y);
+            if (dist > r + 2 && a != 0) return "not clear outside the circle at " + std::to_string(x) + "," + std::to_string(y);
+        }
+    return r > c / 2 ? "" : "the circle is too small";
+}
+
+// The digit strip: every one of its cells (colon, then 0..9) holds a glyph.
+std::string checkDigitCells(const engine::Image& img, int cellWidth, int cells) {
+    if (img.width() != cellWidth * cells) return "not " + std::to_string(cells) + " cells wide";
+    for (int cell = 0; cell < cells; ++cell) {
+        int ink = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = cell * cellWidth; x < (cell + 1) * cellWidth; ++x) ink += img.pixels()[(size_t(y) * img.width() + x) * 4 + 3] > 128;
+        if (ink < 20) return "cell " + std::to_string(cell) + " is empty";
+    }
+    return "";
+}
+
 TEST(AssetPack, EveryNamedFileIsPresentAndReadable) {
     for (const Asset& a : kAssets) {
         std::string bad = checkAsset(a, resources());
@@ -449,8 +596,113 @@ TEST(AssetPack, EffectCatalogueNamesParticleFilesThatLoad) {
     }
 }
 
+TEST(AssetPack, EveryAssetNameInTheSourcesResolves) {
+    fs::path root = resources();
+    std::set<std::string> frames = packFrameNames(root);
+    ASSERT_FALSE(frames.empty());
+    std::set<std::string> writable(std::begin(kWritableFiles), std::end(kWritableFiles));
+    int names = 0;
+    for (const char* folder : {"Classes", "engine", "desktop"}) {
+        fs::path dir = fs::path(SNAKE_SOURCE_DIR) / folder;
+        ASSERT_TRUE(fs::is_directory(dir)) << dir;
+        for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+            std::string ext = entry.path().extension().string();
+            if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+            std::string source;
+            ASSERT_TRUE(readFile(entry.path(), source));
+            for (const std::string& name : assetNamesIn(source)) {
+                ++names;
+                bool found = fs::is_regular_file(root / name) || frames.count(name) || writable.count(name);
+                EXPECT_TRUE(found) << fs::relative(entry.path(), SNAKE_SOURCE_DIR).string() << " asks for \"" << name
+                                   << "\", which is neither a file of the pack nor a frame of its sheets";
+            }
+        }
+    }
+    // the game's own sources name its assets; finding none means the scan itself is broken
+    EXPECT_GT(names, 0);
+}
+
+TEST(AssetPack, SourceScanFindsWholeNamesOnly) {
+    std::string source = R"src(
+        auto* s = Sprite::create("game/num.png");  // and "music/bg" + r + ".mp3"
+        log("%s", "<name>.plist"); load(".png"); open("effect/002_wudi.plist");
+    )src";
+    EXPECT_EQ(assetNamesIn(source), (std::vector<std::string>{"game/num.png", "effect/002_wudi.plist"}));
+}
+
+TEST(AssetPack, PicturesDecodeThroughTheEngine) {
+    testsupport::EngineHarness harness;
+    fs::path root = resources();
+    std::vector<std::string> pictures;
+    for (const Asset& a : kAssets)
+        if (a.kind == Kind::Png || a.kind == Kind::Jpeg) pictures.push_back(a.path);
+    rapidjson::Document doc;
+    ASSERT_TRUE(parseJson(root / "skin/snake.skin.json", doc));
+    for (rapidjson::SizeType i = 0; i < doc["skins"].Size(); ++i) pictures.push_back("account/" + std::to_string(i) + ".png");
+    for (const std::string& name : pictures) {
+        engine::Texture2D* texture = engine::TextureCache::getInstance().addImage(name);
+        ASSERT_NE(texture, nullptr) << name << " does not decode";
+        std::string data;
+        ASSERT_TRUE(readFile(root / name, data));
+        Size header;
+        if (checkPng(data, &header).empty() || checkJpeg(data, &header).empty()) {
+            EXPECT_TRUE(texture->getPixelsWide() == header.w && texture->getPixelsHigh() == header.h) << name;
+        }
+    }
+
+    engine::Texture2D* head = engine::TextureCache::getInstance().addImage("main/head.png");
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(checkRoundMask(head->image()), "") << "main/head.png";
+    engine::Texture2D* digits = engine::TextureCache::getInstance().addImage("game/num.png");
+    ASSERT_NE(digits, nullptr);
+    EXPECT_EQ(checkDigitCells(digits->image(), 26, 11), "") << "game/num.png";
+}
+
+TEST(AssetPack, SheetsAndParticlesLoadThroughTheEngine) {
+    testsupport::EngineHarness harness;
+    fs::path root = resources();
+    auto& frames = engine::SpriteFrameCache::getInstance();
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("node/node.plist"));
+    for (int k = 0; k < kFoodKinds + 3; ++k) EXPECT_NE(frames.getSpriteFrameByName("node" + std::to_string(k) + ".png"), nullptr) << k;
+
+    rapidjson::Document skins;
+    ASSERT_TRUE(parseJson(root / "skin/snake.skin.json", skins));
+    ASSERT_TRUE(frames.addSpriteFramesWithFile(skins["plist"].GetString()));
+    ASSERT_TRUE(frames.addSpriteFramesWithFile(skins["shopplist"].GetString()));
+    for (const auto& s : skins["skins"].GetArray()) {
+        std::vector<std::string> names = {s["head"].GetString(), s["name"].GetString()};
+        for (const char* list : {"body", "tail"})
+            for (const auto& f : s[list].GetArray()) names.push_back(f.GetString());
+        for (const std::string& name : names) {
+            engine::SpriteFrame* frame = frames.getSpriteFrameByName(name);
+            ASSERT_NE(frame, nullptr) << name;
+            EXPECT_GT(frame->getRect().size.width, 0) << name;
+        }
+    }
+
+    std::vector<std::string> particles = {"effect/002_wudi.plist", "effect/003_citie.plist", "effect/004_daodan.plist"};
+    rapidjson::Document effects;
+    ASSERT_TRUE(parseJson(root / "effect/effect.json", effects));
+    for (const auto& e : effects["effects"].GetArray()) particles.push_back(e["usename"].GetString());
+    for (const std::string& file : particles) {
+        engine::ParticleSystem* system = engine::ParticleSystem::create(file);
+        ASSERT_NE(system, nullptr) << file;
+        EXPECT_NE(system->getTexture(), nullptr) << file << " has no texture";
+    }
+}
+
+TEST(AssetPack, BackgroundTracksAreLongEnoughToLoop) {
+    for (int r = 0; r < 4; ++r) {
+        std::string name = "music/bg" + std::to_string(r) + ".mp3", data;
+        ASSERT_TRUE(readFile(fs::path(resources()) / name, data)) << name;
+        double seconds = 0;
+        ASSERT_EQ(checkMp3(data, &seconds), "") << name;
+        EXPECT_GE(seconds, 10.0) << name;
+    }
+}
+
 // The checks above must be able to fail: each broken copy of a sound file is rejected for its fault.
-class BrokenFiles : public ::testing::Test {
+class AssetPackBrokenFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("asset-pack-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
@@ -471,7 +723,7 @@ protected:
     fs::path dir;
 };
 
-TEST_F(BrokenFiles, PicturesCutShortOrInAnotherFormatAreRejected) {
+TEST_F(AssetPackBrokenFiles, PicturesCutShortOrInAnotherFormatAreRejected) {
     std::string png = copyOf("game/num.png");
     ASSERT_EQ(checkPng(png, nullptr), "");
     EXPECT_NE(checkPng(png.substr(0, png.size() - 20), nullptr), "");
@@ -486,7 +738,7 @@ TEST_F(BrokenFiles, PicturesCutShortOrInAnotherFormatAreRejected) {
     EXPECT_NE(checkOgg(copyOf("music/bg0.mp3")), "");
 }
 
-TEST_F(BrokenFiles, SheetWithAFrameOutsideItsTextureIsRejected) {
+TEST_F(AssetPackBrokenFiles, SheetWithAFrameOutsideItsTextureIsRejected) {
     std::string tex = copyOf("node/node.png");
     write("node.png", tex);
     std::string plist = copyOf("node/node.plist");
@@ -499,7 +751,7 @@ TEST_F(BrokenFiles, SheetWithAFrameOutsideItsTextureIsRejected) {
     EXPECT_NE(checkSheet(dir / "missing.plist", nullptr), "");
 }
 
-TEST_F(BrokenFiles, ParticleFileWithoutAKeyOrTextureIsRejected) {
+TEST_F(AssetPackBrokenFiles, ParticleFileWithoutAKeyOrTextureIsRejected) {
     std::string plist = copyOf("effect/002_wudi.plist");
     pugi::xml_document doc;
     PlistDict root;
@@ -515,6 +767,39 @@ TEST_F(BrokenFiles, ParticleFileWithoutAKeyOrTextureIsRejected) {
     EXPECT_NE(checkParticle(dir / "good.plist"), "");
 }
 
+TEST_F(AssetPackBrokenFiles, SoundsCutShortOrDamagedAreRejected) {
+    std::string mp3 = copyOf("music/bg1.mp3");
+    ASSERT_EQ(checkMp3(mp3), "");
+    EXPECT_NE(checkMp3(mp3.substr(0, mp3.size() - 100)), "");
+    std::string shifted = mp3;
+    shifted.erase(5000, 1);  // one byte lost in the middle breaks the frame chain
+    EXPECT_NE(checkMp3(shifted), "");
+
+    std::string ogg = copyOf("music/bekilled.ogg");
+    ASSERT_EQ(checkOgg(ogg), "");
+    EXPECT_NE(checkOgg(ogg.substr(0, ogg.size() - 100)), "");
+    std::string flipped = ogg;
+    flipped[ogg.size() / 2] ^= 0x20;
+    EXPECT_NE(checkOgg(flipped), "");
+}
+
+TEST_F(AssetPackBrokenFiles, SquareAvatarMaskAndMissingDigitAreRejected) {
+    engine::Image square(90, 90);
+    for (size_t i = 0; i < square.pixels().size(); ++i) square.pixels()[i] = 255;
+    EXPECT_NE(checkRoundMask(square), "");
+    engine::Image clear(90, 90);
+    EXPECT_NE(checkRoundMask(clear), "");
+
+    std::string png = copyOf("game/num.png");
+    engine::Image digits;
+    ASSERT_TRUE(digits.initWithBytes(reinterpret_cast<const uint8_t*>(png.data()), png.size()));
+    ASSERT_EQ(checkDigitCells(digits, 26, 11), "");
+    for (int y = 0; y < digits.height(); ++y)
+        for (int x = 5 * 26; x < 6 * 26; ++x)
+            for (int k = 0; k < 4; ++k) digits.pixels()[(size_t(y) * digits.width() + x) * 4 + k] = 0;
+    EXPECT_NE(checkDigitCells(digits, 26, 11), "");
+}
+
 struct TableCase {
     const char* name;
     std::string text;
@@ -522,14 +807,14 @@ struct TableCase {
     bool sound;
 };
 
-class TextTableFormat : public ::testing::TestWithParam<TableCase> {};
+class PackTextTable : public ::testing::TestWithParam<TableCase> {};
 
-TEST_P(TextTableFormat, NeedsMarkCrLfAndKeysEqualToPositions) {
+TEST_P(PackTextTable, NeedsMarkCrLfAndKeysEqualToPositions) {
     EXPECT_EQ(checkTextTable(GetParam().text, GetParam().count).empty(), GetParam().sound) << checkTextTable(GetParam().text, GetParam().count);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Tables, TextTableFormat,
+    AssetPack, PackTextTable,
     ::testing::Values(TableCase{"Sound", "\xEF\xBB\xBF" "1:Settings;\r\n2:Sound;\r\n", 2, true},
                       TableCase{"NoByteOrderMark", "1:Settings;\r\n2:Sound;\r\n", 2, false},
                       TableCase{"BareLineFeed", "\xEF\xBB\xBF" "1:Settings;\n2:Sound;\n", 2, false},
