@@ -7,11 +7,29 @@
 
 #include "CommStr.h"
 #include "EngineHarness.h"
+#include "PlayRank.h"
 #include "SingleSnake.h"
 #include "SnakeManager.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/Sprite.h"
 
 namespace hudtest {
+
+// The countdown as its five sprites show it, read back off the digit strip: "MM:SS", with "?" for a cell
+// that shows nothing (or not a digit) and for a colon that is not the colon cell.
+inline std::string countdownText(const PlayRank* hud) {
+    std::string text;
+    for (int i = 0; i < 5; ++i) {
+        const engine::Rect rect = hud->getDigitSprite(i)->getTextureRect();
+        if (i == 2) {
+            text += rect.origin == PlayRank::digitRect(-1).origin && rect.size.width == PlayRank::kDigitWidth ? ":" : "?";
+            continue;
+        }
+        int digit = static_cast<int>(rect.origin.x / PlayRank::kDigitWidth) - 1;
+        text += rect.size.width == PlayRank::kDigitWidth && digit >= 0 ? std::to_string(digit) : std::string("?");
+    }
+    return text;
+}
 
 class NamedSnake : public SingleSnake {
 public:

@@ -32,20 +32,7 @@ protected:
     std::string value(int row) const { return hud->getRows()[row - 1].value->getString(); }
     Color3B nameColor(int row) const { return hud->getRows()[row - 1].name->getColor(); }
     Color3B valueColor(int row) const { return hud->getRows()[row - 1].value->getColor(); }
-    // MM:SS as the four digit sprites show it.
-    std::string countdown() const {
-        std::string text;
-        for (int i : {0, 1, -1, 3, 4}) {
-            if (i < 0) {
-                text += hud->getDigitSprite(2)->getTextureRect().origin == PlayRank::digitRect(-1).origin ? ":" : "?";
-                continue;
-            }
-            const engine::Rect rect = hud->getDigitSprite(i)->getTextureRect();
-            int digit = static_cast<int>(rect.origin.x / PlayRank::kDigitWidth) - 1;
-            text += rect.size.width == PlayRank::kDigitWidth ? std::to_string(digit) : std::string("?");
-        }
-        return text;
-    }
+    std::string countdown() const { return hudtest::countdownText(hud); }
 
     PlayRank* hud = nullptr;
 };

@@ -1,0 +1,272 @@
+// A whole single-player match as the player sees it: the HUD in the play scene and what the world pushes
+// into it, the five-minute match running out, the player's death, the game-over panel that follows, and the
+// launch menu the panel returns to.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ControlBt.h"
+#include "GameOverLayer.h"
+#include "HudFixture.h"
+#include "LaunchMenu.h"
+#include "PlayRank.h"
+#include "PlayScene.h"
+#include "SingleMap.h"
+#include "SinglePlayScene.h"
+#include "SingleSnake.h"
+#include "engine/base/Clock.h"
+#include "engine/render/Image.h"
+#include "engine/render/Label.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Scene.h"
+#include "engine/widget/Menu.h"
+#include "engine/widget/MenuItem.h"
+
+namespace {
+
+class SingleMatchTest : public hudtest::HudTest {
+protected:
+    static constexpr const char* kPlayerName = "Me";
+
+    void SetUp() override {
+        HudTest::SetUp();
+        SnakeManager::getInstance()->setNickname(kPlayerName);
+    }
+    void TearDown() override {
+        SnakeManager::getInstance()->setNickname("");
+        HudTest::TearDown();
+    }
+    SinglePlayScene* start(int roomType) {
+        engine::Scene* scene = SinglePlayScene::createScene(roomType);
+        scene->setTag(PlayScene::kMatchSceneTag);
+        harness->runScene(scene);
+        return scene->getChildrenCount() == 1 ? dynamic_cast<SinglePlayScene*>(scene->getChildren()[0]) : nullptr;
+    }
+    static GameOverLayer* panelOf(SinglePlayScene* play) {
+        for (engine::Node* child : play->getChildren())
+            if (auto* panel = dynamic_cast<GameOverLayer*>(child)) return panel;
+        return nullptr;
+    }
+    static std::vector<std::string> panelTexts(GameOverLayer* panel) {
+        std::vector<std::string> texts;
+        for (engine::Node* child : panel->getPanel()->getChildren())
+            if (auto* label = dynamic_cast<engine::Label*>(child)) texts.push_back(label->getString());
+        return texts;
+    }
+    static bool contains(const std::vector<std::string>& texts, const std::string& text) {
+        for (const std::string& t : texts)
+            if (t == text) return true;
+        return false;
+    }
+    // The running scene is the launch menu, tagged as the main menu.
+    void expectMenu(const char* when) {
+        engine::Scene* scene = harness->runningScene();
+        ASSERT_NE(scene, nullptr) << when;
+        EXPECT_EQ(scene->getTag(), PlayScene::kMenuSceneTag) << when;
+        ASSERT_EQ(scene->getChildrenCount(), 1u) << when;
+        EXPECT_NE(dynamic_cast<LaunchMenu*>(scene->getChildren()[0]), nullptr) << when;
+    }
+};
+
+TEST_F(SingleMatchTest, TheHudSitsAboveTheControlsAndFollowsTheWorld) {
+    SinglePlayScene* play = start(SinglePlayScene::kSingleTimed);
+    ASSERT_NE(play, nullptr);
+    PlayRank* hud = play->getPlayRank();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->getParent(), play);
+    EXPECT_EQ(hud->getLocalZOrder(), 100);
+    EXPECT_GT(hud->getLocalZOrder(), play->getControlBt()->getLocalZOrder());
+    EXPECT_GT(hud->getLocalZOrder(), play->getMap()->getLocalZOrder());
+
+    // Single play: no delay text, no dot, and the day-best panel keeps its placeholders.
+    EXPECT_FALSE(hud->getDelayLabel()->isVisible());
+    for (engine::Sprite* dot : {hud->getGreenDot(), hud->getYellowDot(), hud->getRedDot()})
+        EXPECT_FALSE(dot->isVisible());
+    EXPECT_EQ(hud->getLengthLabel()->getString(), "60");
+    EXPECT_EQ(hud->getDayBestNameLabel()->getString(), "......");
+    EXPECT_EQ(hud->getDayBestValueLabel()->getString(), "......");
+    EXPECT_EQ(hudtest::countdownText(hud), "05:00");
+
+    // The first frame already filled the board: eleven snakes, so every row holds a name and a mass,
+    // largest first.
+    int previous = 1 << 30;
+    for (const rankLabel& row : hud->getRows()) {
+        ASSERT_NE(row.name->getString(), "......");
+        const int mass = std::atoi(row.value->getString().c_str());
+        EXPECT_GE(mass, 60);
+        EXPECT_LE(mass, previous);
+        previous = mass;
+    }
+
+    // The player grows well past everyone: the length follows on the next frame, the board on the next
+    // one-second refresh, with the player's row on top in the highlight colour.
+    SingleSnake* player = play->getMap()->getPlayerSnake();
+    ASSERT_NE(player, nullptr);
+    player->_addMess(500);
+    harness->step();
+    EXPECT_EQ(hud->getLengthLabel()->getString(), std::to_string(player->_getMess()));
+    harness->advance(1.f);
+    ASSERT_NE(play->getMap()->getPlayerSnake(), nullptr) << "the player died within the first second";
+    const rankLabel& top = hud->getRows()[0];
+    EXPECT_EQ(top.name->getString(), kPlayerName);
+    EXPECT_EQ(top.name->getColor(), PlayRank::kOwnRowColor);
+    EXPECT_EQ(top.value->getColor(), PlayRank::kOwnRowColor);
+    for (size_t i = 1; i < hud->getRows().size(); ++i)
+        EXPECT_EQ(hud->getRows()[i].name->getColor(), PlayRank::kNormalColor) << i;
+    // 1.5 s of play rounds to two seconds gone.
+    harness->advance(0.5f - 1.f / 64);
+    EXPECT_EQ(hudtest::countdownText(hud), "04:58");
+}
+
+TEST_F(SingleMatchTest, AnEndlessMatchShowsNoCountdown) {
+    SinglePlayScene* play = start(SinglePlayScene::kSingleEndless);
+    ASSERT_NE(play, nullptr);
+    harness->advance(2.f);
+    EXPECT_EQ(hudtest::countdownText(play->getPlayRank()), "?????");
+}
+
+TEST_F(SingleMatchTest, FiveMinutesRunOutIntoThePanelAndBackToTheMenu) {
+    SinglePlayScene* play = start(SinglePlayScene::kSingleTimed);
+    ASSERT_NE(play, nullptr);
+    SingleMap* map = play->getMap();
+    PlayRank* hud = play->getPlayRank();
+    SingleSnake* player = map->getPlayerSnake();
+    ASSERT_NE(player, nullptr);
+    player->_addMess(240);
+    const int mass = player->_getMess();
+
+    // Only the clock jumps: the world moves by frame time, so the player is still on the field.
+    engine::Clock::advanceSeconds(300.4);
+    harness->step();
+    EXPECT_EQ(hudtest::countdownText(hud), "00:00");
+    ASSERT_FALSE(map->isPlayerOut()) << "300.4 s rounds to 300: the last second is still on";
+
+    engine::Clock::advanceSeconds(0.2);
+    harness->step();
+    EXPECT_TRUE(map->isPlayerOut());
+    EXPECT_EQ(map->getPlayerSnake(), nullptr);
+    EXPECT_EQ(map->getFinalMass(), mass);
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(hud->getDigitSprite(i)->isVisible()) << i;
+    EXPECT_EQ(panelOf(play), nullptr) << "the panel waits a second";
+
+    harness->advance(1.f);
+    GameOverLayer* panel = panelOf(play);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getLocalZOrder(), 1000);
+    EXPECT_EQ(panel->getMode(), SinglePlayScene::kSingleTimed);
+    const std::vector<std::string> texts = panelTexts(panel);
+    EXPECT_TRUE(contains(texts, std::to_string(mass)));
+    EXPECT_TRUE(contains(texts, GameOverLayer::percentText(mass, GameOverLayer::kSingleBestMass)));
+    // The robots stay on the field under the panel; the player is not among them.
+    EXPECT_FALSE(map->getSingleSnake().empty());
+    for (SingleSnake* snake : map->getSingleSnake()) EXPECT_NE(snake->getUserId(), kPlayerId);
+
+    harness->advance(6.f);
+    harness->step();
+    expectMenu("after the sixth tick");
+}
+
+TEST_F(SingleMatchTest, ThePlayersDeathBringsThePanelInEveryMode) {
+    for (int mode : {SinglePlayScene::kSingleEndless, SinglePlayScene::kSingleTimed}) {
+        SCOPED_TRACE(mode);
+        SinglePlayScene* play = start(mode);
+        ASSERT_NE(play, nullptr);
+        SingleMap* map = play->getMap();
+        std::vector<SingleSnake*>& snakes = map->getSingleSnake();
+        int index = -1;
+        for (size_t i = 0; i < snakes.size(); ++i)
+            if (snakes[i]->getUserId() == kPlayerId) index = static_cast<int>(i);
+        ASSERT_GE(index, 0);
+        map->snakeDie(index);
+        EXPECT_TRUE(map->isPlayerOut());
+        EXPECT_EQ(map->getFinalMass(), 60);
+        harness->advance(0.5f);
+        EXPECT_EQ(panelOf(play), nullptr);
+        harness->advance(0.5f);
+        GameOverLayer* panel = panelOf(play);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->getMode(), mode);
+        EXPECT_TRUE(contains(panelTexts(panel), "60"));
+        EXPECT_TRUE(contains(panelTexts(panel), "33%"));
+        // The world stopped: no robot is spawned into the gap the player left.
+        const size_t left = snakes.size();
+        harness->advance(1.f);
+        EXPECT_EQ(map->getSingleSnake().size(), left);
+    }
+}
+
+TEST_F(SingleMatchTest, ThePanelsButtonsLeaveAtOnce) {
+    struct Case {
+        const char* name;
+        size_t item;  // share 0, back 1, replay 2
+        int sceneTag;
+    };
+    const Case cases[] = {{"back", 1, PlayScene::kMenuSceneTag}, {"replay", 2, PlayScene::kMatchSceneTag}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SinglePlayScene* play = start(SinglePlayScene::kSingleEndless);
+        ASSERT_NE(play, nullptr);
+        auto* panel = GameOverLayer::create(SinglePlayScene::kSingleEndless, 300, 2, GameOverLayer::kSingleBestMass);
+        play->addChild(panel, 1000);
+        harness->step();
+        engine::Node* item = panel->getMenu()->getChildren()[c.item];
+        engine::Scene* before = harness->runningScene();
+        harness->tap(item->getParent()->convertToWorldSpace(item->getPosition()));
+        harness->step();
+        ASSERT_NE(harness->runningScene(), before);
+        EXPECT_EQ(harness->runningScene()->getTag(), c.sceneTag);
+    }
+}
+
+TEST_F(SingleMatchTest, ShareWritesTheScreenToShareDotPng) {
+    ASSERT_TRUE(harness->useBackend("offscreen"));
+    SinglePlayScene* play = start(SinglePlayScene::kSingleEndless);
+    ASSERT_NE(play, nullptr);
+    auto* panel = GameOverLayer::create(SinglePlayScene::kSingleEndless, 300, 2, GameOverLayer::kSingleBestMass);
+    play->addChild(panel, 1000);
+    harness->step();
+    panel->shareMenu(nullptr);
+    harness->step(2);
+    const std::string file = harness->writablePath() + GameOverLayer::kShareFile;
+    ASSERT_TRUE(engine::FileUtils::getInstance()->isFileExist(file));
+    std::string bytes = engine::FileUtils::getInstance()->getStringFromFile(file);
+    engine::Image image;
+    ASSERT_TRUE(image.initWithBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_EQ(image.width(), 1280);
+    EXPECT_EQ(image.height(), 720);
+}
+
+TEST_F(SingleMatchTest, TheLaunchMenuCardsStartTheirModes) {
+    struct Case {
+        const char* name;
+        engine::MenuItem* (LaunchMenu::*card)() const;
+        int roomType;
+    };
+    const Case cases[] = {{"endless", &LaunchMenu::getEndlessItem, SinglePlayScene::kSingleEndless},
+                          {"timed", &LaunchMenu::getTimedItem, SinglePlayScene::kSingleTimed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Scene* scene = LaunchMenu::createScene();
+        scene->setTag(PlayScene::kMenuSceneTag);
+        harness->runScene(scene);
+        auto* menu = dynamic_cast<LaunchMenu*>(scene->getChildren()[0]);
+        ASSERT_NE(menu, nullptr);
+        engine::MenuItem* card = (menu->*c.card)();
+        ASSERT_NE(card, nullptr);
+        // The card is its picture, not an empty stand-in.
+        EXPECT_GT(card->getContentSize().width, 100.f);
+        harness->tap(card->getParent()->convertToWorldSpace(card->getPosition()));
+        harness->step();
+        engine::Scene* next = harness->runningScene();
+        ASSERT_NE(next, scene);
+        EXPECT_EQ(next->getTag(), PlayScene::kMatchSceneTag);
+        ASSERT_EQ(next->getChildrenCount(), 1u);
+        auto* play = dynamic_cast<SinglePlayScene*>(next->getChildren()[0]);
+        ASSERT_NE(play, nullptr);
+        EXPECT_EQ(play->getMap()->getRoomType(), c.roomType);
+    }
+}
+
+}  // namespace
