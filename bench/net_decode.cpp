@@ -2,8 +2,15 @@
 // points each, cut out of a read buffer by GameMsgDecoder, against parsing the same payloads with the
 // message library alone. The framing cost (header, registry lookup, GameMessage, queue, buffer upkeep)
 // should stay within 10% of the raw parse. Argument: frames arriving in one read.
+//
+// Both sides parse the same sixteen payloads in the same order, each into a fresh message that is freed
+// before the next read, and both check required fields. The decoder allocates a message's parts on a
+// per-frame arena, so the like-for-like baseline (BM_RawParseArena) parses into a fresh arena too;
+// BM_RawParse, a fresh heap message per payload, shows what plain use of the message library costs.
 #include <benchmark/benchmark.h>
+#include <google/protobuf/arena.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -88,6 +95,22 @@ void BM_RawParse(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * perRead * int64_t(payloads().payloads[0].size()));
 }
 
+void BM_RawParseArena(benchmark::State& state) {
+    const int perRead = static_cast<int>(state.range(0));
+    int next = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < perRead; ++i) {
+            const std::string& payload = payloads().payloads[next++ % kDistinctFrames];
+            google::protobuf::Arena arena;
+            auto* move = google::protobuf::Arena::CreateMessage<Snake::BroadMove>(&arena);
+            const bool ok = move->ParseFromArray(payload.data(), static_cast<int>(payload.size()));
+            benchmark::DoNotOptimize(ok);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * perRead);
+    state.SetBytesProcessed(state.iterations() * perRead * int64_t(payloads().payloads[0].size()));
+}
+
 void BM_GameMsgDecoder(benchmark::State& state) {
     const int perRead = static_cast<int>(state.range(0));
     std::vector<std::string> reads;
@@ -113,9 +136,13 @@ void BM_GameMsgDecoder(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RawParse)->Arg(1)->Arg(4)->Arg(16);
+BENCHMARK(BM_RawParseArena)->Arg(1)->Arg(4)->Arg(16);
 BENCHMARK(BM_GameMsgDecoder)->Arg(1)->Arg(4)->Arg(16);
 
-// Prints, after the usual table, the decoder's time per frame relative to the raw parse.
+// Prints, after the usual table, the decoder's time per frame relative to each raw parse. With
+// --benchmark_repetitions each row uses its fastest repetition: other work on the machine only ever slows
+// a run down, so the fastest is the closest to the code's own cost. On a busy machine also add
+// --benchmark_enable_random_interleaving, so that a change of load hits every row alike.
 class OverheadReporter : public benchmark::ConsoleReporter {
 public:
     OverheadReporter() : ConsoleReporter(OO_Tabular) {}
@@ -123,25 +150,39 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-            const std::string name = run.benchmark_name();
             const auto items = run.counters.find("items_per_second");
             if (items == run.counters.end()) continue;
-            _framesPerSecond[name] = items->second.value;
+            _framesPerSecond[run.benchmark_name()].push_back(items->second.value);
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (const char* arg : {"1", "4", "16"}) {
-            const auto raw = _framesPerSecond.find(std::string("BM_RawParse/") + arg);
-            const auto framed = _framesPerSecond.find(std::string("BM_GameMsgDecoder/") + arg);
-            if (raw == _framesPerSecond.end() || framed == _framesPerSecond.end()) continue;
-            printf("%2s frame(s) per read: decoder %.0f frames/s, raw parse %.0f frames/s, framing overhead %+.1f%%\n",
-                   arg, framed->second, raw->second, (raw->second / framed->second - 1.0) * 100.0);
+            const double framed = fastest(std::string("BM_GameMsgDecoder/") + arg);
+            const double arena = fastest(std::string("BM_RawParseArena/") + arg);
+            const double heap = fastest(std::string("BM_RawParse/") + arg);
+            if (framed <= 0) continue;
+            printf("%2s frame(s) per read: decoder %.0f frames/s", arg, framed);
+            if (arena > 0) {
+                printf(", raw parse on an arena %.0f frames/s, framing overhead %+.1f%%", arena,
+                       (arena / framed - 1.0) * 100.0);
+            }
+            if (heap > 0) {
+                printf(" (raw parse on the heap %.0f frames/s, decoder %+.1f%% against it)", heap,
+                       (heap / framed - 1.0) * 100.0);
+            }
+            printf("\n");
         }
     }
 
 private:
-    std::map<std::string, double> _framesPerSecond;
+    double fastest(const std::string& name) const {
+        const auto found = _framesPerSecond.find(name);
+        if (found == _framesPerSecond.end() || found->second.empty()) return 0;
+        return *std::max_element(found->second.begin(), found->second.end());
+    }
+
+    std::map<std::string, std::vector<double>> _framesPerSecond;
 };
 
 }  // namespace

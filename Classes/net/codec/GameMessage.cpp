@@ -6,9 +6,8 @@
 #include "SnakeProtoFactory.h"
 #include "SocketBuffer.h"
 
-GameMessage::~GameMessage() {
-    for (google::protobuf::Message* msg : _msgs) delete msg;
-}
+// The messages go with the arena that holds them.
+GameMessage::~GameMessage() = default;
 
 google::protobuf::Message* GameMessage::getMsg(int index) const {
     if (index < 0 || index >= getMsgCount()) return nullptr;
@@ -21,15 +20,17 @@ int GameMessage::parseFromBuffer(SocketBuffer* buffer) {
     _cmdId = header.cmdId;
     if (!FrameHeader::isValidLength(header.length) || header.length > buffer->getLength()) return 1;
 
-    google::protobuf::Message* msg = SnakeProtoFactory::getInstance()->create(_cmdId);
-    if (!msg) return 1;
+    const SnakeProtoFactory* factory = SnakeProtoFactory::getInstance();
+    if (!factory->getPrototype(_cmdId)) return 1;
+    _arena.emplace();
+    google::protobuf::Message* msg = factory->create(_cmdId, &*_arena);
     // A message lacking a required field is dropped as a whole. Checked here rather than by ParseFromArray,
     // which would also write a log line for every such frame a peer cares to send.
     const char* payload = buffer->getData() + FrameHeader::kSize;
     if (msg->ParsePartialFromArray(payload, header.length - FrameHeader::kSize) && msg->IsInitialized()) {
         _msgs.push_back(msg);
     } else {
-        delete msg;
+        _arena.reset();
     }
     return 1;
 }

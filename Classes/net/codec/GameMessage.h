@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include <google/protobuf/arena.h>
 
 #include "SocketMsg.h"
 
@@ -25,7 +28,7 @@ public:
 
     uint16_t getCmdId() const { return _cmdId; }
     int getMsgCount() const { return static_cast<int>(_msgs.size()); }
-    // Owned by this object; null when index is out of range.
+    // Owned by this object (it lives exactly as long); null when index is out of range.
     google::protobuf::Message* getMsg(int index) const;
 
     // Fills this object from the complete frame at the front of buffer, which it leaves as it is.
@@ -34,5 +37,10 @@ public:
 
 private:
     uint16_t _cmdId = 0;
-    std::vector<google::protobuf::Message*> _msgs;  // zero or one entries
+    // Holds the parsed message with all its parts. A room broadcast is a thousand small objects (every
+    // point of every snake); taking them from a few blocks instead of one heap allocation each is what
+    // keeps a burst of frames cut from one read as cheap per frame as parsing a single one, and frees
+    // them all at once when the handler is done. Created only when there is a payload to parse.
+    std::optional<google::protobuf::Arena> _arena;
+    std::vector<google::protobuf::Message*> _msgs;  // zero or one entries, owned by _arena
 };

@@ -16,9 +16,11 @@ void SnakeProtoFactory::regProtoMsg(uint16_t id, const google::protobuf::Message
     _prototypes[id] = prototype;
 }
 
-google::protobuf::Message* SnakeProtoFactory::create(uint16_t id) const {
+google::protobuf::Message* SnakeProtoFactory::create(uint16_t id) const { return create(id, nullptr); }
+
+google::protobuf::Message* SnakeProtoFactory::create(uint16_t id, google::protobuf::Arena* arena) const {
     const google::protobuf::Message* prototype = getPrototype(id);
-    return prototype ? prototype->New() : nullptr;
+    return prototype ? prototype->New(arena) : nullptr;
 }
 
 const google::protobuf::Message* SnakeProtoFactory::getPrototype(uint16_t id) const {

@@ -7,6 +7,7 @@
 
 namespace google {
 namespace protobuf {
+class Arena;
 class Message;
 }
 }  // namespace google
@@ -19,6 +20,8 @@ public:
     void regProtoMsg(uint16_t id, const google::protobuf::Message* prototype);
     // A new, empty message of the type registered for id, owned by the caller; null when id is unknown.
     google::protobuf::Message* create(uint16_t id) const;
+    // The same, allocated on arena and owned by it (arena null: on the heap, owned by the caller).
+    google::protobuf::Message* create(uint16_t id, google::protobuf::Arena* arena) const;
     // The registered prototype of id, or null.
     const google::protobuf::Message* getPrototype(uint16_t id) const;
 
