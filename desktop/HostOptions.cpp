@@ -42,20 +42,32 @@ const std::vector<std::string>& playModes() {
     return modes;
 }
 
+namespace {
+// "a, b, c": the modes as help and errors list them.
+std::string playModeList() {
+    std::string list;
+    for (const std::string& mode : playModes()) list += (list.empty() ? "" : ", ") + mode;
+    return list;
+}
+}  // namespace
+
 std::string hostUsage() {
     return "usage: snake [options]\n"
            "  --headless                 no window: draw into the offscreen software renderer\n"
+           "                             (no display needed)\n"
            "  --no-render                do not draw at all (simulations, benchmarks)\n"
            "  --frames N                 stop after N frames and print a one-line JSON summary\n"
            "  --fixed-dt SECONDS         advance the clock by exactly this per frame\n"
            "                             (default with --headless or --no-render: 1/60)\n"
-           "  --play MODE                start a match at once: single-endless, single-timed,\n"
-           "                             online-endless, online-timed, sport\n"
-           "  --autoplay                 steer the player's snake with the autopilot\n"
+           "  --play MODE                skip the lobby and start a match: one of\n"
+           "                             " + playModeList() + "\n"
+           "  --autoplay                 steer the player's snake with an autopilot that drives\n"
+           "                             the joystick by touches\n"
            "  --screenshot FILE[:FRAME]  write that frame (default: the last) as a PNG\n"
-           "  --data-dir DIR             the writable directory (default: the user's data directory)\n"
+           "  --data-dir DIR             the writable directory (default: the user's data\n"
+           "                             directory for the game)\n"
            "  --server HOST:PORT         the lobby server\n"
-           "  --resources DIR            the asset tree\n"
+           "  --resources DIR            the asset tree (default: the built one)\n"
            "  --help                     this text\n";
 }
 
@@ -130,8 +142,7 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             if (!takeValue("a mode")) return false;
             const auto& modes = playModes();
             if (std::find(modes.begin(), modes.end(), value) == modes.end()) {
-                error = "--play needs one of single-endless, single-timed, online-endless, online-timed, sport; not \"" +
-                        value + "\"";
+                error = "--play needs one of " + playModeList() + "; not \"" + value + "\"";
                 return false;
             }
             options.playMode = value;

@@ -14,7 +14,9 @@
 #include "DesktopHost.h"
 #include "EngineHarness.h"
 #include "HostOptions.h"
+#include "engine/base/Clock.h"
 #include "engine/base/RunSummary.h"
+#include "engine/scene/Scheduler.h"
 #include "engine/scene/Director.h"
 
 using desktop::HostOptions;
@@ -116,6 +118,37 @@ TEST(HostOptionsTest, InvalidCommandLinesAreRefusedWithAReason) {
     }
 }
 
+TEST(HostOptionsTest, HelpNamesEveryOptionWithItsArgument) {
+    const std::string help = desktop::hostUsage();
+    // Each option with the name of its argument, as a reader of the help meets it.
+    const char* const options[] = {
+        "--headless ",       "--no-render ",         "--frames N ",                 "--fixed-dt SECONDS ",
+        "--play MODE ",      "--autoplay ",          "--screenshot FILE[:FRAME] ",  "--data-dir DIR ",
+        "--server HOST:PORT ", "--resources DIR ",   "--help ",
+    };
+    for (const char* option : options) {
+        EXPECT_NE(help.find(std::string("  ") + option), std::string::npos) << option;
+    }
+    for (const std::string& mode : desktop::playModes()) EXPECT_NE(help.find(mode), std::string::npos) << mode;
+    // Every option the help lists is one the program takes.
+    size_t at = 0;
+    while ((at = help.find("  --", at)) != std::string::npos) {
+        size_t end = help.find_first_of(" \n", at + 2);
+        std::string option = help.substr(at + 2, end - at - 2);
+        std::vector<std::string> args{option};
+        if (option == "--frames") args.push_back("5");
+        if (option == "--fixed-dt") args.push_back("0.02");
+        if (option == "--play") args.push_back(desktop::playModes()[0]);
+        if (option == "--screenshot") args.push_back("shot.png");
+        if (option == "--data-dir" || option == "--resources") args.push_back("dir");
+        if (option == "--server") args.push_back("127.0.0.1:9000");
+        HostOptions o;
+        std::string error;
+        EXPECT_TRUE(parse(args, o, error)) << option << ": " << error;
+        at = end;
+    }
+}
+
 TEST_F(EngineTest, TheHostRunsSixHundredFramesAndSummarisesThem) {
     HostOptions options;
     std::string error;
@@ -139,15 +172,46 @@ TEST_F(EngineTest, TheHostRunsSixHundredFramesAndSummarisesThem) {
     EXPECT_EQ(doc["food"].GetInt(), 1000);
 }
 
+TEST_F(EngineTest, TheHostStopsWhenTheGameEndsAndAdvancesTimeByTheFixedStep) {
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({"--no-render", "--frames", "600", "--fixed-dt", "0.02", "--data-dir",
+                       harness->writablePath() + "data"},
+                      options, error));
+    engine::Director* director = harness->director();
+    int watcher = 0;
+    int frames = 0;
+    double gameSeconds = 0.0;
+    int64_t clockAtFirstFrame = 0;
+    director->getScheduler()->schedule(
+        [&](float dt) {
+            if (frames++ == 0) clockAtFirstFrame = engine::Clock::nowUs();
+            gameSeconds += dt;
+            if (frames == 50) director->end();
+        },
+        &watcher, 0.f, false, "watch");
+    desktop::DesktopHost host(options);
+    std::ostringstream out;
+    ASSERT_EQ(host.run(out), 0);
+    EXPECT_EQ(frames, 50);
+    EXPECT_EQ(host.frameTimesUs().size(), 50u) << "the loop stops on the frame the game ended";
+    EXPECT_NEAR(gameSeconds, 50 * 0.02, 1e-4);
+    EXPECT_EQ(engine::Clock::nowUs() - clockAtFirstFrame, 49 * 20000) << "the engine clock moves one step a frame";
+    std::string text = out.str();
+    ASSERT_FALSE(text.empty());
+    expectSummary(text.substr(0, text.size() - 1), 50, desktop::DesktopHost::kDefaultSceneTag);
+}
+
 TEST(SnakeProgramTest, RunsHeadlessAndPrintsOneSummaryLine) {
     std::string pattern = (std::filesystem::temp_directory_path() / "snake-host-XXXXXX").string();
     ASSERT_NE(::mkdtemp(&pattern[0]), nullptr);
-    ProgramRun run = runProgram({"--no-render", "--frames", "600", "--fixed-dt", "0.0166667", "--data-dir", pattern});
+    const std::string dataDir = pattern + "/data";
+    ProgramRun run = runProgram({"--no-render", "--frames", "600", "--fixed-dt", "0.0166667", "--data-dir", dataDir});
     EXPECT_EQ(run.status, 0);
     ASSERT_FALSE(run.out.empty());
     EXPECT_EQ(run.out.find('\n'), run.out.size() - 1);
     expectSummary(run.out.substr(0, run.out.size() - 1), 600, -1);
-    EXPECT_TRUE(std::filesystem::exists(pattern + "/")) << "the data directory is used";
+    EXPECT_TRUE(std::filesystem::is_directory(dataDir)) << "the data directory is made and used";
     std::filesystem::remove_all(pattern);
 
     ProgramRun bad = runProgram({"--frames", "-3"});
