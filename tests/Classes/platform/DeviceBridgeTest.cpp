@@ -226,8 +226,10 @@ protected:
     void SetUp() override {
         DeviceBridge::SetUp();
         desktop::DesktopPlatform::install([this] { ++restarts; });
-        char pattern[] = "/tmp/snake-outside-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        // A sibling of the writable directory, so that "<writable>/../<name>" names it exactly.
+        std::string pattern =
+            (fs::path(writable()).parent_path().parent_path() / "snake-outside-XXXXXX").string();
+        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
         outside = pattern;
         std::ofstream(outside + "/keep.txt") << "not the game's";
     }
@@ -283,9 +285,12 @@ TEST_F(DesktopMethods, DeleteDirectoryRemovesAnUpdateDirectory) {
 TEST_F(DesktopMethods, DeleteDirectoryRefusesPathsOutsideTheGame) {
     fs::create_directories(writable() + "inner");
     fs::create_symlink(outside, writable() + "inner/link");
+    const std::string name = fs::path(outside).filename().string();
     const std::vector<std::string> refused = {
         outside,
-        writable() + "../" + fs::path(outside).filename().string(),
+        writable() + "../" + name,
+        writable() + "inner/../../" + name,  // climbs out from below
+        writable() + "inner/..",             // back to the root itself
         writable() + "inner/link",  // a link inside that leads out
         writable(),                 // the root itself is not an update directory
         writable() + ".",
@@ -300,6 +305,16 @@ TEST_F(DesktopMethods, DeleteDirectoryRefusesPathsOutsideTheGame) {
         EXPECT_TRUE(harness->logContains("refusing to delete")) << path;
     }
     EXPECT_TRUE(fs::is_directory(writable() + "inner"));
+}
+
+TEST_F(DesktopMethods, DeleteDirectoryResolvesDotDotBeforeDeciding) {
+    // ".." that stays inside the game's directories is an ordinary path inside them.
+    fs::create_directories(writable() + "inner");
+    fs::create_directories(writable() + "updates/old");
+    PhoneUtils::deleteDirectory(writable() + "inner/../updates");
+    EXPECT_FALSE(fs::exists(writable() + "updates"));
+    EXPECT_TRUE(fs::is_directory(writable() + "inner"));
+    EXPECT_FALSE(harness->logContains("refusing to delete"));
 }
 
 TEST_F(DesktopMethods, RestartAndTheUnofferedMethods) {
