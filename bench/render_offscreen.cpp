@@ -1,12 +1,14 @@
 // One offscreen frame at 1280 x 720: 2,000 sprites from one sheet (a field of food) and 50 labels, drawn
-// by the software rasteriser. Reports the median milliseconds per frame and the draw batches per frame.
+// by the software rasteriser. Reports the median milliseconds per frame and the draw batches per frame, with
+// the rasteriser's default threads and with one thread (argument 1), which shows what the inner loops alone
+// are worth.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <vector>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/render/Image.h"
 #include "engine/render/Label.h"
+#include "engine/render/RasterThreadPool.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
@@ -63,9 +66,17 @@ std::string writeSheet(const std::string& dir) {
 }
 
 void BM_OffscreenFrame(benchmark::State& state) {
+    RasterThreadPool& pool = RasterThreadPool::shared();
+    // The pool's own count comes back however this run ends.
+    struct Restore {
+        RasterThreadPool& pool;
+        int threads;
+        ~Restore() { pool.setThreadCount(threads); }
+    } restore{pool, pool.threadCount()};
+    if (state.range(0) > 0) pool.setThreadCount(static_cast<int>(state.range(0)));
     std::string templ = (std::filesystem::temp_directory_path() / "bench_render_XXXXXX").string();
-        std::vector<char> pattern(templ.begin(), templ.end());
-        pattern.push_back('\0');
+    std::vector<char> pattern(templ.begin(), templ.end());
+    pattern.push_back('\0');
     if (!mkdtemp(pattern.data())) {
         state.SkipWithError("no temporary directory");
         return;
@@ -123,6 +134,7 @@ void BM_OffscreenFrame(benchmark::State& state) {
     state.counters["batches_per_frame"] = static_cast<double>(batches);
     state.counters["sprites"] = kSprites;
     state.counters["labels"] = kLabels;
+    state.counters["threads"] = pool.threadCount();
 
     director->reset();
     SpriteFrameCache::getInstance().removeSpriteFrames();
@@ -131,7 +143,8 @@ void BM_OffscreenFrame(benchmark::State& state) {
     std::filesystem::remove_all(dir, ignored);
 }
 
-BENCHMARK(BM_OffscreenFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// 0: the rasteriser's default thread count; 1: everything on the calling thread.
+BENCHMARK(BM_OffscreenFrame)->ArgName("threads")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/render/RasterThreadPool.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -453,22 +454,26 @@ void drawPolygon(Image& target, const Vertex* const* corners, int cornerCount, c
     }
 }
 
-}  // namespace
-
-void SoftwareRasterizer::clear(Image& target, const Color4B& color) {
-    uint8_t px[4] = {static_cast<uint8_t>(mul255(color.r, color.a)), static_cast<uint8_t>(mul255(color.g, color.a)),
-                     static_cast<uint8_t>(mul255(color.b, color.a)), color.a};
-    std::vector<uint8_t>& pixels = target.pixels();
-    if (px[0] == px[1] && px[1] == px[2] && px[2] == px[3]) {
-        std::memset(pixels.data(), px[0], pixels.size());
+// Fills rows [y0, y1) with one premultiplied pixel.
+void fillRows(Image& target, const Color4B& color, int y0, int y1) {
+    const uint32_t pixel = mul255(color.r, color.a) | (mul255(color.g, color.a) << 8) | (mul255(color.b, color.a) << 16) |
+                           (static_cast<uint32_t>(color.a) << 24);
+    const size_t width = static_cast<size_t>(target.width());
+    uint8_t* begin = target.pixels().data() + width * 4 * static_cast<size_t>(y0);
+    const size_t count = width * static_cast<size_t>(y1 - y0);
+    if ((pixel & 0xffu) == (pixel >> 8 & 0xffu) && (pixel & 0xffu) == (pixel >> 16 & 0xffu) && (pixel & 0xffu) == pixel >> 24) {
+        std::memset(begin, static_cast<int>(pixel & 0xffu), count * 4);
         return;
     }
-    for (size_t i = 0; i + 3 < pixels.size(); i += 4) std::memcpy(&pixels[i], px, 4);
+    // The first row pixel by pixel, the others copied from it a row at a time.
+    for (size_t x = 0; x < width; ++x) std::memcpy(begin + x * 4, &pixel, 4);
+    for (size_t i = width; i < count; i += width) std::memcpy(begin + i * 4, begin, width * 4);
 }
 
-void SoftwareRasterizer::drawQuad(Image& target, const Quad& quad, const Texture2D* texture, const BlendFunc& blend,
-                                  const Rect* clip) {
-    int x0 = 0, y0 = 0, x1 = target.width(), y1 = target.height();
+// Draws the quad's pixels in rows [rowBegin, rowEnd) only.
+void drawQuadRows(Image& target, const Quad& quad, const Texture2D* texture, const BlendFunc& blend, const Rect* clip,
+                  int rowBegin, int rowEnd) {
+    int x0 = 0, y0 = rowBegin, x1 = target.width(), y1 = rowEnd;
     if (clip) {
         x0 = std::max(x0, static_cast<int>(std::lround(clip->minX())));
         y0 = std::max(y0, static_cast<int>(std::lround(clip->minY())));
@@ -476,6 +481,10 @@ void SoftwareRasterizer::drawQuad(Image& target, const Quad& quad, const Texture
         y1 = std::min(y1, static_cast<int>(std::lround(clip->maxY())));
     }
     if (x0 >= x1 || y0 >= y1) return;
+    // Rows outside the quad's height: nothing to set up (a band of a frame sees most quads only this way).
+    float top = std::min(std::min(quad.tl.y, quad.bl.y), std::min(quad.tr.y, quad.br.y));
+    float bottom = std::max(std::max(quad.tl.y, quad.bl.y), std::max(quad.tr.y, quad.br.y));
+    if (!(bottom + 0.5f >= static_cast<float>(y0) && top - 0.5f <= static_cast<float>(y1))) return;
     Sampler sampler;
     const Sampler* samplerPtr = nullptr;
     bool linear = false;
@@ -517,13 +526,51 @@ void SoftwareRasterizer::drawQuad(Image& target, const Quad& quad, const Texture
     drawPolygon(target, second, 3, samplerPtr, linear, blend, x0, y0, x1, y1);
 }
 
-void SoftwareRasterizer::draw(Image& target, const DrawList& list) {
+void drawRows(Image& target, const DrawList& list, int rowBegin, int rowEnd) {
     const std::vector<Quad>& quads = list.quads();
     for (const DrawBatch& batch : list.batches()) {
         const Rect* clip = batch.clip >= 0 ? &list.clips()[static_cast<size_t>(batch.clip)] : nullptr;
         for (size_t i = 0; i < batch.quadCount; ++i)
-            drawQuad(target, quads[batch.firstQuad + i], batch.texture, batch.blend, clip);
+            drawQuadRows(target, quads[batch.firstQuad + i], batch.texture, batch.blend, clip, rowBegin, rowEnd);
     }
+}
+
+// Rows per band: a band of a wide frame stays in one core's cache while every quad of the list crosses it,
+// and there are enough bands for the threads to share a frame evenly.
+constexpr int kBandRows = 32;
+// Below this many pixels a picture (a small render texture, a test's screen) is drawn on the caller alone:
+// handing it to other threads would cost more than it saves.
+constexpr size_t kMinBandedPixels = 256 * 256;
+
+// Clears (when asked) and draws the list, band by band, on the shared pool.
+void drawBanded(Image& target, const DrawList& list, const Color4B* clearColor) {
+    if (target.empty()) return;
+    const int height = target.height();
+    const bool banded = static_cast<size_t>(target.width()) * static_cast<size_t>(height) >= kMinBandedPixels;
+    const int bandRows = banded ? kBandRows : height;
+    const int bands = (height + bandRows - 1) / bandRows;
+    RasterThreadPool::shared().run(bands, [&](int band) {
+        int y0 = band * bandRows, y1 = std::min(height, y0 + bandRows);
+        if (clearColor) fillRows(target, *clearColor, y0, y1);
+        drawRows(target, list, y0, y1);
+    });
+}
+
+}  // namespace
+
+void SoftwareRasterizer::clear(Image& target, const Color4B& color) {
+    if (!target.empty()) fillRows(target, color, 0, target.height());
+}
+
+void SoftwareRasterizer::drawQuad(Image& target, const Quad& quad, const Texture2D* texture, const BlendFunc& blend,
+                                  const Rect* clip) {
+    drawQuadRows(target, quad, texture, blend, clip, 0, target.height());
+}
+
+void SoftwareRasterizer::draw(Image& target, const DrawList& list) { drawBanded(target, list, nullptr); }
+
+void SoftwareRasterizer::clearAndDraw(Image& target, const Color4B& clearColor, const DrawList& list) {
+    drawBanded(target, list, &clearColor);
 }
 
 }  // namespace engine

@@ -14,8 +14,11 @@ class SoftwareRasterizer {
 public:
     // Fills the picture with a straight-alpha colour (stored premultiplied).
     static void clear(Image& target, const Color4B& color);
-    // Draws every batch in order. Vertices are in the target's pixels, y down.
+    // Draws every batch in order. Vertices are in the target's pixels, y down. A large picture is drawn in
+    // bands of rows shared by a few threads; every pixel comes out the same as drawn on one.
     static void draw(Image& target, const DrawList& list);
+    // clear() then draw(), with each band cleared just before it is drawn, while its rows are in cache.
+    static void clearAndDraw(Image& target, const Color4B& clearColor, const DrawList& list);
     static void drawQuad(Image& target, const Quad& quad, const Texture2D* texture, const BlendFunc& blend,
                          const Rect* clip);
 };

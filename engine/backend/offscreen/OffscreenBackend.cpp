@@ -19,14 +19,12 @@ Size OffscreenBackend::screenSize() const {
 
 void OffscreenBackend::render(const DrawList& list, const Color4B& clearColor) {
     if (_frame.empty()) return;
-    SoftwareRasterizer::clear(_frame, clearColor);
-    SoftwareRasterizer::draw(_frame, list);
+    SoftwareRasterizer::clearAndDraw(_frame, clearColor, list);
 }
 
 bool OffscreenBackend::renderToTexture(Texture2D* target, const DrawList& list, const Color4B& clearColor) {
     if (!target || target->image().empty()) return false;
-    SoftwareRasterizer::clear(target->mutableImage(), clearColor);
-    SoftwareRasterizer::draw(target->mutableImage(), list);
+    SoftwareRasterizer::clearAndDraw(target->mutableImage(), clearColor, list);
     target->pixelsChanged();
     return true;
 }

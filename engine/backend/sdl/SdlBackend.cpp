@@ -275,8 +275,7 @@ void SdlBackend::render(const DrawList& list, const Color4B& clearColor) {
 
 bool SdlBackend::renderToTexture(Texture2D* target, const DrawList& list, const Color4B& clearColor) {
     if (!target || target->image().empty()) return false;
-    SoftwareRasterizer::clear(target->mutableImage(), clearColor);
-    SoftwareRasterizer::draw(target->mutableImage(), list);
+    SoftwareRasterizer::clearAndDraw(target->mutableImage(), clearColor, list);
     target->pixelsChanged();
     return true;
 }
@@ -284,8 +283,7 @@ bool SdlBackend::renderToTexture(Texture2D* target, const DrawList& list, const 
 bool SdlBackend::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     if (!_renderer || _width <= 0 || _height <= 0) return false;
     Image frame(_width, _height);
-    SoftwareRasterizer::clear(frame, _lastClear);
-    SoftwareRasterizer::draw(frame, _lastList);
+    SoftwareRasterizer::clearAndDraw(frame, _lastClear, _lastList);
     rgba = frame.straightRGBA();
     width = _width;
     height = _height;

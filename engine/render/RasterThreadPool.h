@@ -1,0 +1,60 @@
+// A few threads that help the software rasteriser fill one frame: the frame is cut into bands of rows and
+// each band is drawn by whichever thread takes it next. The workers only ever read the draw list and the
+// textures and write their own rows of the target, while the calling thread waits, so nothing of the game
+// runs off the main thread.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+class RasterThreadPool {
+public:
+    // The pool the rasteriser shares; its threads start the first time a job needs them.
+    static RasterThreadPool& shared();
+
+    RasterThreadPool() = default;
+    ~RasterThreadPool();
+    RasterThreadPool(const RasterThreadPool&) = delete;
+    RasterThreadPool& operator=(const RasterThreadPool&) = delete;
+
+    // Runs job(0) … job(count - 1), each exactly once, on the pool and on the calling thread, and returns
+    // when all have finished. Jobs must not depend on one another's order.
+    void run(int count, const std::function<void(int)>& job);
+
+    // Threads that share a job, the caller included; 1 draws everything on the caller. The default is the
+    // machine's cores, at most kMaxThreads.
+    int threadCount() const { return _threadCount; }
+    void setThreadCount(int count);
+
+    static constexpr int kMaxThreads = 8;
+
+private:
+    void startWorkers();
+    void stopWorkers();
+    void workerLoop();
+    // Takes and runs jobs of the current generation until none are left.
+    void drain();
+
+    int _threadCount = defaultThreadCount();
+    static int defaultThreadCount();
+
+    std::mutex _runMutex;  // one job at a time, should two threads ever draw at once
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::condition_variable _finished;
+    std::vector<std::thread> _workers;
+    bool _stopping = false;
+    uint64_t _generation = 0;           // bumped for every job, so a worker sees each one once
+    const std::function<void(int)>* _job = nullptr;
+    int _count = 0;
+    int _next = 0;                      // the next job index to hand out
+    int _busy = 0;                      // workers inside the current generation
+};
+
+}  // namespace engine

@@ -1,0 +1,160 @@
+// The software rasteriser's frame split: a large picture is drawn in bands of rows on the shared thread
+// pool, and must come out byte for byte as the same quads drawn one by one over the whole picture.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Image.h"
+#include "engine/render/RasterThreadPool.h"
+#include "engine/render/SoftwareRasterizer.h"
+#include "engine/render/Texture2D.h"
+
+using namespace engine;
+
+namespace {
+
+// Large enough to be split into bands; an odd height so the last band is a short one.
+constexpr int kWidth = 613;
+constexpr int kHeight = 421;
+
+// A 64 x 64 premultiplied picture with a colour ramp: opaque out to its edges, so that a row lost at a
+// quad's border shows, with a soft transparent hole in the middle for the skipping of empty texels.
+RefPtr<Texture2D> rampTexture(bool repeat) {
+    RefPtr<Texture2D> texture = Texture2D::create(64, 64);
+    std::vector<uint8_t>& px = texture->mutableImage().pixels();
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            float d = std::hypot(x - 31.5f, y - 31.5f);
+            int a = d < 10.f ? 0 : (d < 16.f ? static_cast<int>((d - 10.f) * 42.f) : 255);
+            uint8_t* p = &px[static_cast<size_t>((y * 64 + x) * 4)];
+            p[0] = static_cast<uint8_t>((x * 4) * a / 255);
+            p[1] = static_cast<uint8_t>((y * 4) * a / 255);
+            p[2] = static_cast<uint8_t>(128 * a / 255);
+            p[3] = static_cast<uint8_t>(a);
+        }
+    Texture2D::TexParams params;
+    params.repeatS = params.repeatT = repeat;
+    texture->setTexParameters(params);
+    texture->pixelsChanged();
+    return texture;
+}
+
+// A quad of side `size` centred at (cx, cy), turned by `angle`, showing [u0, u1] x [v0, v1] of the texture.
+Quad turnedQuad(float cx, float cy, float size, float angle, float u0, float v0, float u1, float v1, Color4B color) {
+    float c = std::cos(angle) * size / 2, s = std::sin(angle) * size / 2;
+    auto corner = [&](float kx, float ky, float u, float v) {
+        Vertex vertex;
+        vertex.x = cx + kx * c - ky * s;
+        vertex.y = cy + kx * s + ky * c;
+        vertex.u = u;
+        vertex.v = v;
+        vertex.color = color;
+        return vertex;
+    };
+    return Quad{corner(-1, -1, u0, v0), corner(-1, 1, u0, v1), corner(1, -1, u1, v0), corner(1, 1, u1, v1)};
+}
+
+// Every path of the rasteriser at once, with many quads crossing band borders.
+DrawList busyList(Texture2D* ramp, Texture2D* tile) {
+    DrawList list;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> x(-40.f, kWidth + 40.f), y(-40.f, kHeight + 40.f), size(4.f, 120.f),
+        angle(0.f, 6.2832f), unit(0.f, 1.f);
+    const BlendFunc blends[] = {BlendFunc::ALPHA_PREMULTIPLIED, BlendFunc::ADDITIVE, BlendFunc::DISABLE,
+                                BlendFunc{BlendFunc::DstAlpha, BlendFunc::Zero}, BlendFunc::ALPHA_NON_PREMULTIPLIED};
+    Quad backdrop = turnedQuad(kWidth / 2.f, kHeight / 2.f, 900.f, 0.f, 0, 0, 1, 1, Color4B(20, 30, 40, 200));
+    list.addQuad(nullptr, BlendFunc::ALPHA_PREMULTIPLIED, backdrop);
+    for (int i = 0; i < 600; ++i) {
+        const BlendFunc& blend = i % 9 == 0 ? blends[(i / 9) % 5] : BlendFunc::ALPHA_PREMULTIPLIED;
+        uint8_t grey = static_cast<uint8_t>(i % 4 == 0 ? 255 : 60 + i % 190);
+        Color4B color = i % 6 == 0 ? Color4B(200, 90, 40, 220) : Color4B(grey, grey, grey, grey);
+        // Upright and unscaled on whole pixels (the nearest path), upright and scaled, or turned.
+        float a = i % 3 == 0 ? 0.f : (i % 3 == 1 ? 0.f : angle(random));
+        float side = i % 3 == 0 ? 64.f : size(random);
+        float cx = i % 3 == 0 ? std::floor(x(random)) : x(random), cy = i % 3 == 0 ? std::floor(y(random)) : y(random);
+        if (i % 25 == 0) list.pushClip(Rect(x(random), y(random), 150.f, 90.f));
+        Texture2D* texture = i % 17 == 0 ? nullptr : (i % 11 == 0 ? tile : ramp);
+        float u1 = texture == tile ? 3.5f : 1.f;
+        Quad quad = turnedQuad(cx, cy, side, a, 0.f, 0.f, u1, u1, color);
+        if (i % 13 == 0) quad.br.x += 9.f;  // not a parallelogram: drawn as two triangles
+        if (i % 10 == 0) quad.tr.color = Color4B(0, 255, 0, 255);  // colour varying across the quad
+        list.addQuad(texture, blend, quad);
+        if (i % 25 == 3) list.popClip();
+    }
+    return list;
+}
+
+// The reference: each quad on its own over the whole picture, in the list's order.
+Image drawnQuadByQuad(const DrawList& list, const Color4B& clear) {
+    Image image(kWidth, kHeight);
+    SoftwareRasterizer::clear(image, clear);
+    for (const DrawBatch& batch : list.batches()) {
+        const Rect* clip = batch.clip >= 0 ? &list.clips()[static_cast<size_t>(batch.clip)] : nullptr;
+        for (size_t i = 0; i < batch.quadCount; ++i)
+            SoftwareRasterizer::drawQuad(image, list.quads()[batch.firstQuad + i], batch.texture, batch.blend, clip);
+    }
+    return image;
+}
+
+class RasterizerBandsTest : public ::testing::Test {
+protected:
+    void TearDown() override { RasterThreadPool::shared().setThreadCount(_defaultThreads); }
+    int _defaultThreads = RasterThreadPool::shared().threadCount();
+};
+
+TEST_F(RasterizerBandsTest, BandedFrameEqualsTheQuadsDrawnOneByOne) {
+    RefPtr<Texture2D> ramp = rampTexture(false), tile = rampTexture(true);
+    DrawList list = busyList(ramp.get(), tile.get());
+    const Color4B clear(40, 0, 70, 255);
+    Image reference = drawnQuadByQuad(list, clear);
+    DrawList backdropOnly;
+    backdropOnly.addQuad(list.batches()[0].texture, list.batches()[0].blend, list.quads()[0]);
+    Image backdrop = drawnQuadByQuad(backdropOnly, clear);
+    size_t covered = 0;
+    for (size_t i = 0; i < reference.pixels().size(); i += 4)
+        covered += std::memcmp(&reference.pixels()[i], &backdrop.pixels()[i], 4) != 0 ? 1 : 0;
+    ASSERT_GT(covered, reference.pixels().size() / 4 / 2) << "the quads really cover most of the picture";
+
+    for (int threads : {1, 2, 3, RasterThreadPool::kMaxThreads}) {
+        SCOPED_TRACE(threads);
+        RasterThreadPool::shared().setThreadCount(threads);
+        Image banded(kWidth, kHeight);
+        SoftwareRasterizer::clearAndDraw(banded, clear, list);
+        EXPECT_TRUE(banded.pixels() == reference.pixels()) << "clearAndDraw";
+        Image separate(kWidth, kHeight);
+        SoftwareRasterizer::clear(separate, clear);
+        SoftwareRasterizer::draw(separate, list);
+        EXPECT_TRUE(separate.pixels() == reference.pixels()) << "clear, then draw";
+    }
+}
+
+TEST(RasterThreadPoolTest, EveryJobRunsExactlyOnceWhateverTheThreadCount) {
+    RasterThreadPool pool;
+    struct Case { int threads; int jobs; };
+    const Case cases[] = {{1, 5}, {2, 1}, {2, 2}, {4, 3}, {4, 23}, {8, 1}, {8, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.threads << " threads, " << c.jobs << " jobs");
+        pool.setThreadCount(c.threads);
+        EXPECT_EQ(pool.threadCount(), c.threads);
+        // Many runs back to back: a worker late for one run must never run a job of it, or of the next, twice.
+        for (int round = 0; round < 200; ++round) {
+            std::vector<std::atomic<int>> runs(static_cast<size_t>(c.jobs));
+            pool.run(c.jobs, [&](int job) { runs[static_cast<size_t>(job)].fetch_add(1); });
+            int wrong = 0;
+            for (const std::atomic<int>& r : runs) wrong += r.load() == 1 ? 0 : 1;
+            ASSERT_EQ(wrong, 0) << "round " << round;
+        }
+    }
+    pool.setThreadCount(0);
+    EXPECT_EQ(pool.threadCount(), 1) << "at least the caller";
+    pool.setThreadCount(100);
+    EXPECT_EQ(pool.threadCount(), RasterThreadPool::kMaxThreads);
+}
+
+}  // namespace
