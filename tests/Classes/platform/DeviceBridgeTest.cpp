@@ -327,6 +327,10 @@ TEST_F(DesktopMethods, RestartAndTheUnofferedMethods) {
     char cls[128] = {};
     char method[128] = {};
     EXPECT_FALSE(AccountLogin::needLogin3rdAccont(cls, 127, method, 127));
+    // One miss line for each of the two resource texts the desktop does not have.
+    EXPECT_EQ(harness->logCount("getResourceString mothod not found!"), 2u);
+    EXPECT_STREQ(cls, "");
+    EXPECT_STREQ(method, "");
 }
 
 }  // namespace
