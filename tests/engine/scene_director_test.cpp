@@ -5,12 +5,15 @@
 
 #include "EngineHarness.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/event/EventListenerKeyboard.h"
 #include "engine/event/EventListenerTouchOneByOne.h"
 #include "engine/event/Touch.h"
 #include "engine/render/DrawList.h"
+#include "engine/scene/CallFunc.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
 
 using namespace engine;
 using testsupport::EngineTest;
@@ -144,4 +147,74 @@ TEST_F(EngineTest, AColourLayerDrawsOnePremultipliedQuadOverItsRectangle) {
     EXPECT_FLOAT_EQ(shade.tl.y, 0.f);
     EXPECT_FLOAT_EQ(shade.br.x, 1920.f);
     EXPECT_FLOAT_EQ(shade.br.y, 1080.f);
+}
+
+namespace {
+
+// Says when the pool lets it go.
+class Watched : public Ref {
+public:
+    explicit Watched(bool* destroyed) : _destroyed(destroyed) {}
+    ~Watched() override { *_destroyed = true; }
+
+private:
+    bool* _destroyed;
+};
+
+}  // namespace
+
+TEST_F(EngineTest, OneStepRunsInputActionsUpdatesTimersAndJobsBeforeDrawing) {
+    Director* director = harness->director();
+    auto* scene = Scene::create();
+    auto* shade = LayerColor::create(Color4B(0, 0, 0, 255), 100.f, 100.f);
+    scene->addChild(shade);
+    harness->runScene(scene);
+    std::vector<std::string> order;
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyPressed = [&](KeyCode, Event*) { order.push_back("input"); };
+    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, scene);
+    // Scheduled in the reverse of the order they run in.
+    bool pooledDestroyed = false;
+    director->getScheduler()->performFunctionInMainThread([&] {
+        order.push_back("job");
+        shade->setVisible(false);  // what a job changes is drawn in the same frame
+        (new Watched(&pooledDestroyed))->autorelease();
+    });
+    scene->schedule([&](float) { order.push_back("timer"); }, 0.f, 0, 0.f, "timer");
+    int updater = 0;
+    director->getScheduler()->scheduleUpdate(&updater, -1, false, [&](float) { order.push_back("update"); });
+    scene->runAction(CallFunc::create([&] { order.push_back("action"); }));
+    harness->queueKey(KeyCode::Back, true);
+
+    harness->step();
+    EXPECT_EQ(order, (std::vector<std::string>{"input", "action", "update", "timer", "job"}));
+    EXPECT_TRUE(director->getDrawList().quads().empty());
+    EXPECT_TRUE(pooledDestroyed) << "the pool is drained at the end of the frame";
+    director->getScheduler()->unscheduleUpdate(&updater);
+}
+
+TEST_F(EngineTest, AnEndedDirectorRunsNoMoreFrames) {
+    Director* director = harness->director();
+    auto* scene = Scene::create();
+    harness->runScene(scene);
+    int ticks = 0;
+    scene->schedule([&](float) { ++ticks; }, "tick");
+    harness->step(2);
+    EXPECT_EQ(ticks, 2);
+    director->end();
+    EXPECT_TRUE(director->isEnded());
+    uint64_t frames = director->getTotalFrames();
+    auto* next = Scene::create();
+    next->setTag(9);
+    director->replaceScene(next);
+    harness->step(3);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(director->getTotalFrames(), frames);
+    EXPECT_EQ(director->getRunningScene(), scene) << "nothing changes after the end";
+
+    // The frame interval paces the host; only a positive one is taken.
+    director->setAnimationInterval(1.0 / 30.0);
+    director->setAnimationInterval(0.0);
+    director->setAnimationInterval(-1.0);
+    EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 30.0);
 }
