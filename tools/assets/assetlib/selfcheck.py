@@ -111,6 +111,21 @@ def check_sheet(root, rel, problems, want=None):
     return frames
 
 
+def _overflowing_texts(texts):
+    """Texts wider than the room their screen gives them (a caption running off its button)."""
+    from .canvas import Canvas
+    probe = Canvas(1, 1)
+    out = []
+    for numbers, size, room in T.FITS:
+        for n in numbers:
+            if n > len(texts):
+                continue
+            width = probe.text_extents(texts[n - 1], size, bold=False).x_advance
+            if width > room:
+                out.append('setting.ini entry %d %r is %d wide at size %d, its place has %d' % (n, texts[n - 1], width, size, room))
+    return out
+
+
 def run(root):
     p = []
     ok = lambda rel: os.path.isfile(os.path.join(root, rel))
@@ -257,6 +272,7 @@ def run(root):
         if rel == 'setting.ini':
             if [t for _, t in entries] != T.setting_texts():
                 p.append('setting.ini does not read back as written')
+            p.extend(_overflowing_texts([t for _, t in entries]))
 
     total = 0
     for dirpath, _, files in os.walk(root):

@@ -168,6 +168,29 @@ SETTING = {
     155: 'Updating...',                  # updater: a new version was found
 }
 
+# Texts the screens put on a button or beside a neighbour, with the label size and the room they have
+# there (button width less its rounded ends, or the gap to the next thing): (numbers, size, width).
+# Measured in the regular face of the pack's font, the way labels are drawn.
+FITS = [
+    ((8, 9, 35, 36), 25, 150),            # 160-wide green and red buttons
+    ((28, 29, 37, 76, 111, 118), 26, 150),
+    ((111, 112), 26, 100),                # 110-wide yes and no buttons
+    ((102, 124, 125), 26, 155),           # 165-wide friend-page buttons
+    ((103, 104), 26, 84),                 # 90-wide request-row buttons
+    ((131, 132, 148), 26, 148),           # 158-wide waiting-room buttons
+    ((144,), 26, 52),                     # 57-wide invite button in a row
+    ((141, 142), 24, 164),                # shop tab faces, 174 wide
+    ((40, 41, 42), 26, 164),              # thirds of the 522-wide ranking bar
+    ((30,), 30, 230),                     # game-over title on a 240-wide red bar
+    ((95, 96, 97), 24, 220),              # friend tabs, 230 wide
+    ((14,), 24, 230),                     # HUD leaderboard title bar
+    ((116, 117), 26, 96),                 # mail captions centred 50 left of their boxes
+    ((83, 84), 26, 95),                   # edit-panel captions 100 left of their boxes
+    ((105, 107), 26, 175),                # shop state plate, 184 wide
+    ((3, 11, 12), 25, 80),                # settings toggle captions
+    ((33,), 30, 100), ((34,), 30, 110),   # game-over sentence around the percentage
+]
+
 ROBOTS = [
     'Noodle', 'Zigzag', 'Pebble', 'Sprout', 'Mango', 'Biscuit', 'Pickle', 'Comet', 'Pixel', 'Ripple',
     'Tango', 'Dizzy', 'Sizzle', 'Wobble', 'Squiggle', 'Doodle', 'Muffin', 'Pretzel', 'Bramble', 'Cobalt',
