@@ -26,6 +26,11 @@ void AutoreleasePool::clear() {
     std::vector<Ref*> draining;
     draining.swap(_objects);
     for (Ref* object : draining) object->release();
+    // Every frame fills the pool again: its storage is kept, unless releasing refilled it meanwhile.
+    if (_objects.empty()) {
+        draining.clear();
+        _objects.swap(draining);
+    }
 }
 
 bool AutoreleasePool::contains(const Ref* object) const {

@@ -167,7 +167,10 @@ void Director::step(float dt) {
 
     if (_nextScene) applyNextScene();
 
-    std::vector<InputEvent> events;
+    // The frame's input lives in a buffer kept from frame to frame; input queued while it is handled
+    // waits in the other one for the next frame.
+    std::vector<InputEvent>& events = _frameInput;
+    events.clear();
     events.swap(_queuedInput);
     if (_backend) _backend->pollEvents(events);
     if (!events.empty()) handleInput(events);

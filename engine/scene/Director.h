@@ -138,6 +138,7 @@ private:
 
     DrawList _drawList;
     std::vector<InputEvent> _queuedInput;
+    std::vector<InputEvent> _frameInput;    // the input of the frame being stepped
     std::map<int, RefPtr<Touch>> _touches;  // fingers currently down, by id
 };
 
