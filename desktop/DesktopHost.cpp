@@ -8,6 +8,7 @@
 #include <iostream>
 #include <thread>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/backend/Backend.h"
 #include "engine/base/ApplicationDelegate.h"
 #include "engine/base/Clock.h"
@@ -75,6 +76,7 @@ bool DesktopHost::setUp() {
         return false;
     }
     if (!chooseBackend()) return false;
+    engine::AudioEngine::setSilent(_options.headless || _options.noRender);  // no sound device wanted there
 
     engine::Director* director = engine::Director::getInstance();
     director->setFrameSize(kWindowWidth, kWindowHeight);

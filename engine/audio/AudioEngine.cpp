@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <cstring>
 
@@ -17,6 +18,26 @@ constexpr int kChunkSize = 1024;
 constexpr int kChannels = 32;
 
 AudioEngine* gInstance = nullptr;
+bool gSilent = false;  // the host asked for silence
+
+// ALSA reports every step of a failed probe (no card, no default device) on standard error before SDL
+// gets its error back, so a machine without sound would print a page of noise for what our one log line
+// says. The library is loaded here first and its error reports sent nowhere; SDL then opens the same
+// loaded library. Where ALSA is not installed nothing is loaded and nothing would be printed anyway.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsaReports() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!library) return;
+    using SetHandler = int (*)(AlsaErrorHandler);
+    auto setHandler = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler"));
+    if (setHandler) setHandler(&ignoreAlsaError);
+    // Kept loaded for the process: unloading would bring back the default handler on SDL's next load.
+}
 
 int mixVolume(float volume) {
     if (volume < 0.f) volume = 0.f;
@@ -42,7 +63,11 @@ void AudioEngine::open() {
     if (_opened) return;
     _opened = true;
     const char* driver = SDL_getenv("SDL_AUDIODRIVER");
-    if (driver && std::strcmp(driver, "dummy") == 0) return;  // asked for silence
+    if (gSilent || (driver && std::strcmp(driver, "dummy") == 0)) {
+        log("audio: no audio device wanted; sounds are silent");
+        return;
+    }
+    quietAlsaReports();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log("audio: no audio (%s); sounds are silent", SDL_GetError());
         return;
@@ -77,6 +102,8 @@ void AudioEngine::close() {
     _opened = false;
     _musicPlaying = false;
 }
+
+void AudioEngine::setSilent(bool silent) { gSilent = silent; }
 
 bool AudioEngine::hasDevice() {
     open();

@@ -1,6 +1,7 @@
 // Sound effects and looping background music through SDL_mixer. Where no audio device opens (a server, a
-// test run with SDL_AUDIODRIVER=dummy) the engine is silent: every call still succeeds, so the game never
-// needs to know. Files are named through the search paths; a missing file is logged and plays nothing.
+// test run with SDL_AUDIODRIVER=dummy, a headless run whose host asked for silence) the engine is silent:
+// every call still succeeds, so the game never needs to know, and one log line says so. Files are named
+// through the search paths; a missing file is logged and plays nothing.
 #pragma once
 
 #include <map>
@@ -38,6 +39,11 @@ public:
 
     // True when sounds are really played; false in silent mode.
     bool hasDevice();
+
+    // Asks for silence without trying any device: SDL's dummy audio driver, as a run with no display and
+    // no sound (--headless, --no-render) wants. Takes effect when the device is next opened; it outlives
+    // end(), because it describes the process, not one engine.
+    static void setSilent(bool silent);
 
 private:
     AudioEngine() = default;

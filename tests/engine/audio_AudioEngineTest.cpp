@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 
 using namespace engine;
@@ -29,6 +30,8 @@ protected:
     }
     void TearDown() override {
         AudioEngine::end();
+        AudioEngine::setSilent(false);
+        setLogSink(nullptr);
         FileUtils::getInstance()->reset();
         std::error_code ignored;
         std::filesystem::remove_all(_dir, ignored);
@@ -68,6 +71,28 @@ TEST_F(SilentAudioTest, VolumesAreClampedToTheUnitRange) {
     audio->setBackgroundMusicVolume(-1.f);
     EXPECT_EQ(audio->getEffectsVolume(), 1.f);
     EXPECT_EQ(audio->getBackgroundMusicVolume(), 0.f);
+}
+
+// A headless host asks for silence itself, so no device is tried even where no driver is named in the
+// environment, and the run says so in one line whatever it plays.
+TEST_F(SilentAudioTest, TheHostCanAskForSilenceWithoutTheEnvironment) {
+    unsetenv("SDL_AUDIODRIVER");
+    std::vector<std::string> lines;
+    setLogSink([&](const LogLine& line) { lines.push_back(line.text); });
+    AudioEngine::setSilent(true);
+    AudioEngine* audio = AudioEngine::getInstance();
+    EXPECT_FALSE(audio->hasDevice());
+    EXPECT_NE(audio->playEffect("killing.ogg"), 0u);
+    EXPECT_TRUE(audio->playBackgroundMusic("bg0.mp3"));
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "audio: no audio device wanted; sounds are silent");
+
+    // The request belongs to the process: a new engine after end() is silent too.
+    AudioEngine::end();
+    lines.clear();
+    EXPECT_FALSE(AudioEngine::getInstance()->hasDevice());
+    EXPECT_EQ(lines, std::vector<std::string>{"audio: no audio device wanted; sounds are silent"});
 }
 
 }  // namespace
