@@ -168,30 +168,30 @@ TRACKS = [
 ]
 
 
-def chord_notes(spec, degree, octave=0):
-    sc = spec['scale']
+def chord_notes(track, degree, octave=0):
+    sc = track['scale']
     out = []
     for k in (0, 2, 4):
         d = degree + k
-        out.append(spec['root'] + sc[d % 7] + 12 * (d // 7) + 12 * octave)
+        out.append(track['root'] + sc[d % 7] + 12 * (d // 7) + 12 * octave)
     return out
 
 
-def render_track(spec):
-    beat = 60.0 / spec['bpm']
+def render_track(track):
+    beat = 60.0 / track['bpm']
     bar = 4 * beat
-    n = int(round(spec['bars'] * bar * RATE))
+    n = int(round(track['bars'] * bar * RATE))
     buf = np.zeros(n)
-    rs = np.random.RandomState(spec['seed'])
-    rnd = Lcg(spec['seed'])
+    rs = np.random.RandomState(track['seed'])
+    rnd = Lcg(track['seed'])
     K = kick(rs)
     SN = snare(rs)
     HC, HO = hat(rs), hat(rs, True)
     prev = None
-    for b in range(spec['bars']):
-        deg = spec['chords'][b % len(spec['chords'])]
+    for b in range(track['bars']):
+        deg = track['chords'][b % len(track['chords'])]
         t0 = b * bar
-        notes = chord_notes(spec, deg, -1)
+        notes = chord_notes(track, deg, -1)
         # pad chord, whole bar
         for m in notes:
             add_wrapped(buf, tone(midi_hz(m), bar * 0.95, 'pad', 0.085, release=0.8), int(t0 * RATE))
@@ -201,10 +201,10 @@ def render_track(spec):
             m = root if k != 2 else root + 7
             add_wrapped(buf, tone(midi_hz(m), beat * ln * 0.9, 'bass', 0.32, release=0.12), int((t0 + off * beat) * RATE))
         # lead: eighth-note arpeggio with a melodic walk over chord and scale tones
-        tones = chord_notes(spec, deg, 1) + [chord_notes(spec, deg, 2)[0]]
+        tones = chord_notes(track, deg, 1) + [chord_notes(track, deg, 2)[0]]
         steps = 8
         for s in range(steps):
-            if spec['lead'] == 'bell' and s % 2 == 1:
+            if track['lead'] == 'bell' and s % 2 == 1:
                 continue
             if rnd.next(10) < 2 and s not in (0, 4):
                 continue
@@ -212,10 +212,10 @@ def render_track(spec):
                 m = tones[rnd.next(len(tones))]
             else:
                 # a step up or down the scale from the previous note keeps the line singable
-                sc = spec['scale']
+                sc = track['scale']
                 deg_prev = None
                 for dd in range(-14, 21):
-                    cand = spec['root'] + sc[dd % 7] + 12 * (dd // 7)
+                    cand = track['root'] + sc[dd % 7] + 12 * (dd // 7)
                     if cand == prev:
                         deg_prev = dd
                         break
@@ -224,12 +224,12 @@ def render_track(spec):
                 else:
                     dd = deg_prev + [-2, -1, 1, 2, 1, -1][rnd.next(6)]
                     dd = max(7, min(16, dd))
-                    m = spec['root'] + sc[dd % 7] + 12 * (dd // 7)
+                    m = track['root'] + sc[dd % 7] + 12 * (dd // 7)
             prev = m
-            amp = {'pluck': 0.2, 'marimba': 0.24, 'square': 0.09, 'bell': 0.16}[spec['lead']]
-            ln = beat / 2 * (1.8 if spec['lead'] == 'bell' else 0.9)
-            add_wrapped(buf, tone(midi_hz(m), ln, spec['lead'], amp, release=0.25), int((t0 + s * beat / 2) * RATE))
-        if spec['drums']:
+            amp = {'pluck': 0.2, 'marimba': 0.24, 'square': 0.09, 'bell': 0.16}[track['lead']]
+            ln = beat / 2 * (1.8 if track['lead'] == 'bell' else 0.9)
+            add_wrapped(buf, tone(midi_hz(m), ln, track['lead'], amp, release=0.25), int((t0 + s * beat / 2) * RATE))
+        if track['drums']:
             for q in range(4):
                 pos = int((t0 + q * beat) * RATE)
                 if q in (0, 2):
@@ -301,10 +301,10 @@ def encoders_present():
 def write_audio(pack):
     tmp = tempfile.mkdtemp(prefix='assets-audio-')
     try:
-        for i, spec in enumerate(TRACKS):
+        for i, track in enumerate(TRACKS):
             wav = os.path.join(tmp, 'bg%d.wav' % i)
             mp3 = os.path.join(tmp, 'bg%d.mp3' % i)
-            _write_wav(wav, render_track(spec))
+            _write_wav(wav, render_track(track))
             subprocess.run(['lame', '--quiet', '--noreplaygain', '-m', 'm', '-b', '64', '-q', '2', wav, mp3], check=True)
             with open(mp3, 'rb') as f:
                 pack.data('music/bg%d.mp3' % i, f.read(), 'mp3', 'sound', 'looping background track')

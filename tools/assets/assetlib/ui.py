@@ -343,7 +343,7 @@ def mode_card(w, h, col, col2, glyph, title, tag, sub, snake=None):
 def write_modes(pack, draw_snake):
     g = 'modes'
     W, H = 292, 168
-    specs = [('main/single_endlessmodel.png', P.hex_rgb('#5FD393'), P.hex_rgb('#2FA866'), lambda cv, x, y, s, c: I.infinity(cv, x, y, s, c),
+    cards = [('main/single_endlessmodel.png', P.hex_rgb('#5FD393'), P.hex_rgb('#2FA866'), lambda cv, x, y, s, c: I.infinity(cv, x, y, s, c),
               'Endless', 'SOLO', 'Grow without end', 0),
              ('main/single_limitmodel.png', P.hex_rgb('#5DBBFF'), P.hex_rgb('#2F86E0'), lambda cv, x, y, s, c: I.stopwatch(cv, x, y, s * 0.95, c, (255, 255, 255)),
               'Timed', 'SOLO', 'Five-minute rounds', 3),
@@ -351,7 +351,7 @@ def write_modes(pack, draw_snake):
               'Endless', 'ONLINE', 'Play with others', 1),
              ('main/limitmodel.png', P.hex_rgb('#B594FF'), P.hex_rgb('#7D5AE8'), lambda cv, x, y, s, c: I.stopwatch(cv, x, y, s * 0.95, c, (255, 255, 255)),
               'Timed', 'ONLINE', 'Race the clock', 5)]
-    for rel, c1, c2, glyph, title, tag, sub, skin in specs:
+    for rel, c1, c2, glyph, title, tag, sub, skin in cards:
         pack.png(rel, mode_card(W, H, c1, c2, glyph, title, tag, sub, snake=lambda cv, x, y, w, h, k=skin: draw_snake(cv, k, x, y, w, h, False)),
                  g, 'mode button %dx%d' % (W, H))
     pack.png('main/sportmodel.png',
