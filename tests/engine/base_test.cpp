@@ -9,6 +9,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/base/Ref.h"
 
 using namespace engine;
 using testsupport::EngineTest;
@@ -161,4 +162,55 @@ TEST_F(EngineTest, EveryHarnessStartsTheSharedGeneratorAfresh) {
     harness.reset();
     harness = std::make_unique<testsupport::EngineHarness>();
     EXPECT_EQ(Random::shared().next(), first);
+}
+
+namespace {
+
+// Says when it is destroyed, and may hand another object to the pool as it goes.
+class Pooled : public Ref {
+public:
+    Pooled(bool* destroyed, Ref* handsOn = nullptr) : _destroyed(destroyed), _handsOn(handsOn) {}
+    ~Pooled() override {
+        *_destroyed = true;
+        if (_handsOn) _handsOn->autorelease();
+    }
+
+private:
+    bool* _destroyed;
+    Ref* _handsOn;
+};
+
+}  // namespace
+
+TEST(AutoreleasePoolTest, TheCreatorsReferenceGoesAtTheEndOfTheFrame) {
+    AutoreleasePool& pool = AutoreleasePool::getInstance();
+    pool.clear();
+    bool keptDestroyed = false, droppedDestroyed = false, laterDestroyed = false, firstDestroyed = false;
+    auto* kept = new Pooled(&keptDestroyed);
+    kept->autorelease();
+    kept->retain();  // a parent took it
+    (new Pooled(&droppedDestroyed))->autorelease();
+    // Releasing the first hands the second to the pool: it waits for the next frame.
+    auto* later = new Pooled(&laterDestroyed);
+    (new Pooled(&firstDestroyed, later))->autorelease();
+    EXPECT_TRUE(pool.contains(kept));
+
+    pool.clear();
+    EXPECT_FALSE(keptDestroyed);
+    EXPECT_EQ(kept->getReferenceCount(), 1u);
+    EXPECT_TRUE(droppedDestroyed);
+    EXPECT_TRUE(firstDestroyed);
+    EXPECT_FALSE(laterDestroyed);
+    EXPECT_EQ(pool.size(), 1u);
+
+    pool.clear();
+    EXPECT_TRUE(laterDestroyed);
+    EXPECT_EQ(pool.size(), 0u);
+    // The pool works on after being emptied.
+    bool againDestroyed = false;
+    (new Pooled(&againDestroyed))->autorelease();
+    pool.clear();
+    EXPECT_TRUE(againDestroyed);
+    kept->release();
+    EXPECT_TRUE(keptDestroyed);
 }
