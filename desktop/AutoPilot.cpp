@@ -1,9 +1,13 @@
 #include "AutoPilot.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "ControlBt.h"
 #include "GameLaunch.h"
+#include "GameOverLayer.h"
 #include "SingleFood.h"
 #include "SingleMap.h"
 #include "SinglePlayScene.h"
@@ -12,18 +16,186 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
+#include "engine/widget/Menu.h"
+#include "engine/widget/MenuItem.h"
+#include "engine/widget/MenuItemToggle.h"
 
 namespace desktop {
 
 namespace {
 
-constexpr float kWallCaution = 320.f;     // closer than this to a wall, head back to the middle
-constexpr float kBodyCaution = 90.f;      // another snake's segment this close ahead is avoided
-constexpr float kLookAhead = 60.f;
+using engine::Vec2;
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kWallCaution = 320.f;     // closer than this to a wall, the pilot wants the middle
 constexpr float kStickReach = 0.9f;       // how far out on the ring the finger holds the knob
 constexpr int kPilotPriority = -100;      // decides before the world moves
 
-engine::Vec2 fieldCentre() { return engine::Vec2(SingleMap::kFieldSize / 2, SingleMap::kFieldSize / 2); }
+// The fan of headings tried each frame and how each is followed: the snake turns toward it a quarter radian
+// per frame (as the map steers the player) at its own speed, for about two thirds of a second.
+constexpr int kHeadings = 32;
+constexpr float kTurnPerFrame = SingleSnake::kTurnStep;
+constexpr float kFrameSeconds = 1.f / 60.f;
+constexpr int kLookFrames = 40;
+constexpr int kCheckEvery = 4;
+// What counts as clear: a head is caught within 34 units of another snake's sprite and 17 of a wall.
+constexpr float kBodyClearance = SingleMap::kContactDistance + 26.f;
+constexpr float kHeadClearance = SingleMap::kContactDistance + 50.f;  // heads move: keep further off
+constexpr float kWallClearance = SingleMap::kWallMargin + 60.f;
+constexpr float kRocketClearance = SingleMap::kBulletHitDistance + 30.f;
+constexpr float kNearRange = 450.f;       // sprites farther than this cannot be reached within the look-ahead
+// Company: snakes this close count as around the pilot, about what the screen shows of the field.
+constexpr float kCompanyRange = 560.f;
+constexpr int kCompanyWanted = 3;
+constexpr float kFoodRange = 900.f;       // food farther than this is not worth a detour
+constexpr float kShotRange = 700.f;       // a snake this close straight ahead is worth a rocket
+constexpr float kShotCone = 0.08f;        // radians either side of the heading
+constexpr int kReplayAfterFrames = 30;    // let the panel show for half a second before pressing replay
+
+Vec2 fieldCentre() { return Vec2(SingleMap::kFieldSize / 2, SingleMap::kFieldSize / 2); }
+
+float wrapAngle(float a) {
+    while (a > kPi) a -= 2 * kPi;
+    while (a < -kPi) a += 2 * kPi;
+    return a;
+}
+
+float turnToward(float heading, float target) {
+    float d = wrapAngle(target - heading);
+    if (std::fabs(d) <= kTurnPerFrame) return target;
+    return wrapAngle(heading + (d > 0 ? kTurnPerFrame : -kTurnPerFrame));
+}
+
+// A sprite of another snake near enough to matter; heads are predicted along their heading.
+struct Obstacle {
+    Vec2 position;
+    Vec2 velocity;  // units per second; zero for body sprites, which follow a path already laid
+    float clearance;
+};
+
+struct Rocket {
+    Vec2 position;
+    Vec2 velocity;
+};
+
+struct Surroundings {
+    std::vector<Obstacle> obstacles;
+    std::vector<Rocket> rockets;
+};
+
+Surroundings survey(SingleMap* map, const SingleSnake* player, const Vec2& head) {
+    Surroundings s;
+    for (SingleSnake* other : map->getSingleSnake()) {
+        if (other == player) continue;
+        const auto& body = other->getBody();
+        for (size_t k = 0; k < body.size(); ++k) {
+            Vec2 p = body[k]->getPosition();
+            if (p.distance(head) > kNearRange) continue;
+            Obstacle o{p, Vec2(), kBodyClearance};
+            if (k == 0) {
+                o.velocity = Vec2::forAngle(other->getRadian()) * static_cast<float>(other->getMoveSpeed());
+                o.clearance = kHeadClearance;
+            }
+            s.obstacles.push_back(o);
+        }
+    }
+    int playerId = player->getUserId();
+    for (int tag : map->getBulletId()) {
+        engine::Node* rocket = map->getChildByTag(tag);
+        if (!rocket || foodLayer::foodValue(rocket) == playerId) continue;
+        // The rocket's picture points up: its rotation is the heading's engine rotation plus 90 degrees.
+        float heading = (90.f - rocket->getRotation()) * kPi / 180.f;
+        s.rockets.push_back({rocket->getPosition(), Vec2::forAngle(heading) * SingleMap::kBulletSpeed});
+    }
+    return s;
+}
+
+// The worst margin met while following `target` from the current heading: negative means a crash or a hit.
+float followMargin(const Surroundings& s, Vec2 head, float heading, float target, float speed) {
+    float worst = std::numeric_limits<float>::max();
+    for (int f = 1; f <= kLookFrames; ++f) {
+        heading = turnToward(heading, target);
+        head = head + Vec2::forAngle(heading) * (speed * kFrameSeconds);
+        if (f % kCheckEvery != 0) continue;
+        float t = f * kFrameSeconds;
+        float wall = std::min(std::min(head.x, head.y),
+                              std::min(SingleMap::kFieldSize - head.x, SingleMap::kFieldSize - head.y));
+        worst = std::min(worst, wall - kWallClearance);
+        for (const Obstacle& o : s.obstacles)
+            worst = std::min(worst, head.distance(o.position + o.velocity * t) - o.clearance);
+        for (const Rocket& r : s.rockets)
+            worst = std::min(worst, head.distance(r.position + r.velocity * t) - kRocketClearance);
+    }
+    return worst;
+}
+
+// Where the pilot would go with nothing in the way: toward company, then the richest food near it.
+float wantedAngle(SingleMap* map, const SingleSnake* player, const Vec2& head, float heading) {
+    float edge = std::min(std::min(head.x, head.y),
+                          std::min(SingleMap::kFieldSize - head.x, SingleMap::kFieldSize - head.y));
+    if (edge < kWallCaution) return (fieldCentre() - head).angle();
+
+    // Company: the pilot wants the others on screen. With fewer of them near than around the most crowded
+    // snake, it heads for that snake (the nearest of equally crowded ones).
+    const auto& snakes = map->getSingleSnake();
+    auto crowdAt = [&](const Vec2& p) {
+        int count = 0;
+        for (SingleSnake* other : snakes)
+            if (other != player && !other->getBody().empty() &&
+                other->getBody()[0]->getPosition().distance(p) <= kCompanyRange)
+                ++count;
+        return count;
+    };
+    int here = crowdAt(head);
+    const SingleSnake* busiest = nullptr;
+    int busiestCrowd = 0;
+    float busiestDistance = 0.f;
+    for (SingleSnake* other : snakes) {
+        if (other == player || other->getBody().empty()) continue;
+        Vec2 p = other->getBody()[0]->getPosition();
+        int crowd = crowdAt(p);
+        float d = p.distance(head);
+        if (crowd > busiestCrowd || (crowd == busiestCrowd && busiest && d < busiestDistance)) {
+            busiest = other;
+            busiestCrowd = crowd;
+            busiestDistance = d;
+        }
+    }
+    if (busiest && here < std::min(busiestCrowd, kCompanyWanted))
+        return (busiest->getBody()[0]->getPosition() - head).angle();
+
+    float best = -1.f;
+    float angle = heading;
+    if (SingleFood* food = map->getSingleFood()) {
+        for (engine::Node* item : food->getChildren()) {
+            Vec2 p = item->getPosition();
+            // Food hard by a wall is not worth the turn back.
+            if (p.x < kWallCaution || p.y < kWallCaution || p.x > SingleMap::kFieldSize - kWallCaution ||
+                p.y > SingleMap::kFieldSize - kWallCaution)
+                continue;
+            float d = head.distance(p);
+            if (d > kFoodRange) continue;
+            // Remains (value 3) and power-ups are worth a longer way than a crumb.
+            int value = std::min(foodLayer::foodValue(item), 3);
+            float score = static_cast<float>(std::max(value, 1)) / (d + 20.f);
+            if (score > best) {
+                best = score;
+                angle = (p - head).angle();
+            }
+        }
+    }
+    return angle;
+}
+
+bool snakeStraightAhead(SingleMap* map, const SingleSnake* player, const Vec2& head, float heading) {
+    for (SingleSnake* other : map->getSingleSnake()) {
+        if (other == player || other->getBody().empty() || other->getUnBeat()) continue;
+        Vec2 d = other->getBody()[0]->getPosition() - head;
+        if (d.length() > kShotRange) continue;
+        if (std::fabs(wrapAngle(d.angle() - heading)) < kShotCone) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -41,47 +213,45 @@ void AutoPilot::stop() {
 }
 
 bool AutoPilot::chooseAngle(SingleMap* map, float& angle) {
+    Decision decision;
+    if (!decide(map, decision)) return false;
+    angle = decision.angle;
+    return true;
+}
+
+bool AutoPilot::decide(SingleMap* map, Decision& decision) {
     SingleSnake* player = map ? map->getPlayerSnake() : nullptr;
     if (!player || player->getBody().empty()) return false;
-    engine::Vec2 head = player->getBody()[0]->getPosition();
+    Vec2 head = player->getBody()[0]->getPosition();
     float heading = player->getRadian();
+    float speed = static_cast<float>(player->getMoveSpeed());
+    float wanted = wantedAngle(map, player, head, heading);
+    Surroundings around = survey(map, player, head);
 
-    float edge = std::min(std::min(head.x, head.y),
-                          std::min(SingleMap::kFieldSize - head.x, SingleMap::kFieldSize - head.y));
-    if (edge < kWallCaution) {
-        angle = (fieldCentre() - head).angle();
-        return true;
-    }
-
-    engine::Vec2 ahead = head + engine::Vec2::forAngle(heading) * kLookAhead;
-    for (SingleSnake* other : map->getSingleSnake()) {
-        if (other == player) continue;
-        for (engine::Sprite* part : other->getBody()) {
-            engine::Vec2 away = ahead - part->getPosition();
-            if (away.length() < kBodyCaution) {
-                angle = away.angle();
-                return true;
+    // Among the clear headings the one nearest to the wanted one; with none clear, the least bad.
+    float bestClear = 0.f, bestClearTurn = std::numeric_limits<float>::max();
+    bool anyClear = false;
+    float leastBad = heading, leastBadMargin = -std::numeric_limits<float>::max();
+    for (int i = 0; i <= kHeadings; ++i) {
+        // The wanted heading itself first, then the fan around the field.
+        float candidate = i == 0 ? wanted : wrapAngle(-kPi + 2 * kPi * (i - 1) / kHeadings);
+        float margin = followMargin(around, head, heading, candidate, speed);
+        if (margin >= 0) {
+            float turn = std::fabs(wrapAngle(candidate - wanted));
+            if (turn < bestClearTurn) {
+                bestClearTurn = turn;
+                bestClear = candidate;
+                anyClear = true;
             }
         }
-    }
-
-    SingleFood* food = map->getSingleFood();
-    float best = -1.f;
-    if (food) {
-        for (engine::Node* item : food->getChildren()) {
-            engine::Vec2 p = item->getPosition();
-            float d = head.distanceSquared(p);
-            // Food hard by a wall is not worth the turn back.
-            if (p.x < kWallCaution || p.y < kWallCaution || p.x > SingleMap::kFieldSize - kWallCaution ||
-                p.y > SingleMap::kFieldSize - kWallCaution)
-                continue;
-            if (best < 0 || d < best) {
-                best = d;
-                angle = (p - head).angle();
-            }
+        if (margin > leastBadMargin) {
+            leastBadMargin = margin;
+            leastBad = candidate;
         }
     }
-    if (best < 0) angle = heading;
+    decision.angle = anyClear ? bestClear : leastBad;
+    decision.raiseShield = !anyClear && !player->getShield() && player->getShieldNum() > 0;
+    decision.fireRocket = player->getBulletNum() > 0 && snakeStraightAhead(map, player, head, heading);
     return true;
 }
 
@@ -91,21 +261,58 @@ engine::Vec2 AutoPilot::touchPointFor(const ControlBt* control, float angle) {
            engine::Vec2::forAngle(angle) * (control->getJoystickRadius() * kStickReach);
 }
 
+void AutoPilot::tap(const engine::Vec2& designPoint) {
+    engine::Director* director = engine::Director::getInstance();
+    engine::InputEvent event;
+    event.id = kTapTouchId;
+    event.point = director->convertDesignToScreen(designPoint);
+    event.type = engine::InputEvent::Type::TouchBegan;
+    director->queueInput(event);
+    event.type = engine::InputEvent::Type::TouchEnded;
+    director->queueInput(event);
+}
+
 void AutoPilot::tick() {
     engine::Director* director = engine::Director::getInstance();
     SinglePlayScene* play = findSinglePlay();
-    ControlBt* control = play ? play->getControlBt() : nullptr;
-    float angle = 0.f;
-    if (!control || !control->getJoystick() || !chooseAngle(play->getMap(), angle)) {
+    if (!play) {
+        _control = nullptr;
+        return;
+    }
+    // A finished match: press replay once the panel has been seen, as a player who keeps playing would.
+    for (engine::Node* child : play->getChildren()) {
+        auto* panel = dynamic_cast<GameOverLayer*>(child);
+        if (!panel || !panel->getMenu() || panel->getMenu()->getChildren().empty()) continue;
+        _control = nullptr;
+        if (++_replayWait == kReplayAfterFrames) {
+            // Replay is the panel's last button.
+            engine::Node* replay = panel->getMenu()->getChildren().back();
+            tap(replay->convertToWorldSpaceAR(engine::Vec2()));
+        }
+        return;
+    }
+    _replayWait = 0;
+
+    ControlBt* control = play->getControlBt();
+    Decision decision;
+    if (!control || !control->getJoystick() || !decide(play->getMap(), decision)) {
         _control = nullptr;
         return;
     }
     engine::InputEvent event;
     event.type = _control == control ? engine::InputEvent::Type::TouchMoved : engine::InputEvent::Type::TouchBegan;
     event.id = kTouchId;
-    event.point = director->convertDesignToScreen(touchPointFor(control, angle));
+    event.point = director->convertDesignToScreen(touchPointFor(control, decision.angle));
     director->queueInput(event);
     _control = control;
+
+    // Button 1 is the shield, button 2 the rocket.
+    auto press = [&](int index) {
+        const propertyBt& button = control->getPropertyBt(index);
+        if (button.toggle && button.count > 0) tap(button.toggle->convertToWorldSpaceAR(engine::Vec2()));
+    };
+    if (decision.raiseShield) press(1);
+    else if (decision.fireRocket) press(2);
 }
 
 }  // namespace desktop

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "PlayScene.h"
 #include "SingleFood.h"
 #include "SingleMap.h"
@@ -11,6 +13,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/RunSummary.h"
 #include "engine/render/ScreenCapture.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -20,6 +23,7 @@ namespace desktop {
 namespace {
 // Without a login the player still needs a name over the head.
 const char* const kOfflineNickname = "Player";
+int g_matches = 0;  // matches this run has played, the current one included
 // Runs after everything else of a frame's updates, so a capture shows the frame as the world left it.
 constexpr int kLaunchPriority = 1000;
 }  // namespace
@@ -44,6 +48,11 @@ void GameLaunch::onFrame() {
         _started = true;
         if (roomTypeForMode(_options.playMode) >= 0) startMatch(_options.playMode);
     }
+    // A new world on screen is a new match, whoever started it (--play, or replay on the game-over panel).
+    SinglePlayScene* play = findSinglePlay();
+    const SingleMap* map = play ? play->getMap() : nullptr;
+    if (map && map != _lastMap) countMatch();
+    _lastMap = map;
     if (_options.screenshotFile.empty()) return;
     int target = _options.screenshotFrame > 0 ? _options.screenshotFrame : _options.frames;
     if (_frame != target) return;
@@ -89,16 +98,45 @@ SinglePlayScene* findSinglePlay() {
     return nullptr;
 }
 
+void countMatch() { ++g_matches; }
+
+int robotsInView(const SingleMap* map) {
+    // The layer's position is the camera: a world point p is on screen at p + the map offset.
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    const SingleSnake* player = map->getPlayerSnake();
+    int seen = 0;
+    for (const SingleSnake* snake : map->getSingleSnake()) {
+        if (snake == player) continue;
+        for (const engine::Sprite* sprite : snake->getBody()) {
+            engine::Vec2 p = sprite->getPosition() + map->getMapPos();
+            if (p.x >= 0 && p.y >= 0 && p.x <= visible.width && p.y <= visible.height) {
+                ++seen;
+                break;
+            }
+        }
+    }
+    return seen;
+}
+
 void addSummaryFields(const std::string& mode) {
     engine::RunSummary::getInstance().addProvider([mode](engine::RunSummary& summary) {
         summary.set("mode", mode);
+        summary.set("matches", g_matches);
         SinglePlayScene* play = findSinglePlay();
         SingleMap* map = play ? play->getMap() : nullptr;
+        const MatchStats none;
+        const MatchStats& stats = map ? map->getMatchStats() : none;
+        summary.set("robot_deaths", stats.getRobotDeaths());
+        summary.set("bullets_fired", stats.getBulletsFired());
+        summary.set("powerups_eaten", stats.getPropersEaten());
+        summary.set("powerups_used", stats.getPropersUsed());
+        summary.set("robot_food", stats.getRobotFood());
         if (!map) {
             summary.set("player_mass", 0);
             summary.set("kills", 0);
             summary.set("snakes", 0);
             summary.set("food", 0);
+            summary.set("robot_mass_max", 0);
             return;
         }
         SingleSnake* player = map->getPlayerSnake();
@@ -106,6 +144,11 @@ void addSummaryFields(const std::string& mode) {
         summary.set("kills", map->getKillNum());
         summary.set("snakes", static_cast<int>(map->getSingleSnake().size()));
         summary.set("food", map->getSingleFood() ? static_cast<int>(map->getSingleFood()->getChildrenCount()) : 0);
+        int heaviestRobot = 0;
+        for (const SingleSnake* snake : map->getSingleSnake())
+            if (snake != player) heaviestRobot = std::max(heaviestRobot, snake->_getMess());
+        summary.set("robot_mass_max", heaviestRobot);
+        summary.set("robots_in_view", robotsInView(map));
     });
 }
 

@@ -8,6 +8,7 @@
 #include "AutoPilot.h"
 #include "HostOptions.h"
 
+class SingleMap;
 class SinglePlayScene;
 
 namespace desktop {
@@ -26,6 +27,7 @@ private:
     AutoPilot _pilot;
     int _frame = 0;
     bool _started = false;
+    const SingleMap* _lastMap = nullptr;  // the world seen on the last frame, to count the matches played
 };
 
 // The room type of a --play mode name, or -1 when this build cannot start that mode.
@@ -34,7 +36,13 @@ int roomTypeForMode(const std::string& mode);
 bool startMatch(const std::string& mode);
 // The single-player scene on screen, or null.
 SinglePlayScene* findSinglePlay();
-// Adds mode, player_mass, kills, snakes and food to the run summary.
+// Adds mode, player_mass, kills, snakes and food to the run summary, with the match's counters (robot
+// deaths, bullets fired, power-ups eaten and used, food robots ate, the heaviest robot) and how many
+// matches the run played (the autopilot replays after a death).
 void addSummaryFields(const std::string& mode);
+// Counts one more match played in this run.
+void countMatch();
+// Robots with at least one sprite inside the visible area of the map's camera.
+int robotsInView(const SingleMap* map);
 
 }  // namespace desktop

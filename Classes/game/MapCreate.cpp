@@ -8,6 +8,10 @@ bool MapCreate::init() { return engine::Layer::init(); }
 MapCreate::~MapCreate() {
     for (GMSnake* snake : _snakeSp) snake->release();
     _snakeSp.clear();
+    // A snake's destructor takes its world-layer trail off this layer, so a child's destructor can change the
+    // child list. The base node destructor walks that list as it releases it; detach everything here first,
+    // where the list is swapped out before any child is let go.
+    removeAllChildrenWithCleanup(true);
 }
 
 void MapCreate::onExit() {

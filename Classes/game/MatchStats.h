@@ -1,6 +1,6 @@
 // What happened in a single-player match beyond the player's own score: deaths, bullets fired, power-ups
-// eaten and used, food eaten by robots. A run with a frame limit reports them in its summary line, so that
-// a headless match shows that the robots eat, fire and die.
+// eaten and used, food eaten by robots. The map counts them as they happen; a run with a frame limit reads
+// them into its summary line, so that a headless match shows that the robots eat, fire and die.
 #pragma once
 
 class MatchStats {

@@ -69,12 +69,14 @@ public:
 
     SinglePlayScene* getSinglePlay() const { return _singlePlay; }
     std::vector<SingleSnake*>& getSingleSnake() { return _singleSnake; }
+    const std::vector<SingleSnake*>& getSingleSnake() const { return _singleSnake; }
     SingleFood* getSingleFood() const { return _singleFood; }
     const std::map<int, foodType>& getSkinFood() const { return _skinFood; }
     int getFoodDistribution(int row, int column) const { return _foodGrid[row][column]; }
     // Rows of the food grid, [row][column]; the robots search it.
     std::vector<std::vector<int>>& getFoodGrid() { return _foodGrid; }
     MatchStats& getMatchStats() { return _matchStats; }
+    const MatchStats& getMatchStats() const { return _matchStats; }
     int getKillNum() const { return _kills; }
     int getFinalMass() const { return _finalMass; }
     int getGearNum() const { return _gearNum; }

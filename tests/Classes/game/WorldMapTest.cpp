@@ -8,9 +8,13 @@
 
 #include "CommStr.h"
 #include "GameFixture.h"
+#include "MatchStats.h"
 #include "SingleFood.h"
 #include "SingleMap.h"
 #include "SingleSnake.h"
+#include "engine/base/Ref.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
 
 namespace {
@@ -307,3 +311,83 @@ TEST_F(WorldMapTest, TimeOutTurnsOnlyThePlayerIntoFood) {
 }
 
 }  // namespace
+
+TEST_F(WorldMapTest, TearingDownAWorldTakesEveryWorldTrailWithItsSnakeExactlyOnce) {
+    // Trails that live in the world layer, one per snake, from a particle file that exists.
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::string particles = files->getStringFromFile("effect/002_wudi.plist");
+    ASSERT_FALSE(particles.empty());
+    ASSERT_TRUE(files->writeStringToFile(particles, assetDir + "/effect/trail.plist"));
+
+    SingleMap* world = SingleMap::create();
+    world->retain();
+    world->singleMapInit(3, nullptr, nullptr, 1);
+    std::vector<engine::Node*> trails;
+    for (SingleSnake* snake : world->getSingleSnake()) {
+        snake->setEffect(500, world);
+        ASSERT_NE(snake->getEmitter(), nullptr);
+        EXPECT_EQ(snake->getEmitter()->getParent(), world);
+        trails.push_back(snake->getEmitter());
+    }
+    ASSERT_EQ(trails.size(), 11u);
+    // Everything but the snakes is held here, so that what the world's end does to each can be checked;
+    // the snakes themselves must go with the world, as they do when a match's scene is replaced.
+    std::vector<engine::Node*> held;
+    for (engine::Node* child : world->getChildren())
+        if (!dynamic_cast<SingleSnake*>(child)) held.push_back(child);
+    for (engine::Node* node : held) node->retain();
+    engine::AutoreleasePool::getInstance().clear();
+
+    ASSERT_EQ(world->getReferenceCount(), 1u);
+    world->release();
+
+    for (engine::Node* node : held) {
+        EXPECT_EQ(node->getParent(), nullptr);
+        EXPECT_EQ(node->getReferenceCount(), 1u) << "released more or less than once";
+        node->release();
+    }
+}
+
+TEST_F(WorldMapTest, MatchCountersCountOnlyWhatReallyHappened) {
+    SingleMap* world = makeWorld();
+    clearSnakes(world);
+    clearFood(world);
+    const MatchStats& stats = world->getMatchStats();
+
+    // Deaths: a robot on the wall counts, the player's own death does not.
+    addSnake(world, -1000, {10.f, 1600}, kPi);
+    world->snakeCrash(-1000);
+    addSnake(world, kPlayerId, {1600, 10.f}, -kPi / 2);
+    world->snakeCrash(kPlayerId);
+    EXPECT_EQ(stats.getRobotDeaths(), 1);
+
+    // Power-ups: asking without stock spends and fires nothing; each held one used counts once.
+    SingleSnake* robot = addSnake(world, -1001, {1600, 1600}, 0.f);
+    struct UseCase {
+        int type;
+        int stockCode;  // food code collected first, 0 for none
+        int fired, used;
+    };
+    const UseCase uses[] = {
+        {1, 0, 0, 0},     {2, 0, 0, 0},    {4, 0, 0, 0},     // empty stock
+        {1, 2000, 1, 1},  {1, 0, 1, 1},                      // one rocket, then none left
+        {2, 1000, 1, 2},  {4, 3000, 1, 3},                   // magnet and shield count as used, not fired
+    };
+    for (const UseCase& u : uses) {
+        SCOPED_TRACE(testing::Message() << "type " << u.type << " stock " << u.stockCode);
+        if (u.stockCode) robot->addProper(u.stockCode);
+        world->useProper(-1001, u.type);
+        EXPECT_EQ(stats.getBulletsFired(), u.fired);
+        EXPECT_EQ(stats.getPropersUsed(), u.used);
+        EXPECT_EQ(static_cast<int>(world->getBulletId().size()), u.fired);
+    }
+
+    // Eating: a robot's mass counts as robot food, a power-up as eaten and not as food.
+    SingleFood* food = world->getSingleFood();
+    food->newFood(3, robot->getBody()[0]->getPosition(), 3);
+    food->newFood(2000, robot->getBody()[0]->getPosition() + engine::Vec2(5, 0), 2000);
+    food->update(0.f);
+    EXPECT_EQ(stats.getRobotFood(), 3);
+    EXPECT_EQ(stats.getPropersEaten(), 1);
+    EXPECT_EQ(robot->getBulletNum(), 1);
+}
