@@ -111,6 +111,34 @@ def check_sheet(root, rel, problems, want=None):
     return frames
 
 
+# Two skins whose head and body frames differ by less than this (mean per channel, 0-255, at 32 x 32)
+# would read as the same snake on the field.
+LOOKALIKE = 5.0
+
+
+def _lookalike_skins(root, sheet_rel, skins):
+    import numpy as np
+    d = plist_dict(os.path.join(root, sheet_rel))
+    with Image.open(os.path.join(root, os.path.dirname(sheet_rel), d['metadata']['textureFileName'])) as im:
+        tex = im.convert('RGBA')
+
+    def frame(name):
+        m = RECT.match(d['frames'].get(name, {}).get('frame', ''))
+        if not m:
+            return np.zeros((32, 32, 4))
+        x, y, w, h = map(int, m.groups())
+        return np.asarray(tex.crop((x, y, x + w, y + h)).resize((32, 32), Image.BILINEAR), dtype=np.float32)
+
+    looks = [np.stack([frame(s.get('head')), frame(s.get('body', [''])[0]), frame(s.get('body', ['', ''])[-1])]) for s in skins]
+    out = []
+    for i in range(len(looks)):
+        for j in range(i + 1, len(looks)):
+            diff = float(np.abs(looks[i] - looks[j]).mean())
+            if diff < LOOKALIKE:
+                out.append('skins %d and %d look alike (frames differ by %.1f)' % (i, j, diff))
+    return out
+
+
 def _overflowing_texts(texts):
     """Texts wider than the room their screen gives them (a caption running off its button)."""
     from .canvas import Canvas
@@ -202,6 +230,7 @@ def run(root):
                 p.append('%s: account/%d.png missing' % (tag, pos))
             elif _png_size(os.path.join(root, 'account/%d.png' % pos)) != _png_size(head):
                 p.append('account/%d.png: not the size of main/head.png' % pos)
+        p.extend(_lookalike_skins(root, doc['plist'], skins))
     except Exception as e:
         p.append('skin/snake.skin.json: %s' % e)
 
