@@ -2,6 +2,8 @@
 // and refusal of bad files.
 #include "render_support.h"
 
+#include <cmath>
+
 #include "engine/render/ParticleSystem.h"
 
 using namespace engine;
@@ -114,6 +116,60 @@ TEST_F(ParticleTest, SameSeedGivesTheSameParticles) {
         spread = spread || std::fabs(runs[0][i].x) > 1.f;
     }
     EXPECT_TRUE(spread) << "the angles really vary";
+}
+
+// Radius mode: a particle circles the emitter, turning by rotatePerSecond, while its distance runs from
+// maxRadius at birth to minRadius at the end of its life (a minRadius of -1 keeps the distance).
+TEST_F(ParticleTest, RadiusModeParticlesCircleTheEmitterAndCloseIn) {
+    struct Case {
+        const char* what;
+        double minRadius, life;
+        Vec2 afterOne, afterTwo;  // the particle from the emitter, 1 s and 2 s after the first frame began
+    };
+    // One particle, born at angle 180° (the emitter's right, (r, 0)), turning 90° a second.
+    const Case cases[] = {
+        {"constant radius", -1, 100, Vec2(0, 40), Vec2(-40, 0)},
+        {"closing in", 0, 4, Vec2(0, 30), Vec2(-20, 0)},  // 40 to 0 over 4 s: 10 a second
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        _scene->removeAllChildren();
+        std::string text = particlePlist(-1, c.life, 10, 2);
+        auto set = [&](const std::string& from, const std::string& to) {
+            size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), to);
+        };
+        auto real = [](const char* key, double v) { return std::string("<key>") + key + "</key><real>" + std::to_string(v) + "</real>"; };
+        set("<key>maxParticles</key><real>50.000000</real>", real("maxParticles", 1));
+        set("<key>angle</key><real>90.000000</real>", real("angle", 180));
+        set("<key>emitterType</key><integer>0</integer>",
+            "<key>emitterType</key><integer>1</integer>" + real("maxRadius", 40) + real("maxRadiusVariance", 0) +
+                real("minRadius", c.minRadius) + real("minRadiusVariance", 0) + real("rotatePerSecond", 90) +
+                real("rotatePerSecondVariance", 0));
+        writeFile("ring.plist", text);
+        Node* head = nullptr;
+        ParticleSystem* system = emitterOnHead("ring.plist", head);
+        ASSERT_NE(system, nullptr);
+        EXPECT_EQ(system->getEmitterMode(), ParticleSystem::Mode::RADIUS);
+
+        auto expectParticleAt = [&](const Vec2& expected) {
+            std::vector<Vec2> positions = system->particlePositions();
+            ASSERT_EQ(positions.size(), 1u);
+            EXPECT_NEAR(positions[0].x, expected.x, 0.01f);
+            EXPECT_NEAR(positions[0].y, expected.y, 0.01f);
+            // Drawn there: a 6 x 6 square around the head's point plus the offset, and nothing elsewhere.
+            int cx = 50 + static_cast<int>(std::lround(expected.x)), cy = 60 + static_cast<int>(std::lround(expected.y));
+            auto lit = [](const Color4B& p) { return p.r > 100; };
+            EXPECT_EQ(count(cx - 3, cy - 3, cx + 3, cy + 3, lit), 36);
+            EXPECT_EQ(count(0, 0, kWidth, kHeight, lit), 36);
+        };
+        drawFrame(0.2f);  // born, then turned 18°
+        drawFrame(0.8f);
+        expectParticleAt(c.afterOne);
+        drawFrame(1.f);
+        expectParticleAt(c.afterTwo);
+    }
 }
 
 TEST_F(ParticleTest, FinishedSystemRemovesItselfWhenAsked) {
