@@ -65,6 +65,8 @@ public:
         return _heads;
     }
     size_t requestCount() const { return heads().size(); }
+    // Held transfers whose client closed the connection.
+    int hangUps() const { return _hangUps; }
 
 private:
     bool waitReadable(int fd) {
@@ -79,7 +81,10 @@ private:
     void waitForHangUp(int connection) {
         char byte;
         while (waitReadable(connection)) {
-            if (recv(connection, &byte, 1, 0) <= 0) return;
+            if (recv(connection, &byte, 1, 0) <= 0) {
+                ++_hangUps;
+                return;
+            }
         }
     }
 
@@ -137,6 +142,7 @@ private:
     int _listener = -1;
     int _port = 0;
     std::atomic<bool> _stop{false};
+    std::atomic<int> _hangUps{0};
     std::thread _thread;
     mutable std::mutex _mutex;
     std::vector<std::string> _heads;
@@ -313,6 +319,12 @@ TEST_F(HttpClientTest, DestroyingTheClientCancelsEverythingPendingWithoutCalling
     EXPECT_TRUE(heldDestroyed);
     EXPECT_TRUE(queuedDestroyed);
     EXPECT_EQ(server.requestCount(), 1u);
+    // The aborted transfer's connection is closed, not left open.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.hangUps() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(server.hangUps(), 1);
 }
 
 TEST_F(HttpClientTest, AResponseAlreadyPostedIsDroppedWhenTheClientGoesFirst) {
