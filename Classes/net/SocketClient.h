@@ -19,11 +19,18 @@ public:
     // Longest host text connect accepts.
     static constexpr int kMaxHostLength = 127;
 
+protected:
+    // Only release() deletes a client, since the network list and pending jobs may still hold it. Declared
+    // first so that the virtual operations keep their order: destructor, connect, close, send.
+    virtual ~SocketClient();
+
+public:
     // Starts a non-blocking connect; returns the descriptor, or -1 when the state is not Idle or the
     // address cannot be resolved or connected at once. timeoutSeconds < 1 means no limit.
     virtual int connect(const char* host, int port, int timeoutSeconds);
-    // Closes the socket, drops what was still queued either way and clears the handler: from here on no
-    // callback reaches the old handler, even for events already posted. The client is Idle again.
+    // When a socket is open: closes it, drops what was still queued either way and clears the handler, so
+    // that from here on no callback reaches the old handler, even for events already posted. The client
+    // is Idle again. Without a socket it does nothing.
     virtual void close();
     // Queues bytes for the network thread; returns length, or -1 (data dropped) when not Connected.
     virtual int send(const void* data, int length);
@@ -39,9 +46,6 @@ public:
     int getConnectDeadline() const { return _connectDeadline; }
     SocketMsgDecoder* getDecoder() const { return _decoder; }
     SocketClientHandler* getHandler() const { return _handler; }
-
-protected:
-    virtual ~SocketClient();
 
 private:
     friend class SocketNetwork;

@@ -6,7 +6,8 @@ class SocketClient;
 class SocketClientHandler {
 public:
     virtual ~SocketClientHandler() = default;
-    // code 1: the connect time limit passed.
+    // The connect did not succeed: code 1, its time limit passed; code 4, the peer refused it or could
+    // not be reached.
     virtual void onError(SocketClient* client, int code) = 0;
     virtual void onConnect(SocketClient* client) = 0;
     // Decoded messages are waiting in the client's decoder.

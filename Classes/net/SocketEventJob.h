@@ -17,6 +17,7 @@ public:
         CodeConnectTimeout = 1,  // reported as onError(client, 1)
         CodeReadFailed = 2,      // reading failed or the peer closed: onClose
         CodeWriteFailed = 3,     // writing failed: onClose
+        CodeConnectFailed = 4,   // the connect came back refused or unreachable: onError(client, 4)
     };
 
     // Holds a reference on client until the job is deleted, so a client released meanwhile stays valid.

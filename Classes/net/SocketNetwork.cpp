@@ -12,7 +12,9 @@
 #include "SocketEventJob.h"
 #include "SocketJob.h"
 #include "SocketMsgDecoder.h"
+#include "SocketNetworkSchedule.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Director.h"
 
 namespace {
 const unsigned char kWakeupByte = 255;
@@ -25,8 +27,15 @@ bool isTryAgain(int error) { return error == EAGAIN || error == EWOULDBLOCK || e
 }  // namespace
 
 SocketNetwork* SocketNetwork::sharedNetwork() {
-    static SocketNetwork* instance = new SocketNetwork();
+    static SocketNetwork* instance = createShared();
     return instance;
+}
+
+SocketNetwork* SocketNetwork::createShared() {
+    auto* network = new SocketNetwork();
+    // The drain runs with every frame from now on; nothing else has to remember to call update().
+    scheduleSocketNetworkUpdate(engine::Director::getInstance()->getScheduler(), network);
+    return network;
 }
 
 SocketNetwork::SocketNetwork() {
@@ -125,6 +134,9 @@ void SocketNetwork::attachSocket(SocketClient* client, int fd, int deadline) {
 int SocketNetwork::detachSocket(SocketClient* client) {
     MutualExclusion::ScopedLock hold(_listLock);
     const int fd = client->_socket;
+    // Without a socket nothing can be pending for this client, and it keeps its handler: a connect that
+    // failed at once may be retried on the same client.
+    if (fd < 0) return -1;
     client->_socket = -1;
     client->_handler = nullptr;
     client->_state = SocketClient::Idle;
@@ -199,9 +211,16 @@ void SocketNetwork::serviceClients(const fd_set& readSet, const fd_set& writeSet
 
         if (FD_ISSET(fd, &writeSet)) {
             if (client->_state == SocketClient::Connecting) {
-                // Writable means connected; a refused connect shows up later as a failed read.
-                client->_state = SocketClient::Connected;
-                postEvent(client, SocketEventJob::KindConnected, SocketEventJob::CodeNone);
+                // Writable means the attempt is over, not that it succeeded: a refused or unreachable
+                // peer makes the socket writable too. Reported as connected, such a failure would start
+                // the login and count as a success for the caller's reconnect limit.
+                if (socket_connect_error(fd) == 0) {
+                    client->_state = SocketClient::Connected;
+                    postEvent(client, SocketEventJob::KindConnected, SocketEventJob::CodeNone);
+                } else {
+                    client->_state = SocketClient::Failed;
+                    postEvent(client, SocketEventJob::KindFailure, SocketEventJob::CodeConnectFailed);
+                }
             } else if (client->_state == SocketClient::Connected) {
                 writePending(client, fd);
             }

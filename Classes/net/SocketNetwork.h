@@ -25,7 +25,8 @@ public:
     // select's ceiling: the connect time limit is checked at least this often.
     static constexpr int kSelectTimeoutSeconds = 2;
 
-    // The singleton, created (with its thread) on first call. It lives until the process ends.
+    // The singleton, created (with its thread, and its drain scheduled on the Director's scheduler) on
+    // first call. It lives until the process ends.
     static SocketNetwork* sharedNetwork();
 
     // A new Idle client owning decoder and reporting to handler. The list holds one reference, the
@@ -56,6 +57,7 @@ private:
 
     SocketNetwork();
     ~SocketNetwork() override;
+    static SocketNetwork* createShared();
 
     static void* networkThreadProc(void* self);
     void threadproc();

@@ -8,7 +8,10 @@ const int kNetworkUpdatePriority = 0;
 }
 
 void scheduleSocketNetworkUpdate(engine::Scheduler* scheduler) {
-    if (!scheduler) return;
-    SocketNetwork* network = SocketNetwork::sharedNetwork();
+    scheduleSocketNetworkUpdate(scheduler, SocketNetwork::sharedNetwork());
+}
+
+void scheduleSocketNetworkUpdate(engine::Scheduler* scheduler, SocketNetwork* network) {
+    if (!scheduler || !network) return;
     scheduler->scheduleUpdate(network, kNetworkUpdatePriority, false, [network](float dt) { network->update(dt); });
 }

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 int socket_pair(int fds[2]) { return socketpair(AF_UNIX, SOCK_STREAM, 0, fds); }
 
 int socket_create(int family, int protocol) { return socket(family, SOCK_STREAM, protocol); }
@@ -22,6 +24,12 @@ int socket_write(int fd, const void* data, int length) {
 
 int socket_read(int fd, void* data, int length) {
     return static_cast<int>(read(fd, data, static_cast<size_t>(length)));
+}
+
+int socket_connect_error(int fd) {
+    int error = 0;
+    socklen_t length = sizeof error;
+    return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 ? error : errno;
 }
 
 int socket_set_nonblock(int fd) {

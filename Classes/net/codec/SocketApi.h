@@ -12,6 +12,8 @@ int socket_fionread(int fd);
 // Never raises SIGPIPE: a peer that went away shows up as a failed write (EPIPE), not as a dead process.
 int socket_write(int fd, const void* data, int length);
 int socket_read(int fd, void* data, int length);
+// The error a non-blocking connect ended with (SO_ERROR; reading it clears it): 0 when it succeeded.
+int socket_connect_error(int fd);
 // 0 when the descriptor is now non-blocking, -1 on failure.
 int socket_set_nonblock(int fd);
 // The platforms this runs on need no start-up of their socket layer.

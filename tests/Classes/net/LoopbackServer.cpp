@@ -30,7 +30,7 @@ LoopbackServer::LoopbackServer(int backlog) {
     address.sin_port = 0;
     socklen_t length = sizeof address;
     if (_listenFd < 0 || bind(_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(_listenFd, backlog) != 0 ||
+        (backlog != kRefuseConnections && listen(_listenFd, backlog) != 0) ||
         getsockname(_listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         if (_listenFd >= 0) close(_listenFd);
         _listenFd = -1;

@@ -10,11 +10,17 @@ namespace nettest {
 
 class LoopbackServer {
 public:
+    // Bound to its port but never listening: the kernel refuses every connect to it, and holding the port
+    // keeps anyone else from listening there while the test runs.
+    static constexpr int kRefuseConnections = -1;
+
+    // backlog >= 0 listens with that backlog; kRefuseConnections only binds.
     explicit LoopbackServer(int backlog = 8);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
+    // Whether the port is held (bound, and listening unless built with kRefuseConnections).
     bool isListening() const { return _listenFd >= 0; }
     int port() const { return _port; }
     // The next accepted connection, or -1 when none arrives in time. The server closes it on destruction

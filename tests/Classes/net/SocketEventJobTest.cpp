@@ -1,5 +1,8 @@
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "LoopbackServer.h"
 #include "RecordingHandler.h"
 #include "SocketClient.h"
 #include "SocketEventJob.h"
@@ -38,17 +41,40 @@ TEST(SocketEventJob, KindAndCodeChooseTheHandlerCallback) {
     }
 }
 
-TEST(SocketEventJob, JobKeepsItsClientAliveAndRunsSilentlyAfterClose) {
+TEST(SocketEventJob, JobKeepsItsClientAliveAfterEveryoneElseLetGo) {
     SocketNetwork* network = SocketNetwork::sharedNetwork();
     RecordingHandler handler;
     SocketClient* client = network->createSocket(nullptr, &handler);
     auto* job = new SocketEventJob(client, SocketEventJob::KindFailure, SocketEventJob::CodeReadFailed);
-    client->close();
     network->destroySocket(client);
     client->release();  // only the job holds the client now
-    job->run();
-    EXPECT_TRUE(handler.events.empty());
+    job->run();         // the client is still whole: its handler is called
+    ASSERT_EQ(handler.events.size(), 1u);
+    EXPECT_EQ(handler.events[0].type, SocketEvent::Close);
     delete job;  // the last reference: deletes the client
+}
+
+TEST(SocketEventJob, JobOfAClosedClientCallsNothing) {
+    LoopbackServer server;
+    ASSERT_TRUE(server.isListening());
+    SocketNetwork* network = SocketNetwork::sharedNetwork();
+    RecordingHandler handler;
+    SocketClient* client = network->createSocket(nullptr, &handler);
+    ASSERT_GE(client->connect("127.0.0.1", server.port(), 60), 0);
+    const struct {
+        int kind;
+        int code;
+    } jobs[] = {{0, 0}, {1, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}};
+    std::vector<SocketEventJob*> pending;
+    for (const auto& j : jobs) pending.push_back(new SocketEventJob(client, j.kind, j.code));
+    client->close();
+    for (SocketEventJob* job : pending) {
+        job->run();
+        delete job;
+    }
+    EXPECT_TRUE(handler.events.empty());
+    network->destroySocket(client);
+    client->release();
 }
 
 }  // namespace

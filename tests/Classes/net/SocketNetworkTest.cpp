@@ -18,6 +18,7 @@
 #include "SocketAddress.h"
 #include "SocketBuffer.h"
 #include "SocketClient.h"
+#include "SocketEventJob.h"
 #include "SocketMsgDecoder.h"
 #include "SocketNetwork.h"
 #include "msg_snakesgame.pb.h"
@@ -148,6 +149,22 @@ TEST_F(SocketNetworkTest, ConnectThatNeverCompletesReportsOneTimeoutError) {
     EXPECT_EQ(handler.events[0].code, 1);
     EXPECT_EQ(client->getState(), SocketClient::Failed);
     EXPECT_EQ(client->connect(kLoopback, server.port(), 1), -1);
+    EXPECT_EQ(client->send("x", 1), -1);
+}
+
+TEST_F(SocketNetworkTest, ConnectRefusedByThePeerReportsOneErrorAndNeverConnects) {
+    LoopbackServer refusing(LoopbackServer::kRefuseConnections);
+    ASSERT_TRUE(refusing.isListening());
+    SocketClient* client = makeClient(handler);
+    // The refusal comes back after connect has returned: the attempt is under way, not failed at once.
+    ASSERT_GE(client->connect(kLoopback, refusing.port(), 60), 0);
+
+    ASSERT_TRUE(pumpUntil([&] { return !handler.events.empty(); }, kEventWait));
+    pumpFor(0.3);
+    ASSERT_EQ(handler.events.size(), 1u) << "a refused connect must not also report onConnect or onClose";
+    EXPECT_EQ(handler.events[0].type, SocketEvent::Error);
+    EXPECT_EQ(handler.events[0].code, SocketEventJob::CodeConnectFailed);
+    EXPECT_EQ(client->getState(), SocketClient::Failed);
     EXPECT_EQ(client->send("x", 1), -1);
 }
 
