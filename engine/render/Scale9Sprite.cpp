@@ -1,5 +1,7 @@
 #include "engine/render/Scale9Sprite.h"
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
 #include "engine/render/QuadGeometry.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -56,7 +58,7 @@ bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets
 void Scale9Sprite::setSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
     if (!frame) return;
     _frame = frame;
-    setContentSize(frame->getRect().size);
+    setContentSize(getOriginalSize());
     setCapInsets(capInsets);
 }
 
@@ -79,35 +81,50 @@ void Scale9Sprite::draw(DrawList& list, const AffineTransform& nodeToScreen) {
     const Rect& frameRect = _frame->getRect();
     const bool rotated = _frame->isRotated();
     const float texW = static_cast<float>(texture->getPixelsWide()), texH = static_cast<float>(texture->getPixelsHigh());
-    const Size source = frameRect.size;
+    // The insets are in the untrimmed picture; a sheet may keep only its non-transparent part, `trimmed`,
+    // whose top-left sits at (left, top) in the untrimmed picture (the frame's offset is y up).
+    const Size source = getOriginalSize();
+    const Size trimmed = frameRect.size;
+    const float left = (source.width - trimmed.width) / 2.f + _frame->getOffset().x;
+    const float top = (source.height - trimmed.height) / 2.f - _frame->getOffset().y;
 
-    // Source cuts, in picture pixels from the top-left: columns sx[0..3], rows sy[0..3].
+    // Source cuts, in untrimmed picture pixels from the top-left: columns sx[0..3], rows sy[0..3].
     float sx[4] = {0, _capInsets.minX(), _capInsets.maxX(), source.width};
     float sy[4] = {0, _capInsets.minY(), _capInsets.maxY(), source.height};
     // Destination cuts in local space (y up): the corners keep their size unless the node is smaller than
     // the two corners together, when they shrink in proportion.
     const Size& size = _contentSize;
-    float left = sx[1], right = source.width - sx[2];
-    float top = sy[1], bottom = source.height - sy[2];
-    float kx = left + right > size.width && left + right > 0 ? size.width / (left + right) : 1.f;
-    float ky = top + bottom > size.height && top + bottom > 0 ? size.height / (top + bottom) : 1.f;
-    float dx[4] = {0, left * kx, size.width - right * kx, size.width};
-    float dyTop[4] = {size.height, size.height - top * ky, bottom * ky, 0};  // local y of source rows sy[]
+    float capLeft = sx[1], capRight = source.width - sx[2];
+    float capTop = sy[1], capBottom = source.height - sy[2];
+    float kx = capLeft + capRight > size.width && capLeft + capRight > 0 ? size.width / (capLeft + capRight) : 1.f;
+    float ky = capTop + capBottom > size.height && capTop + capBottom > 0 ? size.height / (capTop + capBottom) : 1.f;
+    float dx[4] = {0, capLeft * kx, size.width - capRight * kx, size.width};
+    float dyTop[4] = {size.height, size.height - capTop * ky, capBottom * ky, 0};  // local y of source rows sy[]
 
     const Color4B color = premultipliedColor(_displayedColor, _displayedOpacity);
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
-            float w = sx[col + 1] - sx[col], h = sy[row + 1] - sy[row];
-            if (w <= 0 || h <= 0 || dx[col + 1] <= dx[col] || dyTop[row] <= dyTop[row + 1]) continue;
-            // The slice's place in the texture: straight, or turned with the stored frame.
+            if (sx[col + 1] <= sx[col] || sy[row + 1] <= sy[row] || dx[col + 1] <= dx[col] || dyTop[row] <= dyTop[row + 1])
+                continue;
+            // The part of the slice the trimmed picture covers; the rest of it is transparent anyway.
+            float a0 = std::max(sx[col], left), a1 = std::min(sx[col + 1], left + trimmed.width);
+            float b0 = std::max(sy[row], top), b1 = std::min(sy[row + 1], top + trimmed.height);
+            if (a1 <= a0 || b1 <= b0) continue;
+            // That part's place in the slice's destination, which scales the slice evenly.
+            float scaleX = (dx[col + 1] - dx[col]) / (sx[col + 1] - sx[col]);
+            float scaleY = (dyTop[row] - dyTop[row + 1]) / (sy[row + 1] - sy[row]);
+            float x0 = dx[col] + (a0 - sx[col]) * scaleX, x1 = dx[col] + (a1 - sx[col]) * scaleX;
+            float yTop = dyTop[row] - (b0 - sy[row]) * scaleY, yBottom = dyTop[row] - (b1 - sy[row]) * scaleY;
+            // Its place in the texture: straight, or turned with the stored frame.
+            float w = a1 - a0, h = b1 - b0, u = a0 - left, v = b0 - top;
             Rect slice;
             if (!rotated) {
-                slice = Rect(frameRect.origin.x + sx[col], frameRect.origin.y + sy[row], w, h);
+                slice = Rect(frameRect.origin.x + u, frameRect.origin.y + v, w, h);
             } else {
-                slice = Rect(frameRect.origin.x + (source.height - sy[row + 1]), frameRect.origin.y + sx[col], w, h);
+                slice = Rect(frameRect.origin.x + (trimmed.height - (v + h)), frameRect.origin.y + u, w, h);
             }
             QuadUV uv = uvForRect(slice, rotated, texW, texH, false, false);
-            list.addQuad(texture, _blendFunc, makeQuad(nodeToScreen, dx[col], dyTop[row + 1], dx[col + 1], dyTop[row], uv, color));
+            list.addQuad(texture, _blendFunc, makeQuad(nodeToScreen, x0, yBottom, x1, yTop, uv, color));
         }
     }
 }

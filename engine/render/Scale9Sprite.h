@@ -13,7 +13,7 @@ namespace engine {
 
 class Scale9Sprite : public Node {
 public:
-    // `capInsets`: the middle rectangle in the picture's top-left-origin pixels; an empty rectangle takes the
+    // `capInsets`: the middle rectangle in the (untrimmed) picture's top-left-origin pixels; an empty rectangle takes the
     // middle third each way. Null when the picture cannot be loaded.
     static Scale9Sprite* create(const std::string& filename, const Rect& capInsets = Rect());
     // Only part of the picture (`rect`, top-left-origin pixels) is sliced.
@@ -28,8 +28,13 @@ public:
     // The size the slices fill; the same as the content size.
     void setPreferredSize(const Size& size) { setContentSize(size); }
     Size getPreferredSize() const { return getContentSize(); }
-    // The size of the sliced picture itself.
-    Size getOriginalSize() const { return _frame ? _frame->getRect().size : Size(); }
+    // The size of the sliced picture itself: untrimmed, as a sheet's frame remembers it; the cap insets are
+    // in this picture's pixels.
+    Size getOriginalSize() const {
+        if (!_frame) return Size();
+        const Size& original = _frame->getOriginalSize();
+        return original.width > 0 && original.height > 0 ? original : _frame->getRect().size;
+    }
     void setSpriteFrame(SpriteFrame* frame, const Rect& capInsets = Rect());
 
     void setBlendFunc(const BlendFunc& blend) { _blendFunc = blend; }

@@ -1,4 +1,5 @@
-// Sprite-frame sheets (rotated and trimmed frames, malformed sheets) and nine-slice sprites.
+// Sprite-frame sheets (rotated and trimmed frames, malformed sheets) and nine-slice sprites, from files and
+// from rotated and trimmed sheet frames.
 #include "render_support.h"
 
 #include "engine/render/Scale9Sprite.h"
@@ -174,6 +175,108 @@ TEST_F(NineSliceTest, ASizeSmallerThanTheCornersShrinksThem) {
     drawFrame();
     EXPECT_EQ(count(10, 10, 20, 40, [](const Color4B& p) { return !render_test::RenderTest::isBlack(p); }), 300);
     EXPECT_EQ(count(0, 0, kWidth, kHeight, [](const Color4B& p) { return !render_test::RenderTest::isBlack(p); }), 300);
+}
+
+// A 30 x 24 panel whose nine slices (10 | 10 | 10 columns, 8 | 8 | 8 rows) each have their own colour, so a
+// slice shown in the wrong place, turned or mirrored, is seen.
+Color4B panelSliceColour(int col, int row) {
+    static const Color4B colours[3][3] = {
+        {Color4B(255, 0, 0, 255), Color4B(255, 128, 0, 255), Color4B(0, 255, 0, 255)},
+        {Color4B(0, 255, 255, 255), Color4B(255, 255, 255, 255), Color4B(255, 0, 255, 255)},
+        {Color4B(0, 0, 255, 255), Color4B(128, 128, 128, 255), Color4B(255, 255, 0, 255)},
+    };
+    return colours[row][col];
+}
+Color4B panelAt(int x, int y) { return panelSliceColour(x / 10, y / 8); }  // top-left origin, y down
+
+class SlicedFrameTest : public render_test::RenderTest {
+protected:
+    // The panel at preferred size 90 x 48, lower-left corner at (x0, y0): each slice's rectangle must be
+    // filled with exactly its colour. Slices in screen terms: columns 10 | 70 | 10, rows 8 | 32 | 8.
+    void expectPanelAt(int x0, int y0) {
+        const int xs[4] = {0, 10, 80, 90};
+        const int ys[4] = {48, 40, 8, 0};  // the picture's rows run downwards
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) {
+                Color4B want = panelSliceColour(col, row);
+                int area = (xs[col + 1] - xs[col]) * (ys[row] - ys[row + 1]);
+                EXPECT_EQ(count(x0 + xs[col], y0 + ys[row + 1], x0 + xs[col + 1], y0 + ys[row],
+                                [&](const Color4B& p) { return p == want; }),
+                          area)
+                    << "slice column " << col << ", row " << row;
+            }
+    }
+    Scale9Sprite* place(const std::string& frame, const Rect& insets, int x, int y) {
+        Scale9Sprite* panel = Scale9Sprite::createWithSpriteFrameName(frame, insets);
+        EXPECT_NE(panel, nullptr);
+        if (!panel) return nullptr;
+        panel->setPreferredSize(Size(90, 48));
+        panel->setAnchorPoint(Vec2(0, 0));
+        panel->setPosition(static_cast<float>(x), static_cast<float>(y));
+        _scene->addChild(panel);
+        return panel;
+    }
+};
+
+TEST_F(SlicedFrameTest, RotatedFrameIsSlicedAsThePictureShows) {
+    // The sheet: the panel upright at (0,0); at (30,0) the same panel stored turned 90° clockwise (24 wide,
+    // 30 high): stored (sx, sy) shows panel (sy, 23 - sx).
+    writePicture("sheet.png", 54, 30, [](int x, int y) {
+        if (x < 30) return y < 24 ? panelAt(x, y) : kClear;
+        return panelAt(y, 23 - (x - 30));
+    });
+    writeFile("sheet.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>frames</key><dict>" +
+                                 frameEntry("upright.png", "{{0,0},{30,24}}", false, "{0,0}", "{30,24}") +
+                                 frameEntry("turned.png", "{{30,0},{30,24}}", true, "{0,0}", "{30,24}") +
+                                 "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
+                                 "<key>textureFileName</key><string>sheet.png</string></dict></dict></plist>");
+    ASSERT_TRUE(SpriteFrameCache::getInstance().addSpriteFramesWithFile("sheet.plist"));
+    Scale9Sprite* upright = place("upright.png", Rect(10, 8, 10, 8), 5, 5);
+    Scale9Sprite* turned = place("turned.png", Rect(10, 8, 10, 8), 100, 60);
+    ASSERT_TRUE(upright && turned);
+    EXPECT_EQ(turned->getOriginalSize(), Size(30, 24));
+    drawFrame();
+    expectPanelAt(5, 5);
+    expectPanelAt(100, 60);
+}
+
+TEST_F(SlicedFrameTest, TrimmedFrameKeepsItsInsetsInTheUntrimmedPicture) {
+    // The untrimmed picture is 34 x 28: the panel with transparent margins of 4 on the left, 3 on top and 1
+    // at the bottom. The sheet keeps only the panel, upright at (0,0) and turned at (30,0); its centre lies
+    // 2 right of and 1 below the untrimmed centre. The insets are the untrimmed picture's: the middle
+    // column starts at 4 + 10, the middle row at 3 + 8.
+    writePicture("sheet.png", 54, 30, [](int x, int y) {
+        if (x < 30) return y < 24 ? panelAt(x, y) : kClear;
+        return panelAt(y, 23 - (x - 30));
+    });
+    writeFile("sheet.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>frames</key><dict>" +
+                                 frameEntry("trimmed.png", "{{0,0},{30,24}}", false, "{2,-1}", "{34,28}") +
+                                 frameEntry("trimmed-turned.png", "{{30,0},{30,24}}", true, "{2,-1}", "{34,28}") +
+                                 "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
+                                 "<key>textureFileName</key><string>sheet.png</string></dict></dict></plist>");
+    ASSERT_TRUE(SpriteFrameCache::getInstance().addSpriteFramesWithFile("sheet.plist"));
+    for (const char* frame : {"trimmed.png", "trimmed-turned.png"}) {
+        SCOPED_TRACE(frame);
+        _scene->removeAllChildren();
+        Scale9Sprite* panel = Scale9Sprite::createWithSpriteFrameName(frame, Rect(14, 11, 10, 8));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->getOriginalSize(), Size(34, 28));
+        EXPECT_EQ(panel->getContentSize(), Size(34, 28)) << "a new panel is the untrimmed picture's size";
+        // The margins are parts of the caps and keep their size (left 4, top 3, bottom 1, none on the
+        // right), so at 94 x 52 the panel inside them is 90 x 48.
+        panel->setPreferredSize(Size(94, 52));
+        panel->setAnchorPoint(Vec2(0, 0));
+        panel->setPosition(20, 30);
+        _scene->addChild(panel);
+        drawFrame();
+        expectPanelAt(24, 31);
+        // Nothing in the margins, nothing outside the panel.
+        auto inked = [](const Color4B& p) { return !render_test::RenderTest::isBlack(p); };
+        EXPECT_EQ(count(20, 30, 24, 82, inked), 0) << "left margin";
+        EXPECT_EQ(count(20, 79, 114, 82, inked), 0) << "top margin";
+        EXPECT_EQ(count(20, 30, 114, 31, inked), 0) << "bottom margin";
+        EXPECT_EQ(count(0, 0, kWidth, kHeight, inked), 90 * 48);
+    }
 }
 
 }  // namespace
