@@ -1,5 +1,7 @@
 #include "foodLayer.h"
 
+#include <typeinfo>
+
 #include "engine/base/RefValue.h"
 #include "engine/render/Sprite.h"
 
@@ -27,8 +29,11 @@ float foodLayer::foodSize(int value) {
 }
 
 int foodLayer::foodValue(const engine::Node* node) {
-    auto* value = dynamic_cast<engine::Integer*>(node ? node->getUserObject() : nullptr);
-    return value ? value->getValue() : 0;
+    // Read for every item on every frame (the food grid): an exact type test is much cheaper than a
+    // dynamic_cast through the hierarchy, and the value is only ever attached as an Integer.
+    const engine::Ref* object = node ? node->getUserObject() : nullptr;
+    if (!object || typeid(*object) != typeid(engine::Integer)) return 0;
+    return static_cast<const engine::Integer*>(object)->getValue();
 }
 
 void foodLayer::removeFoodCallback(engine::Node* node) {
