@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -200,6 +202,23 @@ TEST_F(EngineTest, TheHostStopsWhenTheGameEndsAndAdvancesTimeByTheFixedStep) {
     std::string text = out.str();
     ASSERT_FALSE(text.empty());
     expectSummary(text.substr(0, text.size() - 1), 50, desktop::DesktopHost::kDefaultSceneTag);
+}
+
+TEST_F(EngineTest, AnUnusableDataDirectoryStopsTheStartWithAReason) {
+    const std::string file = harness->writablePath() + "not-a-directory";
+    { std::ofstream(file) << "x"; }
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({"--no-render", "--frames", "10", "--data-dir", file + "/data"}, options, error));
+    desktop::DesktopHost host(options);
+    std::ostringstream out;
+    EXPECT_EQ(host.run(out), 1);
+    EXPECT_TRUE(out.str().empty()) << "no summary for a run that never started";
+    EXPECT_TRUE(host.frameTimesUs().empty());
+    EXPECT_TRUE(harness->logContains("cannot use")) << "the reason is logged";
+    std::ifstream in(file);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "x") << "the file in the way is left alone";
 }
 
 TEST(SnakeProgramTest, RunsHeadlessAndPrintsOneSummaryLine) {
