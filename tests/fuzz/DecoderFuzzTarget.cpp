@@ -1,10 +1,14 @@
 // Fuzz entry point for the frame decoder: the input is a byte stream as a peer could send it, arriving in
-// reads of a size the first byte chooses, so that frames are split at every possible boundary. Whatever
-// the bytes, decoding must terminate, consume at least a header per decoded frame, never touch memory it
-// does not own, and every message it yields must survive a serialize/parse round trip.
+// reads of a size the first byte chooses, so that frames are split at every possible boundary. Every
+// decode result is checked against the header read independently from the bytes: too short or an
+// incomplete frame waits and leaves the buffer alone, a length no frame can have breaks the stream, and a
+// complete frame is consumed exactly, with its command id, and yields a message exactly when the payload
+// parses on its own as the registered type (and then that very message). Decoding must also terminate
+// and never touch memory it does not own (the sanitizer's part).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <google/protobuf/message.h>
@@ -23,16 +27,29 @@ void check(bool condition) {
     if (!condition) abort();
 }
 
-void checkMessage(const GameMessage& message) {
+int32_t readLittleEndian32(const char* p) {
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+}
+
+// The frame at the front of what was in the buffer before decode: what the decoder must have made of it.
+void checkDecodedFrame(const std::string& frame, const GameMessage& message) {
+    const auto* b = reinterpret_cast<const unsigned char*>(frame.data());
+    const uint16_t cmdId = static_cast<uint16_t>(b[8] | b[9] << 8);
+    check(message.getCmdId() == cmdId);
     check(message.getMsgCount() <= 1);
+
+    std::unique_ptr<google::protobuf::Message> expected(SnakeProtoFactory::getInstance()->create(cmdId));
+    const bool parses = expected && expected->ParseFromArray(frame.data() + FrameHeader::kSize,
+                                                             static_cast<int>(frame.size()) - FrameHeader::kSize);
+    check(message.getMsgCount() == (parses ? 1 : 0));
     const google::protobuf::Message* msg = message.getMsg(0);
     if (!msg) return;
     const std::string once = msg->SerializeAsString();
-    google::protobuf::Message* again = SnakeProtoFactory::getInstance()->create(message.getCmdId());
-    check(again != nullptr);
+    check(once == expected->SerializeAsString());
+    std::unique_ptr<google::protobuf::Message> again(SnakeProtoFactory::getInstance()->create(cmdId));
     check(again->ParseFromString(once));
     check(again->SerializeAsString() == once);
-    delete again;
 }
 
 }  // namespace
@@ -56,23 +73,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         next += n;
         left -= n;
         for (;;) {
-            const int before = buffer.getLength();
+            const std::string before(buffer.getData(), static_cast<size_t>(buffer.getLength()));
             const int result = decoder.decode(&buffer);
-            if (result == GameMsgDecoder::kNeedMoreData) {
-                check(buffer.getLength() == before);
+            const bool unchanged = std::string(buffer.getData(), static_cast<size_t>(buffer.getLength())) == before;
+            if (before.size() < size_t(FrameHeader::kSize)) {
+                check(result == GameMsgDecoder::kNeedMoreData && unchanged);
                 break;
             }
-            if (result == GameMsgDecoder::kStreamBroken) {
-                check(buffer.getLength() == before);
+            const int32_t length = readLittleEndian32(before.data());
+            if (length < FrameHeader::kSize || length > FrameHeader::kMaxFrameLength) {
+                check(result == GameMsgDecoder::kStreamBroken && unchanged);
                 broken = true;
                 break;
             }
+            if (size_t(length) > before.size()) {
+                check(result == GameMsgDecoder::kNeedMoreData && unchanged);
+                break;
+            }
             check(result == GameMsgDecoder::kMessageDecoded);
-            check(buffer.getLength() <= before - FrameHeader::kSize);
-            auto* message = static_cast<GameMessage*>(decoder.popMsg());
+            check(std::string(buffer.getData(), static_cast<size_t>(buffer.getLength())) == before.substr(size_t(length)));
+            std::unique_ptr<GameMessage> message(static_cast<GameMessage*>(decoder.popMsg()));
             check(message != nullptr);
-            checkMessage(*message);
-            delete message;
+            checkDecodedFrame(before.substr(0, size_t(length)), *message);
+            check(decoder.popMsg() == nullptr);
         }
     }
     check(decoder.popMsg() == nullptr);
