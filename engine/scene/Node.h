@@ -240,13 +240,18 @@ protected:
     void markTransformDirty() { _transformDirty = true; }
 
     // What every frame's visit reads comes first, so that it shares the object's first cache line with
-    // the vtable pointer: a scene of ten thousand nodes is walked once a frame.
+    // the vtable pointer: a scene of ten thousand nodes is walked once a frame. (Members are laid out in
+    // the order declared, whatever their access.)
     int _localZOrder = 0;
     bool _visible = true;
     bool _reorderChildDirty = false;
+
+private:
     mutable bool _transformDirty = true;
     mutable AffineTransform _transform;  // node to parent, rebuilt when _transformDirty
-    std::vector<Node*> _children;        // retained
+
+protected:
+    std::vector<Node*> _children;  // retained
 
     Node* _parent = nullptr;
 
