@@ -198,6 +198,53 @@ inline uint32_t scalePacked(uint32_t c, uint32_t s) {
     return rb | (ga << 8);
 }
 
+#if defined(__SSE2__)
+// Bilinear "over" along a span whose texture row does not change (an upright sprite, scaled or not): the two
+// texel rows and the vertical weights hold for the whole span, so a pixel costs two loads and a few vector
+// operations. The arithmetic is the general loop's, so the pixels are the same.
+void drawUprightBilinearOver(uint8_t* dst, int count, int32_t S, int32_t dS, const uint8_t* row0, const uint8_t* row1,
+                             uint32_t wy, int minX, int maxX, uint32_t scale) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i topWeight = _mm_set1_epi16(static_cast<short>(256 - wy));
+    const __m128i bottomWeight = _mm_set1_epi16(static_cast<short>(wy));
+    const __m128i opacity = _mm_set1_epi16(static_cast<short>(scale));
+    const __m128i half = _mm_set1_epi16(128);
+    for (int i = 0; i < count; ++i, dst += 4, S += dS) {
+        int ix = S >> kFixedShift;
+        uint32_t wx = static_cast<uint32_t>(S & (kFixedOne - 1)) >> 8;
+        if (ix < minX) {  // as in the general loop: the pair kept inside the range, the weight moved
+            ix = minX;
+            wx = 0;
+        } else if (ix >= maxX) {
+            ix = maxX - 1;
+            wx = 256;
+        }
+        const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + static_cast<ptrdiff_t>(ix) * 4));
+        const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + static_cast<ptrdiff_t>(ix) * 4));
+        const __m128i any = _mm_or_si128(top, bottom);
+        if ((static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_or_si128(any, _mm_srli_epi64(any, 32)))) >> 24) == 0) continue;
+        __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), topWeight),
+                                                 _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), bottomWeight)), 8);
+        short l = static_cast<short>(256 - wx), r = static_cast<short>(wx);
+        __m128i h = _mm_mullo_epi16(v, _mm_set_epi16(r, r, r, r, l, l, l, l));
+        h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
+        if (scale != 255) {
+            __m128i t = _mm_add_epi16(_mm_mullo_epi16(h, opacity), half);
+            h = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        }
+        uint32_t alpha = static_cast<uint32_t>(_mm_extract_epi16(h, 3));
+        if (alpha == 0) continue;
+        if (alpha != 255) {
+            __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(loadTexel(dst))), zero);
+            __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, _mm_set1_epi16(static_cast<short>(255 - alpha))), half);
+            h = _mm_add_epi16(h, _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8));
+        }
+        uint32_t out = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, zero)));
+        std::memcpy(dst, &out, 4);
+    }
+}
+#endif
+
 // The common case, premultiplied "over" with one grey-or-white vertex colour: packed arithmetic, and
 // transparent texels skipped.
 template <Sampling Mode, bool Repeat>
@@ -231,6 +278,16 @@ void drawSpanOver(uint8_t* row, int xBegin, int xEnd, float py, const TriangleSe
     // Pairs of neighbouring texels can be loaded together wherever the clamped range is at least two wide.
     const bool pairs = !Repeat && maxX > minX;
     (void)pairs;
+#if defined(__SSE2__)
+    if (Mode == Sampling::Bilinear && pairs && dT == 0) {
+        const int iy = T >> kFixedShift;
+        const uint8_t* row0 = pixels + static_cast<ptrdiff_t>(wrapY(iy)) * width * 4;
+        const uint8_t* row1 = pixels + static_cast<ptrdiff_t>(wrapY(iy + 1)) * width * 4;
+        drawUprightBilinearOver(row + static_cast<size_t>(xBegin) * 4, xEnd - xBegin, S, dS, row0, row1,
+                                static_cast<uint32_t>(T & (kFixedOne - 1)) >> 8, minX, maxX, scale);
+        return;
+    }
+#endif
     const uint32_t flat = static_cast<uint32_t>(setup.colour[0]) | (static_cast<uint32_t>(setup.colour[1]) << 8) |
                           (static_cast<uint32_t>(setup.colour[2]) << 16) | (static_cast<uint32_t>(setup.colour[3]) << 24);
     uint8_t* dst = row + static_cast<size_t>(xBegin) * 4;
@@ -428,12 +485,27 @@ void drawPolygon(Image& target, const Vertex* const* corners, int cornerCount, c
     int xLimit0 = std::max(clipX0, static_cast<int>(std::floor(minX)) - 1);
     int xLimit1 = std::min(clipX1, static_cast<int>(std::ceil(maxX)) + 1);
     const size_t stride = static_cast<size_t>(target.width()) * 4;
+    // A vertical edge (b == 0) crosses every row at the same x, so its limit is worked out once; the others
+    // row by row. Upright sprites then cost no edge arithmetic per row beyond their top and bottom.
+    double fixedLo = xLimit0, fixedHi = xLimit1;
+    Edge sloped[4];
+    int slopedCount = 0;
+    for (int k = 0; k < cornerCount; ++k) {
+        const Edge& e = edges[k];
+        if (e.a == 0 || e.b != 0) {
+            sloped[slopedCount++] = e;
+            continue;
+        }
+        double t = -e.c / e.a;
+        if (e.a > 0) fixedLo = std::max(fixedLo, e.inclusive ? std::ceil(t - 0.5) : std::floor(t - 0.5) + 1);
+        else fixedHi = std::min(fixedHi, (e.inclusive ? std::floor(t - 0.5) : std::ceil(t - 0.5) - 1) + 1);
+    }
     for (int y = yBegin; y < yEnd; ++y) {
         double py = y + 0.5;
-        double lo = xLimit0, hi = xLimit1;  // pixel indices [lo, hi)
+        double lo = fixedLo, hi = fixedHi;  // pixel indices [lo, hi)
         bool empty = false;
-        for (int k = 0; k < cornerCount; ++k) {
-            const Edge& e = edges[k];
+        for (int k = 0; k < slopedCount; ++k) {
+            const Edge& e = sloped[k];
             double rest = e.b * py + e.c;
             if (e.a == 0) {
                 if (rest < 0 || (rest == 0 && !e.inclusive)) { empty = true; break; }
