@@ -44,8 +44,10 @@ constexpr float kHeadClearance = SingleMap::kContactDistance + 50.f;  // heads m
 constexpr float kWallClearance = SingleMap::kWallMargin + 60.f;
 constexpr float kRocketClearance = SingleMap::kBulletHitDistance + 30.f;
 constexpr float kNearRange = 450.f;       // sprites farther than this cannot be reached within the look-ahead
-// Company: snakes this close count as around the pilot, about what the screen shows of the field.
-constexpr float kCompanyRange = 560.f;
+// Company: snakes whose heads lie this close across and up or down count as around the pilot; a little
+// less than half of what the 1280 x 720 screen shows, so that their bodies are in the picture too.
+constexpr float kCompanyAcross = 540.f;
+constexpr float kCompanyUpDown = 290.f;
 constexpr int kCompanyWanted = 3;
 constexpr float kFoodRange = 900.f;       // food farther than this is not worth a detour
 constexpr float kShotRange = 700.f;       // a snake this close straight ahead is worth a rocket
@@ -141,9 +143,10 @@ float wantedAngle(SingleMap* map, const SingleSnake* player, const Vec2& head, f
     auto crowdAt = [&](const Vec2& p) {
         int count = 0;
         for (SingleSnake* other : snakes)
-            if (other != player && !other->getBody().empty() &&
-                other->getBody()[0]->getPosition().distance(p) <= kCompanyRange)
-                ++count;
+            if (other != player && !other->getBody().empty()) {
+                Vec2 d = other->getBody()[0]->getPosition() - p;
+                if (std::fabs(d.x) <= kCompanyAcross && std::fabs(d.y) <= kCompanyUpDown) ++count;
+            }
         return count;
     };
     int here = crowdAt(head);
