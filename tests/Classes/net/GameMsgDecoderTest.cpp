@@ -113,6 +113,55 @@ TEST(GameMsgDecoder, DecodedMessageEqualsWhatWasSent) {
     EXPECT_EQ(msg->getMsg(-1), nullptr);
 }
 
+// A room fuller than any the servers hold: every food item of the field, many long snakes, all players.
+Snake::RoomInit fullRoom() {
+    Snake::RoomInit room;
+    room.set_roomid(600);
+    room.set_roomtype(0);
+    room.set_timeval(1700000000000LL);
+    for (int f = 0; f < 3000; ++f) {
+        Snake::Food* food = room.add_food();
+        food->set_foodid(100000 + f);
+        food->mutable_point()->set_x(float(f % 97) * 41.3f);
+        food->mutable_point()->set_y(float(f / 97) * 37.9f);
+        food->set_mess(3.f);
+        food->set_type(f % 7);
+    }
+    for (int s = 0; s < 60; ++s) {
+        Snake::Snake* snake = room.add_snake();
+        snake->set_userid(1000 + s);
+        snake->set_nexttimeval(1700000000050LL);
+        snake->set_mess(6000.f);
+        for (int p = 0; p < 500; ++p) {
+            Snake::Point* point = snake->add_pos();
+            point->set_x(float(s * 131 + p) * 1.7f);
+            point->set_y(float(s * 71 - p) * 1.3f);
+        }
+        Snake::Player* player = room.add_player();
+        player->set_userid(1000 + s);
+        player->set_nickname("player name of a good length");
+        player->set_portraiturl("http://portraits.example/1000.png");
+        for (int a = 0; a < 29; ++a) player->add_article()->set_articleid(a < 21 ? a : 500 + a - 21);
+    }
+    return room;
+}
+
+TEST(GameMsgDecoder, FullRoomSnapshotFitsInOneFrame) {
+    const Snake::RoomInit room = fullRoom();
+    const std::string frame = frameOf(3, room);
+    ASSERT_FALSE(frame.empty()) << room.ByteSizeLong() << " bytes do not fit in one frame";
+    GameMsgDecoder decoder;
+    SocketBuffer buffer;
+    buffer.append(frame.data(), static_cast<int>(frame.size()));
+    ASSERT_EQ(decoder.decode(&buffer), GameMsgDecoder::kMessageDecoded);
+    std::unique_ptr<GameMessage> msg(static_cast<GameMessage*>(decoder.popMsg()));
+    const auto* decoded = dynamic_cast<const Snake::RoomInit*>(msg->getMsg(0));
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->food_size(), 3000);
+    EXPECT_EQ(decoded->snake_size(), 60);
+    EXPECT_EQ(decoded->SerializeAsString(), room.SerializeAsString());
+}
+
 TEST(GameMsgDecoder, FramesArrivingByteByByteDecodeAsOne) {
     const std::string frames = frameOf(10, sampleMove(5)) + rawFrame(16, "") + frameOf(10, sampleMove(6));
     GameMsgDecoder decoder;

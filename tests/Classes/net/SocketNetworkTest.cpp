@@ -166,6 +166,7 @@ TEST_F(SocketNetworkTest, ConnectRefusedByThePeerReportsOneErrorAndNeverConnects
     EXPECT_EQ(handler.events[0].code, SocketEventJob::CodeConnectFailed);
     EXPECT_EQ(client->getState(), SocketClient::Failed);
     EXPECT_EQ(client->send("x", 1), -1);
+    EXPECT_EQ(client->connect(kLoopback, refusing.port(), 60), -1) << "a failed client is never reused";
 }
 
 TEST_F(SocketNetworkTest, BytesArriveInOrderWhenTheKernelTakesThemInPieces) {
@@ -238,11 +239,14 @@ TEST_F(SocketNetworkTest, SeveralFramesInOneReadGiveOneMessagesJob) {
     SocketClient* client = connectedClient(server, handler, &peer);
     ASSERT_TRUE(LoopbackServer::sendAll(peer, timeStampFrame(1) + timeStampFrame(2) + timeStampFrame(3)));
 
-    // Wait, without draining, until the network thread has decoded all three.
+    // Wait, without draining, until the network thread has decoded all three and posted its job (the
+    // messages are queued before the job), then a little longer for any second job to show up.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (client->getDecoder()->size() < 3 && std::chrono::steady_clock::now() < deadline) {
+    while ((client->getDecoder()->size() < 3 || network->pendingJobs() == 0) &&
+           std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(network->pendingJobs(), 1u);
     network->update(0.f);
     ASSERT_EQ(handler.events.size(), 1u);
