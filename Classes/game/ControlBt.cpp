@@ -183,6 +183,9 @@ void ControlBt::onTouchesEnded(const std::vector<engine::Touch*>& touches, engin
         }
         _touchIds.erase(found);
     }
+    // A boosting finger that slid onto the joystick half and was lifted there never ended on the button;
+    // with no finger left down nothing can be holding the boost.
+    if (_touchIds.empty()) _speed = false;
 }
 
 void ControlBt::showCount(int index) {

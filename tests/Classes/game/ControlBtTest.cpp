@@ -1,6 +1,8 @@
 // The touch controls: which half a finger belongs to, the knob on its ring, boosting with a second finger,
 // and the power-up buttons' counts.
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +138,38 @@ TEST_F(ControlBtTest, AFingerThatCrossesTheMiddleWorksTheSpeedButton) {
     EXPECT_TRUE(c->getSpeed());
     harness->touch(1, {1100, 220}, TouchPhase::Ended);
     EXPECT_FALSE(c->getSpeed());
+}
+
+struct ReleaseCase {
+    const char* name;
+    std::vector<std::pair<Vec2, TouchPhase>> boostFinger;  // finger 2, after it began on the speed button
+    bool joystickFingerDown;                                // finger 1 holds the joystick throughout
+    bool boostAfter;
+};
+
+TEST_F(ControlBtTest, BoostEndsWhenItsFingerLiftsWhereverThatIs) {
+    const ReleaseCase cases[] = {
+        {"lifted on the button", {{{1080, 200}, TouchPhase::Ended}}, false, false},
+        {"slid onto the joystick half and lifted there",
+         {{{600, 200}, TouchPhase::Moved}, {{300, 200}, TouchPhase::Moved}, {{300, 200}, TouchPhase::Ended}}, false,
+         false},
+        {"slid onto the joystick half while another finger steers: still held",
+         {{{300, 200}, TouchPhase::Moved}}, true, true},
+    };
+    for (const ReleaseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlBt* control = makeControls(0);
+        if (c.joystickFingerDown) harness->touch(1, {250, 200}, TouchPhase::Began);
+        harness->touch(2, {1080, 200}, TouchPhase::Began);
+        ASSERT_TRUE(control->getSpeed());
+        for (const auto& [point, phase] : c.boostFinger) harness->touch(2, point, phase);
+        EXPECT_EQ(control->getSpeed(), c.boostAfter);
+        // Lifting whatever is still down leaves no boost.
+        if (c.joystickFingerDown) harness->touch(1, {250, 200}, TouchPhase::Ended);
+        if (c.boostFinger.back().second != TouchPhase::Ended)
+            harness->touch(2, c.boostFinger.back().first, TouchPhase::Ended);
+        EXPECT_FALSE(control->getSpeed()) << "no finger is left down";
+    }
 }
 
 TEST_F(ControlBtTest, SpeedButtonCountsWithinHalfItsWidth) {
