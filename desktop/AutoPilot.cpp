@@ -275,18 +275,29 @@ void AutoPilot::tap(const engine::Vec2& designPoint) {
     director->queueInput(event);
 }
 
+void AutoPilot::lift() {
+    if (!_control) return;
+    engine::Director* director = engine::Director::getInstance();
+    engine::InputEvent event;
+    event.type = engine::InputEvent::Type::TouchEnded;
+    event.id = kTouchId;
+    event.point = director->convertDesignToScreen(_fingerAt);
+    director->queueInput(event);
+    _control = nullptr;
+}
+
 void AutoPilot::tick() {
     engine::Director* director = engine::Director::getInstance();
     SinglePlayScene* play = findSinglePlay();
     if (!play) {
-        _control = nullptr;
+        lift();
         return;
     }
     // A finished match: press replay once the panel has been seen, as a player who keeps playing would.
     for (engine::Node* child : play->getChildren()) {
         auto* panel = dynamic_cast<GameOverLayer*>(child);
         if (!panel || !panel->getMenu() || panel->getMenu()->getChildren().empty()) continue;
-        _control = nullptr;
+        lift();
         if (++_replayWait == kReplayAfterFrames) {
             // Replay is the panel's last button.
             engine::Node* replay = panel->getMenu()->getChildren().back();
@@ -299,13 +310,15 @@ void AutoPilot::tick() {
     ControlBt* control = play->getControlBt();
     Decision decision;
     if (!control || !control->getJoystick() || !decide(play->getMap(), decision)) {
-        _control = nullptr;
+        lift();
         return;
     }
+    if (_control && _control != control) lift();  // a new match: the finger goes down afresh
     engine::InputEvent event;
     event.type = _control == control ? engine::InputEvent::Type::TouchMoved : engine::InputEvent::Type::TouchBegan;
     event.id = kTouchId;
-    event.point = director->convertDesignToScreen(touchPointFor(control, decision.angle));
+    _fingerAt = touchPointFor(control, decision.angle);
+    event.point = director->convertDesignToScreen(_fingerAt);
     director->queueInput(event);
     _control = control;
 

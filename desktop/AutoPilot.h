@@ -39,8 +39,11 @@ public:
 private:
     void tick();
     void tap(const engine::Vec2& designPoint);
+    // Takes the joystick finger off the screen, where it last was, if it is down.
+    void lift();
 
     const ControlBt* _control = nullptr;  // the control layer our finger is down on, or null
+    engine::Vec2 _fingerAt;               // where that finger is, in design units
     bool _running = false;
     int _replayWait = 0;  // frames the game-over panel has been up
 };
