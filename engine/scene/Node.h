@@ -30,7 +30,8 @@ using ScheduleCallback = std::function<void(float)>;
 // Repeat count of a timer that never stops.
 constexpr unsigned int kRepeatForever = 0xfffffffeu;
 
-class Node : public Ref {
+// Cache-line aligned, so that the fields a frame's visit reads (see below) lie in one line.
+class alignas(64) Node : public Ref {
 public:
     static constexpr int kInvalidTag = -1;
 
