@@ -79,36 +79,36 @@ std::string readOf(int count, int start) {
     return bytes;
 }
 
-void BM_RawParse(benchmark::State& state) {
+// Parses perRead payloads per iteration with parseOne, in the order the decoder meets the same frames.
+template <class ParseOne>
+void rawParse(benchmark::State& state, ParseOne parseOne) {
     const int perRead = static_cast<int>(state.range(0));
     int next = 0;
     for (auto _ : state) {
         for (int i = 0; i < perRead; ++i) {
             const std::string& payload = payloads().payloads[next++ % kDistinctFrames];
-            auto* move = new Snake::BroadMove();
-            const bool ok = move->ParseFromArray(payload.data(), static_cast<int>(payload.size()));
-            benchmark::DoNotOptimize(ok);
-            delete move;
+            benchmark::DoNotOptimize(parseOne(payload));
         }
     }
     state.SetItemsProcessed(state.iterations() * perRead);
     state.SetBytesProcessed(state.iterations() * perRead * int64_t(payloads().payloads[0].size()));
 }
 
+void BM_RawParse(benchmark::State& state) {
+    rawParse(state, [](const std::string& payload) {
+        auto* move = new Snake::BroadMove();
+        const bool ok = move->ParseFromArray(payload.data(), static_cast<int>(payload.size()));
+        delete move;
+        return ok;
+    });
+}
+
 void BM_RawParseArena(benchmark::State& state) {
-    const int perRead = static_cast<int>(state.range(0));
-    int next = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < perRead; ++i) {
-            const std::string& payload = payloads().payloads[next++ % kDistinctFrames];
-            google::protobuf::Arena arena;
-            auto* move = google::protobuf::Arena::CreateMessage<Snake::BroadMove>(&arena);
-            const bool ok = move->ParseFromArray(payload.data(), static_cast<int>(payload.size()));
-            benchmark::DoNotOptimize(ok);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * perRead);
-    state.SetBytesProcessed(state.iterations() * perRead * int64_t(payloads().payloads[0].size()));
+    rawParse(state, [](const std::string& payload) {
+        google::protobuf::Arena arena;
+        auto* move = google::protobuf::Arena::CreateMessage<Snake::BroadMove>(&arena);
+        return move->ParseFromArray(payload.data(), static_cast<int>(payload.size()));
+    });
 }
 
 void BM_GameMsgDecoder(benchmark::State& state) {
