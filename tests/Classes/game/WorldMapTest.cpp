@@ -16,6 +16,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
+#include "engine/scene/Scene.h"
 
 namespace {
 
@@ -390,4 +391,37 @@ TEST_F(WorldMapTest, MatchCountersCountOnlyWhatReallyHappened) {
     EXPECT_EQ(stats.getRobotFood(), 3);
     EXPECT_EQ(stats.getPropersEaten(), 1);
     EXPECT_EQ(robot->getBulletNum(), 1);
+}
+
+TEST_F(WorldMapTest, AfterThePlayersDeathTheWorldKeepsItsPopulationForOneSecondThenStops) {
+    SingleMap* world = makeWorld();
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(world);
+    harness->runScene(scene);
+    auto indexOf = [&](int id) {
+        const auto& snakes = world->getSingleSnake();
+        for (size_t i = 0; i < snakes.size(); ++i)
+            if (snakes[i]->getUserId() == id) return static_cast<int>(i);
+        return -1;
+    };
+    world->snakeDie(indexOf(kPlayerId));
+    world->snakeDie(indexOf(-1000));
+    ASSERT_EQ(world->getSingleSnake().size(), 9u);
+    EXPECT_TRUE(world->isPlayerOut());
+    EXPECT_EQ(world->getPlayerSnake(), nullptr);
+
+    // Until the game-over wait ends the world still tops its population up, one robot a frame.
+    harness->step(1);
+    EXPECT_EQ(world->getSingleSnake().size(), 10u);
+    harness->step(1);
+    EXPECT_EQ(world->getSingleSnake().size(), 11u);
+    world->snakeDie(indexOf(-1001));
+    harness->step(1);
+    EXPECT_EQ(world->getSingleSnake().size(), 11u);
+
+    // A second after the death the world's update stops: the dead are no longer replaced.
+    harness->advance(1.0f);
+    world->snakeDie(indexOf(-1002));
+    harness->step(3);
+    EXPECT_EQ(world->getSingleSnake().size(), 10u);
 }
