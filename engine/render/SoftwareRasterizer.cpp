@@ -209,7 +209,52 @@ void drawUprightBilinearOver(uint8_t* dst, int count, int32_t S, int32_t dS, con
     const __m128i bottomWeight = _mm_set1_epi16(static_cast<short>(wy));
     const __m128i opacity = _mm_set1_epi16(static_cast<short>(scale));
     const __m128i half = _mm_set1_epi16(128);
-    for (int i = 0; i < count; ++i, dst += 4, S += dS) {
+    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    const __m128i full = _mm_set1_epi16(255);
+    int i = 0;
+    // Two pixels at a time, one in each half of the registers, with the blend done without branches: an
+    // opaque result gives the destination a weight of exactly 0, and a transparent one keeps it by mask.
+    for (; i + 1 < count; i += 2, dst += 8) {
+        int ix[2];
+        uint32_t wx[2];
+        for (int k = 0; k < 2; ++k, S += dS) {
+            ix[k] = S >> kFixedShift;
+            wx[k] = static_cast<uint32_t>(S & (kFixedOne - 1)) >> 8;
+            if (ix[k] < minX) {
+                ix[k] = minX;
+                wx[k] = 0;
+            } else if (ix[k] >= maxX) {
+                ix[k] = maxX - 1;
+                wx[k] = 256;
+            }
+        }
+        auto pair = [](const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+        const __m128i top = _mm_unpacklo_epi64(pair(row0 + static_cast<ptrdiff_t>(ix[0]) * 4), pair(row0 + static_cast<ptrdiff_t>(ix[1]) * 4));
+        const __m128i bottom = _mm_unpacklo_epi64(pair(row1 + static_cast<ptrdiff_t>(ix[0]) * 4), pair(row1 + static_cast<ptrdiff_t>(ix[1]) * 4));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_or_si128(top, bottom), alphaBytes), zero)) == 0xffff)
+            continue;  // all eight texels transparent
+        const __m128i vA = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), topWeight),
+                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), bottomWeight)), 8);
+        const __m128i vB = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), topWeight),
+                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), bottomWeight)), 8);
+        short lA = static_cast<short>(256 - wx[0]), rA = static_cast<short>(wx[0]);
+        short lB = static_cast<short>(256 - wx[1]), rB = static_cast<short>(wx[1]);
+        const __m128i hA = _mm_mullo_epi16(vA, _mm_set_epi16(rA, rA, rA, rA, lA, lA, lA, lA));
+        const __m128i hB = _mm_mullo_epi16(vB, _mm_set_epi16(rB, rB, rB, rB, lB, lB, lB, lB));
+        __m128i h = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(hA, hB), _mm_unpackhi_epi64(hA, hB)), 8);
+        if (scale != 255) {
+            __m128i t = _mm_add_epi16(_mm_mullo_epi16(h, opacity), half);
+            h = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        }
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(h, 0xff), 0xff);
+        const __m128i d = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst)), zero);
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(full, alpha)), half);
+        __m128i blended = _mm_add_epi16(h, _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8));
+        const __m128i keep = _mm_cmpeq_epi16(alpha, zero);
+        blended = _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, blended));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(blended, zero));
+    }
+    for (; i < count; ++i, dst += 4, S += dS) {
         int ix = S >> kFixedShift;
         uint32_t wx = static_cast<uint32_t>(S & (kFixedOne - 1)) >> 8;
         if (ix < minX) {  // as in the general loop: the pair kept inside the range, the weight moved
