@@ -115,9 +115,22 @@ Surroundings survey(SingleMap* map, const SingleSnake* player, const Vec2& head)
 // The worst margin met while following `target` from the current heading: negative means a crash or a hit.
 float followMargin(const Surroundings& s, Vec2 head, float heading, float target, float speed) {
     float worst = std::numeric_limits<float>::max();
+    // The direction turns by whole quarter radians until the last, partial turn lands on the target, so it
+    // is rotated step by step rather than taken from sine and cosine each frame.
+    static const float kStepCos = std::cos(kTurnPerFrame);
+    static const float kStepSin = std::sin(kTurnPerFrame);
+    Vec2 direction = Vec2::forAngle(heading);
     for (int f = 1; f <= kLookFrames; ++f) {
-        heading = turnToward(heading, target);
-        head = head + Vec2::forAngle(heading) * (speed * kFrameSeconds);
+        float next = turnToward(heading, target);
+        if (next == target) {
+            if (heading != target) direction = Vec2::forAngle(target);
+        } else {
+            float side = wrapAngle(next - heading) > 0 ? 1.f : -1.f;
+            direction = Vec2(direction.x * kStepCos - side * direction.y * kStepSin,
+                             side * direction.x * kStepSin + direction.y * kStepCos);
+        }
+        heading = next;
+        head = head + direction * (speed * kFrameSeconds);
         if (f % kCheckEvery != 0) continue;
         float t = f * kFrameSeconds;
         float wall = std::min(std::min(head.x, head.y),
