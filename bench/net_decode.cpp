@@ -84,12 +84,14 @@ template <class ParseOne>
 void rawParse(benchmark::State& state, ParseOne parseOne) {
     const int perRead = static_cast<int>(state.range(0));
     int next = 0;
+    bool allParsed = true;
     for (auto _ : state) {
         for (int i = 0; i < perRead; ++i) {
             const std::string& payload = payloads().payloads[next++ % kDistinctFrames];
-            benchmark::DoNotOptimize(parseOne(payload));
+            allParsed = parseOne(payload) && allParsed;
         }
     }
+    if (!allParsed) state.SkipWithError("a payload did not parse");
     state.SetItemsProcessed(state.iterations() * perRead);
     state.SetBytesProcessed(state.iterations() * perRead * int64_t(payloads().payloads[0].size()));
 }
@@ -118,6 +120,7 @@ void BM_GameMsgDecoder(benchmark::State& state) {
     GameMsgDecoder decoder;
     SocketBuffer buffer;
     int next = 0;
+    bool allParsed = true;
     for (auto _ : state) {
         // The network thread's read lands the bytes in the buffer; decoding cuts and parses them; the UI
         // thread pops and frees them.
@@ -126,11 +129,13 @@ void BM_GameMsgDecoder(benchmark::State& state) {
         while (decoder.decode(&buffer) == GameMsgDecoder::kMessageDecoded) {
         }
         while (SocketMsg* msg = decoder.popMsg()) {
-            benchmark::DoNotOptimize(static_cast<GameMessage*>(msg)->getMsgCount());
+            // An empty GameMessage would be a cheap failure, not a fast decode.
+            allParsed = allParsed && static_cast<GameMessage*>(msg)->getMsgCount() == 1;
             delete msg;
         }
     }
     if (!buffer.isEmpty()) state.SkipWithError("frames left undecoded");
+    if (!allParsed) state.SkipWithError("a frame did not parse");
     state.SetItemsProcessed(state.iterations() * perRead);
     state.SetBytesProcessed(state.iterations() * perRead * int64_t(payloads().frames[0].size()));
 }
