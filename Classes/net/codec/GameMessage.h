@@ -40,7 +40,7 @@ private:
     // Holds the parsed message with all its parts. A room broadcast is a thousand small objects (every
     // point of every snake); taking them from a few blocks instead of one heap allocation each is what
     // keeps a burst of frames cut from one read as cheap per frame as parsing a single one, and frees
-    // them all at once when the handler is done. Created only when there is a payload to parse.
+    // them all at once when the handler is done. Created only for a registered command id.
     std::optional<google::protobuf::Arena> _arena;
     std::vector<google::protobuf::Message*> _msgs;  // zero or one entries, owned by _arena
 };
