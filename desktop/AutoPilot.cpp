@@ -306,12 +306,13 @@ void AutoPilot::tick() {
         lift();
         return;
     }
-    // A finished match: press replay once the panel has been seen, as a player who keeps playing would.
+    // A finished match. An endless match is played on: press replay once the panel has been seen, as a
+    // player who keeps playing would. A timed round is played once; its panel returns to the menu by itself.
     for (engine::Node* child : play->getChildren()) {
         auto* panel = dynamic_cast<GameOverLayer*>(child);
         if (!panel || !panel->getMenu() || panel->getMenu()->getChildren().empty()) continue;
         lift();
-        if (++_replayWait == kReplayAfterFrames) {
+        if (panel->getMode() == SinglePlayScene::kSingleEndless && ++_replayWait == kReplayAfterFrames) {
             // Replay is the panel's last button.
             engine::Node* replay = panel->getMenu()->getChildren().back();
             tap(replay->convertToWorldSpaceAR(engine::Vec2()));
