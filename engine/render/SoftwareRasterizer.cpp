@@ -199,11 +199,63 @@ inline uint32_t scalePacked(uint32_t c, uint32_t s) {
 }
 
 #if defined(__SSE2__)
+inline __m128i loadPair(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+
+// Where an upright span finds each pixel's two texel columns when they are clamped to the quad's texels.
+// Where clamping would read one texel twice, the pair is kept inside the range and the whole weight put on
+// that texel: the same result as the general loop, from one load per row.
+struct ClampedColumns {
+    int32_t S, dS;
+    int minX, maxX;  // maxX > minX, so a pair always fits
+    // The pair's left column, and the right one's weight (0..256); then on to the next pixel.
+    int next(uint32_t& wx) {
+        int ix = S >> kFixedShift;
+        wx = static_cast<uint32_t>(S & (kFixedOne - 1)) >> 8;
+        S += dS;
+        if (ix < minX) {
+            wx = 0;
+            return minX;
+        }
+        if (ix >= maxX) {
+            wx = 256;
+            return maxX - 1;
+        }
+        return ix;
+    }
+    __m128i pair(const uint8_t* row, int ix) const { return loadPair(row + static_cast<ptrdiff_t>(ix) * 4); }
+};
+
+// The same round a repeating texture: the position is kept wrapped to the texture's width as it steps,
+// instead of a division per texel, and the last column pairs with the first.
+struct WrappedColumns {
+    int32_t S, dS;  // S in [0, span)
+    int32_t span;   // the width in 16.16
+    int width;
+    WrappedColumns(int32_t s, int32_t ds, int w) : S(0), dS(ds), span(w << kFixedShift), width(w) {
+        S = s % span;
+        if (S < 0) S += span;
+    }
+    int next(uint32_t& wx) {
+        int ix = S >> kFixedShift;
+        wx = static_cast<uint32_t>(S & (kFixedOne - 1)) >> 8;
+        S += dS;
+        while (S >= span) S -= span;
+        while (S < 0) S += span;
+        return ix;
+    }
+    __m128i pair(const uint8_t* row, int ix) const {
+        if (ix + 1 < width) return loadPair(row + static_cast<ptrdiff_t>(ix) * 4);
+        return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(loadTexel(row + static_cast<ptrdiff_t>(ix) * 4))),
+                                  _mm_cvtsi32_si128(static_cast<int>(loadTexel(row))));
+    }
+};
+
 // Bilinear "over" along a span whose texture row does not change (an upright sprite, scaled or not): the two
 // texel rows and the vertical weights hold for the whole span, so a pixel costs two loads and a few vector
 // operations. The arithmetic is the general loop's, so the pixels are the same.
-void drawUprightBilinearOver(uint8_t* dst, int count, int32_t S, int32_t dS, const uint8_t* row0, const uint8_t* row1,
-                             uint32_t wy, int minX, int maxX, uint32_t scale) {
+template <class Columns>
+void drawUprightBilinearOver(uint8_t* dst, int count, Columns columns, const uint8_t* row0, const uint8_t* row1,
+                             uint32_t wy, uint32_t scale) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i topWeight = _mm_set1_epi16(static_cast<short>(256 - wy));
     const __m128i bottomWeight = _mm_set1_epi16(static_cast<short>(wy));
@@ -215,22 +267,11 @@ void drawUprightBilinearOver(uint8_t* dst, int count, int32_t S, int32_t dS, con
     // Two pixels at a time, one in each half of the registers, with the blend done without branches: an
     // opaque result gives the destination a weight of exactly 0, and a transparent one keeps it by mask.
     for (; i + 1 < count; i += 2, dst += 8) {
-        int ix[2];
         uint32_t wx[2];
-        for (int k = 0; k < 2; ++k, S += dS) {
-            ix[k] = S >> kFixedShift;
-            wx[k] = static_cast<uint32_t>(S & (kFixedOne - 1)) >> 8;
-            if (ix[k] < minX) {
-                ix[k] = minX;
-                wx[k] = 0;
-            } else if (ix[k] >= maxX) {
-                ix[k] = maxX - 1;
-                wx[k] = 256;
-            }
-        }
-        auto pair = [](const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
-        const __m128i top = _mm_unpacklo_epi64(pair(row0 + static_cast<ptrdiff_t>(ix[0]) * 4), pair(row0 + static_cast<ptrdiff_t>(ix[1]) * 4));
-        const __m128i bottom = _mm_unpacklo_epi64(pair(row1 + static_cast<ptrdiff_t>(ix[0]) * 4), pair(row1 + static_cast<ptrdiff_t>(ix[1]) * 4));
+        int ix0 = columns.next(wx[0]);
+        int ix1 = columns.next(wx[1]);
+        const __m128i top = _mm_unpacklo_epi64(columns.pair(row0, ix0), columns.pair(row0, ix1));
+        const __m128i bottom = _mm_unpacklo_epi64(columns.pair(row1, ix0), columns.pair(row1, ix1));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_or_si128(top, bottom), alphaBytes), zero)) == 0xffff)
             continue;  // all eight texels transparent
         const __m128i vA = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), topWeight),
@@ -247,25 +288,18 @@ void drawUprightBilinearOver(uint8_t* dst, int count, int32_t S, int32_t dS, con
             h = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
         }
         const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(h, 0xff), 0xff);
-        const __m128i d = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst)), zero);
+        const __m128i d = _mm_unpacklo_epi8(loadPair(dst), zero);
         __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(full, alpha)), half);
         __m128i blended = _mm_add_epi16(h, _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8));
         const __m128i keep = _mm_cmpeq_epi16(alpha, zero);
         blended = _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, blended));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(blended, zero));
     }
-    for (; i < count; ++i, dst += 4, S += dS) {
-        int ix = S >> kFixedShift;
-        uint32_t wx = static_cast<uint32_t>(S & (kFixedOne - 1)) >> 8;
-        if (ix < minX) {  // as in the general loop: the pair kept inside the range, the weight moved
-            ix = minX;
-            wx = 0;
-        } else if (ix >= maxX) {
-            ix = maxX - 1;
-            wx = 256;
-        }
-        const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + static_cast<ptrdiff_t>(ix) * 4));
-        const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + static_cast<ptrdiff_t>(ix) * 4));
+    for (; i < count; ++i, dst += 4) {
+        uint32_t wx = 0;
+        int ix = columns.next(wx);
+        const __m128i top = columns.pair(row0, ix);
+        const __m128i bottom = columns.pair(row1, ix);
         const __m128i any = _mm_or_si128(top, bottom);
         if ((static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_or_si128(any, _mm_srli_epi64(any, 32)))) >> 24) == 0) continue;
         __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), topWeight),
@@ -324,12 +358,19 @@ void drawSpanOver(uint8_t* row, int xBegin, int xEnd, float py, const TriangleSe
     const bool pairs = !Repeat && maxX > minX;
     (void)pairs;
 #if defined(__SSE2__)
-    if (Mode == Sampling::Bilinear && pairs && dT == 0) {
+    // Upright spans, clamped or repeating across, take the fast loop (a texture of 32768 texels or more
+    // across would overflow its wrapped 16.16 position, and takes the general one).
+    const bool wrapAcross = Repeat && sampler.repeatS;
+    if (Mode == Sampling::Bilinear && dT == 0 && (wrapAcross ? width < 32768 : maxX > minX)) {
         const int iy = T >> kFixedShift;
         const uint8_t* row0 = pixels + static_cast<ptrdiff_t>(wrapY(iy)) * width * 4;
         const uint8_t* row1 = pixels + static_cast<ptrdiff_t>(wrapY(iy + 1)) * width * 4;
-        drawUprightBilinearOver(row + static_cast<size_t>(xBegin) * 4, xEnd - xBegin, S, dS, row0, row1,
-                                static_cast<uint32_t>(T & (kFixedOne - 1)) >> 8, minX, maxX, scale);
+        const uint32_t wy = static_cast<uint32_t>(T & (kFixedOne - 1)) >> 8;
+        uint8_t* first = row + static_cast<size_t>(xBegin) * 4;
+        if (wrapAcross)
+            drawUprightBilinearOver(first, xEnd - xBegin, WrappedColumns(S, dS, width), row0, row1, wy, scale);
+        else
+            drawUprightBilinearOver(first, xEnd - xBegin, ClampedColumns{S, dS, minX, maxX}, row0, row1, wy, scale);
         return;
     }
 #endif
