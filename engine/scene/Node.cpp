@@ -26,10 +26,12 @@ Node::~Node() {
     // Whatever still refers to this node by address must forget it before the address is reused.
     scheduler()->unscheduleAllForTarget(this);
     eventDispatcher()->removeEventListenersForTarget(this);
-    for (Node* child : _children) {
-        child->_parent = nullptr;
-        child->release();
-    }
+    // A child's destructor may reach back to this node (a snake taking its trail off the world it is in), so
+    // the list is taken out and every child orphaned before the first one is released.
+    std::vector<Node*> children;
+    children.swap(_children);
+    for (Node* child : children) child->_parent = nullptr;
+    for (Node* child : children) child->release();
 }
 
 Scheduler* Node::scheduler() { return Director::getInstance()->getScheduler(); }

@@ -50,6 +50,31 @@ struct Hooks : Node {
     }
 };
 
+// Holds a sibling and takes it off their shared parent when it goes, as a snake takes its trail off the world
+// it lives in.
+struct SiblingRemover : Node {
+    ENGINE_CREATE_FUNC(SiblingRemover)
+    Node* sibling = nullptr;
+    int* destroyed = nullptr;
+    void hold(Node* node) {
+        sibling = node;
+        sibling->retain();
+    }
+    ~SiblingRemover() override {
+        if (sibling) {
+            sibling->removeFromParent();
+            sibling->release();
+        }
+        ++*destroyed;
+    }
+};
+
+struct Counted : Node {
+    ENGINE_CREATE_FUNC(Counted)
+    int* destroyed = nullptr;
+    ~Counted() override { ++*destroyed; }
+};
+
 std::vector<std::string> childNames(const Node* node) {
     std::vector<std::string> names;
     for (const Node* child : node->getChildren()) names.push_back(child->getName());
@@ -256,4 +281,38 @@ TEST_F(EngineTest, EnterAndExitHooksFollowTheRunningScene) {
     EXPECT_TRUE(node->isRunning());
     harness->runScene(Scene::create());
     EXPECT_EQ(events, (std::vector<std::string>{"enter", "finish", "exit"}));
+}
+
+TEST_F(EngineTest, AParentGoingFreesEachChildOnceWhenAChildRemovesASiblingOnTheWayOut) {
+    int destroyed = 0;
+    Node* parent = Node::create();
+    parent->retain();
+    // Both orders: the sibling released before and after the child that removes it.
+    Counted* before = Counted::create();
+    before->destroyed = &destroyed;
+    auto* remover = SiblingRemover::create();
+    remover->destroyed = &destroyed;
+    Counted* after = Counted::create();
+    after->destroyed = &destroyed;
+    parent->addChild(before);
+    parent->addChild(remover);
+    parent->addChild(after);
+    remover->hold(after);
+    harness->step(2);  // the pool lets go; only the parent holds them now
+    parent->release();
+    EXPECT_EQ(destroyed, 3);
+
+    destroyed = 0;
+    parent = Node::create();
+    parent->retain();
+    before = Counted::create();
+    before->destroyed = &destroyed;
+    remover = SiblingRemover::create();
+    remover->destroyed = &destroyed;
+    parent->addChild(before);
+    parent->addChild(remover);
+    remover->hold(before);
+    harness->step(2);
+    parent->release();
+    EXPECT_EQ(destroyed, 2);
 }

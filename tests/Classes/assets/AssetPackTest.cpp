@@ -18,6 +18,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -806,6 +807,9 @@ struct TableCase {
     int count;
     bool sound;
 };
+
+// Names the case in test listings (the default prints the object's raw bytes, padding included).
+void PrintTo(const TableCase& c, std::ostream* out) { *out << c.name; }
 
 class PackTextTable : public ::testing::TestWithParam<TableCase> {};
 

@@ -1,6 +1,7 @@
 // The common-strings files: the scan of the file format and the lookups by table and position.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,9 @@ struct ScanCase {
     std::string text;
     Entries expected;
 };
+
+// Names the case in test listings (the default prints the object's raw bytes, padding included).
+void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
 
 class CommStrScan : public ::testing::TestWithParam<ScanCase> {};
 
