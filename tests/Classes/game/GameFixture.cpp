@@ -87,11 +87,17 @@ void GameFixture::clearSnakes(SingleMap* world) {
     world->getSingleSnake().clear();
 }
 
-void GameFixture::clearFood(SingleMap* world) { world->getSingleFood()->removeAllChildren(); }
+void GameFixture::clearFood(SingleMap* world) {
+    if (world->getSingleFood()) world->getSingleFood()->removeAllChildren();
+}
 
 SingleSnake* GameFixture::addSnake(SingleMap* world, int userId, const engine::Vec2& head, float heading, int mass,
                                    int invincibilityMs, int skinId) {
-    auto* snake = new SingleSnake();
+    return placeSnake(new SingleSnake(), world, userId, head, heading, mass, invincibilityMs, skinId);
+}
+
+SingleSnake* GameFixture::placeSnake(SingleSnake* snake, SingleMap* world, int userId, const engine::Vec2& head,
+                                     float heading, int mass, int invincibilityMs, int skinId) {
     world->addChild(snake, SingleMap::kSnakeZ, userId);
     engine::Vec2 dir(std::cos(heading), std::sin(heading));
     float spacing = static_cast<float>(snake->_getRadiusByMess(mass) * SingleSnake::kSpacingFactor);
@@ -101,7 +107,7 @@ SingleSnake* GameFixture::addSnake(SingleMap* world, int userId, const engine::V
                       invincibilityMs, world->getMapPos());
     snake->setTarget(world);
     snake->setRadian(heading);
-    world->getSingleSnake().push_back(snake);
+    world->getSingleSnake().push_back(snake);  // keeps the reference of `new`
     // A zero-length frame runs the snake's timers once: with no invincibility time it ends at once.
     snake->update(0.f);
     return snake;

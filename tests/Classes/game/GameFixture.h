@@ -28,6 +28,9 @@ protected:
     // invincibility is already over unless `invincibilityMs` is given.
     SingleSnake* addSnake(SingleMap* world, int userId, const engine::Vec2& head, float heading, int mass = 60,
                           int invincibilityMs = 0, int skinId = 0);
+    // Puts a snake made by the test (a SingleSnake or a RobotSnake) into the world as addSnake does.
+    SingleSnake* placeSnake(SingleSnake* snake, SingleMap* world, int userId, const engine::Vec2& head,
+                            float heading, int mass, int invincibilityMs, int skinId);
     int foodCount(SingleMap* world) const;
     int foodMass(SingleMap* world) const;
     bool hasSnake(SingleMap* world, int userId) const;
