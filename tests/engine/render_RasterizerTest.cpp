@@ -1,5 +1,6 @@
-// The software rasteriser's frame split: a large picture is drawn in bands of rows on the shared thread
-// pool, and must come out byte for byte as the same quads drawn one by one over the whole picture.
+// The software rasteriser: a large picture is drawn in bands of rows on the shared thread pool and must come
+// out byte for byte as the same quads drawn one by one over the whole picture; the pool runs every job once;
+// filtering along upright spans blends the right texels at repeat seams and clamped edges.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -131,6 +132,58 @@ TEST_F(RasterizerBandsTest, BandedFrameEqualsTheQuadsDrawnOneByOne) {
         SoftwareRasterizer::clear(separate, clear);
         SoftwareRasterizer::draw(separate, list);
         EXPECT_TRUE(separate.pixels() == reference.pixels()) << "clear, then draw";
+    }
+}
+
+// Filtering along one row, where the fast loops for upright quads work: a 4 x 2 grey ramp (40, 80, 120,
+// 200 across) drawn over x = 10.5 .. 18.5, sampled half a texel up-left of each pixel centre. Each pixel is
+// the two texels either side of its sample, weighted in 256ths; the texels beyond a repeating texture's edge
+// are those of its other side, and a clamped quad never reads texels outside the part it shows.
+TEST(RasterizerFilteringTest, UprightSpansBlendNeighbouringTexelsAcrossSeamsAndEdges) {
+    RefPtr<Texture2D> ramp = Texture2D::create(4, 2);
+    const uint8_t greys[4] = {40, 80, 120, 200};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            uint8_t* p = &ramp->mutableImage().pixels()[static_cast<size_t>((y * 4 + x) * 4)];
+            p[0] = p[1] = p[2] = greys[x];
+            p[3] = 255;
+        }
+    struct Case {
+        const char* what;
+        bool repeat;
+        float u0, u1;
+        int expected[7];  // pixels x = 11 .. 17
+    };
+    const Case cases[] = {
+        {"repeating, a texel a pixel, over the seam at x = 14", true, 0.f, 2.f, {60, 100, 160, 120, 60, 100, 160}},
+        {"repeating and mirrored", true, 2.f, 0.f, {160, 100, 60, 120, 160, 100, 60}},
+        {"clamped to texels 1 and 2", false, 0.25f, 0.75f, {80, 80, 90, 100, 110, 120, 120}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Texture2D::TexParams params;
+        params.repeatS = params.repeatT = c.repeat;
+        ramp->setTexParameters(params);
+        Quad quad;
+        Vertex* corners[4] = {&quad.tl, &quad.bl, &quad.tr, &quad.br};
+        const float xs[4] = {10.5f, 10.5f, 18.5f, 18.5f}, ys[4] = {0.f, 2.f, 0.f, 2.f};
+        const float us[4] = {c.u0, c.u0, c.u1, c.u1}, vs[4] = {0.f, 1.f, 0.f, 1.f};
+        for (int k = 0; k < 4; ++k) {
+            corners[k]->x = xs[k];
+            corners[k]->y = ys[k];
+            corners[k]->u = us[k];
+            corners[k]->v = vs[k];
+            corners[k]->color = Color4B(255, 255, 255, 255);
+        }
+        Image image(24, 2);
+        SoftwareRasterizer::clear(image, Color4B(0, 0, 0, 255));
+        SoftwareRasterizer::drawQuad(image, quad, ramp.get(), BlendFunc::ALPHA_PREMULTIPLIED, nullptr);
+        for (int row = 0; row < 2; ++row)
+            for (int x = 11; x <= 17; ++x) {
+                const uint8_t* p = &image.pixels()[static_cast<size_t>((row * 24 + x) * 4)];
+                EXPECT_EQ(p[0], c.expected[x - 11]) << "x " << x << ", row " << row;
+                EXPECT_EQ(p[3], 255);
+            }
     }
 }
 
