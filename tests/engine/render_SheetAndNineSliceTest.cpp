@@ -206,6 +206,21 @@ protected:
                     << "slice column " << col << ", row " << row;
             }
     }
+    // The sheet: the panel upright at (0,0) as "upright.png"; at (30,0) the same panel stored turned 90°
+    // clockwise (24 wide, 30 high: stored (sx, sy) shows panel (sy, 23 - sx)) as "turned.png". Both frames
+    // carry the given offset and untrimmed size.
+    void loadPanelSheet(const std::string& offset, const std::string& untrimmed) {
+        writePicture("sheet.png", 54, 30, [](int x, int y) {
+            if (x < 30) return y < 24 ? panelAt(x, y) : kClear;
+            return panelAt(y, 23 - (x - 30));
+        });
+        writeFile("sheet.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>frames</key><dict>" +
+                                     frameEntry("upright.png", "{{0,0},{30,24}}", false, offset, untrimmed) +
+                                     frameEntry("turned.png", "{{30,0},{30,24}}", true, offset, untrimmed) +
+                                     "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
+                                     "<key>textureFileName</key><string>sheet.png</string></dict></dict></plist>");
+        ASSERT_TRUE(SpriteFrameCache::getInstance().addSpriteFramesWithFile("sheet.plist"));
+    }
     Scale9Sprite* place(const std::string& frame, const Rect& insets, int x, int y) {
         Scale9Sprite* panel = Scale9Sprite::createWithSpriteFrameName(frame, insets);
         EXPECT_NE(panel, nullptr);
@@ -219,18 +234,7 @@ protected:
 };
 
 TEST_F(SlicedFrameTest, RotatedFrameIsSlicedAsThePictureShows) {
-    // The sheet: the panel upright at (0,0); at (30,0) the same panel stored turned 90° clockwise (24 wide,
-    // 30 high): stored (sx, sy) shows panel (sy, 23 - sx).
-    writePicture("sheet.png", 54, 30, [](int x, int y) {
-        if (x < 30) return y < 24 ? panelAt(x, y) : kClear;
-        return panelAt(y, 23 - (x - 30));
-    });
-    writeFile("sheet.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>frames</key><dict>" +
-                                 frameEntry("upright.png", "{{0,0},{30,24}}", false, "{0,0}", "{30,24}") +
-                                 frameEntry("turned.png", "{{30,0},{30,24}}", true, "{0,0}", "{30,24}") +
-                                 "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
-                                 "<key>textureFileName</key><string>sheet.png</string></dict></dict></plist>");
-    ASSERT_TRUE(SpriteFrameCache::getInstance().addSpriteFramesWithFile("sheet.plist"));
+    ASSERT_NO_FATAL_FAILURE(loadPanelSheet("{0,0}", "{30,24}"));
     Scale9Sprite* upright = place("upright.png", Rect(10, 8, 10, 8), 5, 5);
     Scale9Sprite* turned = place("turned.png", Rect(10, 8, 10, 8), 100, 60);
     ASSERT_TRUE(upright && turned);
@@ -242,20 +246,11 @@ TEST_F(SlicedFrameTest, RotatedFrameIsSlicedAsThePictureShows) {
 
 TEST_F(SlicedFrameTest, TrimmedFrameKeepsItsInsetsInTheUntrimmedPicture) {
     // The untrimmed picture is 34 x 28: the panel with transparent margins of 4 on the left, 3 on top and 1
-    // at the bottom. The sheet keeps only the panel, upright at (0,0) and turned at (30,0); its centre lies
-    // 2 right of and 1 below the untrimmed centre. The insets are the untrimmed picture's: the middle
-    // column starts at 4 + 10, the middle row at 3 + 8.
-    writePicture("sheet.png", 54, 30, [](int x, int y) {
-        if (x < 30) return y < 24 ? panelAt(x, y) : kClear;
-        return panelAt(y, 23 - (x - 30));
-    });
-    writeFile("sheet.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>frames</key><dict>" +
-                                 frameEntry("trimmed.png", "{{0,0},{30,24}}", false, "{2,-1}", "{34,28}") +
-                                 frameEntry("trimmed-turned.png", "{{30,0},{30,24}}", true, "{2,-1}", "{34,28}") +
-                                 "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
-                                 "<key>textureFileName</key><string>sheet.png</string></dict></dict></plist>");
-    ASSERT_TRUE(SpriteFrameCache::getInstance().addSpriteFramesWithFile("sheet.plist"));
-    for (const char* frame : {"trimmed.png", "trimmed-turned.png"}) {
+    // at the bottom. The sheet keeps only the panel, whose centre lies 2 right of and 1 below the untrimmed
+    // centre. The insets are the untrimmed picture's: the middle column starts at 4 + 10, the middle row at
+    // 3 + 8.
+    ASSERT_NO_FATAL_FAILURE(loadPanelSheet("{2,-1}", "{34,28}"));
+    for (const char* frame : {"upright.png", "turned.png"}) {
         SCOPED_TRACE(frame);
         _scene->removeAllChildren();
         Scale9Sprite* panel = Scale9Sprite::createWithSpriteFrameName(frame, Rect(14, 11, 10, 8));
