@@ -40,9 +40,9 @@ public:
     // True when sounds are really played; false in silent mode.
     bool hasDevice();
 
-    // Asks for silence without trying any device: SDL's dummy audio driver, as a run with no display and
-    // no sound (--headless, --no-render) wants. Takes effect when the device is next opened; it outlives
-    // end(), because it describes the process, not one engine.
+    // Asks for silence without trying any device, as SDL's dummy audio driver would give: what a run with
+    // no display and no sound (--headless, --no-render) wants. Takes effect when the device is next opened;
+    // it outlives end(), because it describes the process, not one engine.
     static void setSilent(bool silent);
 
 private:
