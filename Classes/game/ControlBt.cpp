@@ -152,7 +152,10 @@ void ControlBt::onTouchesBegan(const std::vector<engine::Touch*>& touches, engin
         Vec2 point = convertToNodeSpace(touch->getLocation());
         _touchIds.push_back(touch->getId());
         if (inJoystickHalf(point)) moveKnob(point);
-        if (onSpeedButton(point)) _speed = true;
+        if (onSpeedButton(point)) {
+            _speed = true;
+            _speedTouchId = touch->getId();
+        }
     }
 }
 
@@ -166,6 +169,7 @@ void ControlBt::onTouchesMoved(const std::vector<engine::Touch*>& touches, engin
             joystickMoved = true;
         } else {
             _speed = onSpeedButton(point);
+            if (_speed) _speedTouchId = touch->getId();
         }
     }
     if (!joystickMoved && _knob && _joystick) _knob->setPosition(_joystick->getPosition());
@@ -181,11 +185,11 @@ void ControlBt::onTouchesEnded(const std::vector<engine::Touch*>& touches, engin
         } else if (onSpeedButton(point)) {
             _speed = false;
         }
+        // The boosting finger may have slid onto the joystick half, or off the button with no move reported,
+        // before it lifted: it no longer holds the button either way, even while another finger steers.
+        if (_speed && touch->getId() == _speedTouchId) _speed = false;
         _touchIds.erase(found);
     }
-    // A boosting finger that slid onto the joystick half and was lifted there never ended on the button;
-    // with no finger left down nothing can be holding the boost.
-    if (_touchIds.empty()) _speed = false;
 }
 
 void ControlBt::showCount(int index) {

@@ -72,6 +72,9 @@ private:
     float _radius = 0.f;
     float _radian = 0.f;
     bool _speed = false;
+    // The finger that last pressed or slid onto the speed button: the boost ends when it lifts, wherever
+    // that is. Meaningful only while the speed flag is set.
+    int _speedTouchId = 0;
     std::list<int> _touchIds;
     SinglePlayScene* _singleScene = nullptr;
     int _controlSide = 0;

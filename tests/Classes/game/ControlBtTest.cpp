@@ -155,6 +155,11 @@ TEST_F(ControlBtTest, BoostEndsWhenItsFingerLiftsWhereverThatIs) {
          false},
         {"slid onto the joystick half while another finger steers: still held",
          {{{300, 200}, TouchPhase::Moved}}, true, true},
+        {"slid onto the joystick half and lifted there while another finger steers",
+         {{{600, 200}, TouchPhase::Moved}, {{300, 200}, TouchPhase::Moved}, {{300, 200}, TouchPhase::Ended}}, true,
+         false},
+        {"lifted off the button with no move reported before, while another finger steers",
+         {{{900, 500}, TouchPhase::Ended}}, true, false},
     };
     for (const ReleaseCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,6 +175,20 @@ TEST_F(ControlBtTest, BoostEndsWhenItsFingerLiftsWhereverThatIs) {
             harness->touch(2, c.boostFinger.back().first, TouchPhase::Ended);
         EXPECT_FALSE(control->getSpeed()) << "no finger is left down";
     }
+}
+
+TEST_F(ControlBtTest, OtherFingersLiftingLeaveTheBoostHeld) {
+    ControlBt* c = makeControls(0);
+    harness->touch(1, {250, 200}, TouchPhase::Began);   // steering
+    harness->touch(2, {1080, 200}, TouchPhase::Began);  // boosting
+    harness->touch(3, {900, 500}, TouchPhase::Began);   // a stray finger on the button half
+    ASSERT_TRUE(c->getSpeed());
+    harness->touch(3, {900, 500}, TouchPhase::Ended);
+    EXPECT_TRUE(c->getSpeed()) << "a finger that never held the button";
+    harness->touch(1, {250, 200}, TouchPhase::Ended);
+    EXPECT_TRUE(c->getSpeed()) << "the steering finger";
+    harness->touch(2, {1080, 200}, TouchPhase::Ended);
+    EXPECT_FALSE(c->getSpeed());
 }
 
 TEST_F(ControlBtTest, SpeedButtonCountsWithinHalfItsWidth) {
