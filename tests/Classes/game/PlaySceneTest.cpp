@@ -155,6 +155,52 @@ TEST_F(PlaySceneTest, ThePlayerSteersWithTheJoystickThroughTheWorld) {
     EXPECT_NEAR(play->getMap()->getPositionY(), 360 - head.y, 15.f);
 }
 
+TEST_F(PlaySceneTest, EachPowerUpButtonSpendsThePlayersOwnPowerUpOfItsKind) {
+    struct ButtonCase {
+        const char* name;
+        int foodCode;
+        Vec2 button;  // the joystick-on-the-left layout of a 1280-wide screen
+        int (SingleSnake::*held)() const;
+        bool (SingleSnake::*active)() const;  // null for the rocket, which has no lasting state
+    };
+    const ButtonCase cases[] = {
+        {"magnet", 1000, {990, 60}, &SingleSnake::getMagnetNum, &SingleSnake::getEatDistanse},
+        {"shield", 3000, {1085, 60}, &SingleSnake::getShieldNum, &SingleSnake::getShield},
+        {"rocket", 2000, {1180, 60}, &SingleSnake::getBulletNum, nullptr},
+    };
+    SinglePlayScene* play = startMatch(SinglePlayScene::kSingleEndless, 0);
+    SingleSnake* player = play->getMap()->getPlayerSnake();
+    ASSERT_NE(player, nullptr);
+    ControlBt* control = play->getControlBt();
+    // One of each, held by the snake and shown on the buttons as collecting them does.
+    for (const ButtonCase& c : cases) {
+        player->addProper(c.foodCode);
+        control->addProper(c.foodCode);
+    }
+    for (size_t i = 0; i < 3; ++i) {
+        const ButtonCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        harness->tap(c.button);
+        EXPECT_EQ((player->*c.held)(), 0);
+        EXPECT_EQ(control->getPropertyBt(static_cast<int>(i)).count, 0);
+        if (c.active) {
+            EXPECT_TRUE((player->*c.active)());
+        }
+        // The buttons not pressed yet still hold theirs.
+        for (size_t j = i + 1; j < 3; ++j) EXPECT_EQ((player->*cases[j].held)(), 1) << cases[j].name;
+    }
+}
+
+TEST_F(PlaySceneTest, ANewScreenSizeKeepsTheDesignSize) {
+    AppDelegate app;
+    harness->director()->setFrameSize(1920, 1080);
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    harness->step();
+    app.applicationScreenSizeChanged(1024, 768);
+    EXPECT_EQ(harness->director()->getFrameSize(), engine::Size(1024, 768));
+    EXPECT_EQ(harness->director()->getDesignResolutionSize(), engine::Size(1280, 720));
+}
+
 TEST_F(PlaySceneTest, MusicIsSilentWhenTheHundredsDigitIsSet) {
     SinglePlayScene* play = startMatch(SinglePlayScene::kSingleEndless, 110);
     EXPECT_EQ(play->getBgMusic(), 1);
