@@ -60,7 +60,7 @@ public:
     const std::string& getBestName() const { return _bestName; }
     float getBestData() const { return _bestData; }
     int getBestMess() const { return _bestMess; }
-    // The room server's answer names the room's record holder; any field it leaves out keeps its value.
+    // The room's record holder, as the room server's answer names it; all four values are replaced.
     void setBest(int bestId, const std::string& bestName, float bestData, int bestMess);
 
     void setRoom(int roomId, int roomType);
