@@ -222,19 +222,26 @@ void PlayRank::setRank(const std::vector<GMSnake*>& snakes) { fillRows(snakes); 
 void PlayRank::setSingleRank(const std::vector<SingleSnake*>& snakes) { fillRows(snakes); }
 
 void PlayRank::setSportRank(const std::vector<GMSnake*>& snakes) {
-    // Everyone seen joins the list once, in the order first seen.
+    // The first list seen is taken whole, so that snakes sharing a user id each get their own entry; after
+    // that everyone new joins once, in the order first seen.
+    auto append = [this](const GMSnake* snake) {
+        _sportRank.push_back(new snakeRank{snake->getUserId(), snake->getNickName(), snake->_getMess(), 0});
+    };
+    if (_sportRank.empty()) {
+        for (const GMSnake* snake : snakes) append(snake);
+    }
     for (const GMSnake* snake : snakes) {
         bool known = false;
         for (const snakeRank* entry : _sportRank) known = known || entry->userid == snake->getUserId();
-        if (!known) {
-            _sportRank.push_back(new snakeRank{snake->getUserId(), snake->getNickName(), snake->_getMess(), 0});
-        }
+        if (!known) append(snake);
     }
-    // The present snakes move to the front in the caller's order, with their current mass.
+    // The present snakes move to the front in the caller's order, with their current mass. A snake back in
+    // the room after missing from a list is in again: it shows its mass, not the word for "out".
     for (size_t i = 0; i < snakes.size(); ++i) {
         for (size_t j = i; j < _sportRank.size(); ++j) {
             if (_sportRank[j]->userid != snakes[i]->getUserId()) continue;
             _sportRank[j]->mass = snakes[i]->_getMess();
+            _sportRank[j]->gone = 0;
             std::swap(_sportRank[i], _sportRank[j]);
             break;
         }

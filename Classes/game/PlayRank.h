@@ -34,7 +34,7 @@ struct snakeRank {
     int userid = 0;
     std::string nickname;  // as first seen
     int mass = 0;          // last known mass
-    int gone = 0;          // 1 once the snake is no longer in the room
+    int gone = 0;          // 1 while the snake is missing from the room's list
 };
 
 class PlayRank : public engine::Layer {

@@ -184,6 +184,44 @@ TEST_F(PlayRankTest, SportListKeepsLeaversBelowTheLiving) {
     EXPECT_EQ(value(4), "text 140");
 }
 
+TEST_F(PlayRankTest, SportListGivesSnakesSharingAnIdTheirOwnRows) {
+    // Two snakes without an account of their own both carry id 0.
+    SingleSnake* a = make("Ann", 0, 300);
+    SingleSnake* b = make("Bob", 0, 200);
+    SingleSnake* c = make("Cid", 5, 100);
+    hud->setSportRank({a, b, c});
+    ASSERT_EQ(hud->getSportRank().size(), 3u);
+    static_cast<GMSnake*>(a)->_addMess(10);
+    static_cast<GMSnake*>(b)->_addMess(10);
+    static_cast<GMSnake*>(c)->_addMess(10);
+    hud->setSportRank({a, b, c});
+    const auto& list = hud->getSportRank();
+    ASSERT_EQ(list.size(), 3u);
+    const char* names[] = {"Ann", "Bob", "Cid"};
+    const char* masses[] = {"310", "210", "110"};
+    for (int row = 1; row <= 3; ++row) {
+        EXPECT_EQ(name(row), names[row - 1]) << row;
+        EXPECT_EQ(value(row), masses[row - 1]) << row;
+        EXPECT_EQ(list[static_cast<size_t>(row - 1)]->gone, 0) << row;
+    }
+    EXPECT_EQ(name(4), "......");
+}
+
+TEST_F(PlayRankTest, SportSnakeBackInTheRoomShowsItsMassAgain) {
+    SingleSnake* a = make("Ann", 1, 300);
+    SingleSnake* b = make("Bob", 2, 200);
+    hud->setSportRank({a, b});
+    hud->setSportRank({a});  // Bob is missing from one list
+    EXPECT_EQ(value(2), "text 140");
+    hud->setSportRank({b, a});
+    const auto& list = hud->getSportRank();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->userid, 2);
+    EXPECT_EQ(list[0]->gone, 0);
+    EXPECT_EQ(name(1), "Bob");
+    EXPECT_EQ(value(1), "200");
+}
+
 TEST_F(PlayRankTest, SportListKeepsEveryoneButShowsTen) {
     std::vector<GMSnake*> room;
     for (SingleSnake* snake : snakes(12)) room.push_back(snake);
