@@ -9,6 +9,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/Scene.h"
 
 namespace {
 
@@ -104,6 +105,31 @@ TEST_F(SnakeBodyTest, AnUnknownTrailEffectLeavesNoTrail) {
     SingleSnake* snake = addSnake(world, -1000, {1600, 1600}, 0.f);
     snake->setEffect(599, world);
     EXPECT_EQ(snake->getEmitter(), nullptr);
+}
+
+TEST_F(SnakeBodyTest, CreationEffectRidesOnTheThirdSpriteForWholeSecondsOfALocalSnake) {
+    // 2500 ms of invincibility: a locally simulated snake counts whole seconds, so both the effect and the
+    // flag end after 2 s, not 2.5 s.
+    engine::Scene* scene = engine::Scene::create();
+    auto* snake = new SingleSnake();
+    scene->addChild(snake);
+    snake->release();
+    std::vector<engine::Vec2> points;
+    for (int i = 0; i < 5; ++i) points.push_back({1600.f - 20.4f * static_cast<float>(i), 1600.f});
+    snake->_initSnake("s", -1000, 0, points, {1623, 1600}, 0, 60, 2500, {0, 0});
+    snake->setTarget(nullptr);
+    snake->setRadian(0.f);
+    harness->runScene(scene);
+    engine::Sprite* carrier = snake->getBody()[2];
+    engine::Node* effect = carrier->getChildByTag(GMSnake::kUnbeatEffectTag);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->getLocalZOrder(), 1);
+    harness->advance(1.95f);
+    EXPECT_NE(carrier->getChildByTag(GMSnake::kUnbeatEffectTag), nullptr);
+    EXPECT_TRUE(snake->getUnBeat());
+    harness->advance(0.1f);
+    EXPECT_EQ(carrier->getChildByTag(GMSnake::kUnbeatEffectTag), nullptr);
+    EXPECT_FALSE(snake->getUnBeat());
 }
 
 TEST_F(SnakeBodyTest, PowerUpEffectGoesOnTheHeadOnce) {
