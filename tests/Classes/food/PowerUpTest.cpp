@@ -88,6 +88,55 @@ TEST_F(PowerUpTest, ABulletLeavesTheHeadAlongTheHeadingWithTheNextRobotId) {
     EXPECT_NEAR(rocket->getRotation(), 0.f, 1e-3) << "heading up: the picture already points up";
 }
 
+// Rockets parked where the test puts them: a speed this low keeps them at their start for the whole test.
+constexpr float kParkedSpeed = 1e-6f;
+
+TEST_F(PowerUpTest, ARocketHitsAHeadWithin52UnitsTheFirstInListOrderOneHitPerFrame) {
+    struct ReachCase {
+        float distance;
+        bool hit;
+    };
+    const ReachCase cases[] = {{0.f, true}, {52.f, true}, {52.5f, false}};
+    world->update(0.f);  // the first frame's leaderboard sort, so that the list keeps the order set below
+    for (const ReachCase& c : cases) {
+        SCOPED_TRACE(c.distance);
+        clearSnakes(world);
+        world->getBulletId().clear();
+        Vec2 head(1600, 1600);
+        addSnake(world, -1, head, 0.f);
+        world->bulletAttack(-99, head + Vec2(0, c.distance), Vec2(3000, 3000), kParkedSpeed, -5000);
+        world->update(0.f);
+        EXPECT_EQ(hasSnake(world, -1), !c.hit);
+        EXPECT_EQ(world->getBulletId().empty(), c.hit);
+        EXPECT_EQ(world->getChildByTag(-5000) == nullptr, c.hit);
+    }
+
+    // Two heads under one rocket: the earlier in the list is hit, and the rocket is spent on it.
+    clearSnakes(world);
+    world->getBulletId().clear();
+    addSnake(world, -1, Vec2(1600, 1600), 0.f);
+    addSnake(world, -2, Vec2(1600, 1640), 0.f);
+    world->bulletAttack(-99, Vec2(1600, 1620), Vec2(3000, 3000), kParkedSpeed, -5001);
+    world->update(0.f);
+    EXPECT_FALSE(hasSnake(world, -1));
+    EXPECT_TRUE(hasSnake(world, -2));
+    EXPECT_TRUE(world->getBulletId().empty());
+
+    // Two rockets on two heads: one is handled this frame, the other on the next.
+    clearSnakes(world);
+    addSnake(world, -1, Vec2(800, 800), 0.f);
+    addSnake(world, -2, Vec2(2000, 2000), 0.f);
+    world->bulletAttack(-99, Vec2(800, 800), Vec2(3000, 3000), kParkedSpeed, -5002);
+    world->bulletAttack(-99, Vec2(2000, 2000), Vec2(3000, 3000), kParkedSpeed, -5003);
+    world->update(0.f);
+    EXPECT_NE(hasSnake(world, -1), hasSnake(world, -2)) << "exactly one of the two";
+    EXPECT_EQ(world->getBulletId().size(), 1u);
+    world->update(0.f);
+    EXPECT_FALSE(hasSnake(world, -1));
+    EXPECT_FALSE(hasSnake(world, -2));
+    EXPECT_TRUE(world->getBulletId().empty());
+}
+
 // A running world with the shooter and its target standing still, so that only the rocket moves.
 class BulletFlightTest : public MatchFixture {
 protected:

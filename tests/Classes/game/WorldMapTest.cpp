@@ -16,6 +16,8 @@
 #include "engine/io/FileUtils.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/Scene.h"
 
 namespace {
@@ -23,6 +25,19 @@ namespace {
 constexpr float kPi = 3.14159265f;
 
 class WorldMapTest : public GameFixture {};
+
+// The plain food kind an item shows: the food sheet's frame its picture is cut from; -1 for none.
+int kindOf(const engine::Node* item) {
+    auto* sprite = dynamic_cast<const engine::Sprite*>(item);
+    if (!sprite || !sprite->getTexture()) return -1;
+    for (int kind = 0; kind < 12; ++kind) {
+        engine::SpriteFrame* frame =
+            engine::SpriteFrameCache::getInstance().getSpriteFrameByName(foodLayer::foodSp(kind));
+        if (frame && frame->getTexture() == sprite->getTexture() && frame->getRect() == sprite->getTextureRect())
+            return kind;
+    }
+    return -1;
+}
 
 TEST_F(WorldMapTest, AMatchStartsWithThePlayerTenRobotsAndAThousandFood) {
     SingleMap* world = makeWorld();
@@ -162,6 +177,39 @@ TEST_F(WorldMapTest, ContactsDecideByBodyShieldAndMass) {
     }
 }
 
+struct ReachCase {
+    int massA, massB;
+    bool onBody;      // A's head beside B's fourth sprite instead of B's head
+    float distance;
+    bool touches;
+};
+
+TEST_F(WorldMapTest, ContactReachIsThirtyFourWhateverTheMasses) {
+    // Heavy snakes have radius 20: their sprites overlap at 40, yet only 34 counts as a touch.
+    const ReachCase cases[] = {
+        {60, 60, false, 34.f, true},     {60, 60, false, 34.5f, false},
+        {1200, 1200, false, 34.f, true}, {1200, 1200, false, 34.5f, false},
+        {60, 1200, true, 34.f, true},    {60, 1200, true, 34.5f, false},
+    };
+    SingleMap* world = makeWorld();
+    for (const ReachCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.massA << "/" << c.massB << (c.onBody ? " body " : " head ")
+                                        << c.distance);
+        clearSnakes(world);
+        // B lies along +x; A comes from straight above, its body trailing upwards, away from B.
+        SingleSnake* b = addSnake(world, -2000, {1600, 1600}, 0.f, c.massB);
+        engine::Vec2 target = b->getBody()[c.onBody ? 3 : 0]->getPosition();
+        addSnake(world, -1000, target + engine::Vec2(0, c.distance), -kPi / 2, c.massA);
+        int result = world->snakeCrash(-1000);
+        // A head on a body kills the one that ran in; equal heads kill the one that was run into.
+        bool aDies = c.touches && c.onBody;
+        bool bDies = c.touches && !c.onBody;
+        EXPECT_EQ(result != 0, aDies);
+        EXPECT_EQ(hasSnake(world, -1000), !aDies);
+        EXPECT_EQ(hasSnake(world, -2000), !bDies);
+    }
+}
+
 TEST_F(WorldMapTest, ProtectedSnakesNeitherCrashNorCanBeRunInto) {
     SingleMap* world = makeWorld();
     clearSnakes(world);
@@ -220,14 +268,34 @@ TEST_F(WorldMapTest, ADeadSnakeLeavesTwoItemsOfValueThreePerSprite) {
         int items = 2 * (c.mass / 12);
         ASSERT_EQ(foodCount(world), items);
         EXPECT_EQ(foodMass(world), 6 * (c.mass / 12));
+        // Per sprite, one item of each of the skin's two kinds (this catalogue: skin s drops s and s + 1).
+        const int kinds[2] = {c.skin % 12, (c.skin + 1) % 12};
         const auto& food = world->getSingleFood()->getChildren();
         for (size_t i = 0; i < food.size(); ++i) {
+            SCOPED_TRACE(i);
             engine::Vec2 offset = food[i]->getPosition() - parts[i / 2];
             EXPECT_LE(std::fabs(offset.x), 10.f);
             EXPECT_LE(std::fabs(offset.y), 10.f);
             EXPECT_FLOAT_EQ(food[i]->getScale(), 1.5f);
+            EXPECT_EQ(kindOf(food[i]), kinds[i % 2]);
         }
     }
+}
+
+TEST_F(WorldMapTest, BoostFoodIsOneItemOfTheSkinsFirstKindWorthTwo) {
+    SingleMap* world = makeWorld();
+    clearSnakes(world);
+    clearFood(world);
+    for (int skin : {0, 7, 11}) {
+        SCOPED_TRACE(skin);
+        world->foodSpeedUp({900.f, 1300.f}, skin);
+        engine::Node* item = world->getSingleFood()->getChildren().back();
+        EXPECT_EQ(item->getPosition(), engine::Vec2(900.f, 1300.f));
+        EXPECT_EQ(foodLayer::foodValue(item), 2);
+        EXPECT_FLOAT_EQ(item->getScale(), 1.25f);
+        EXPECT_EQ(kindOf(item), skin % 12);
+    }
+    EXPECT_EQ(foodCount(world), 3);
 }
 
 struct GridCase {
