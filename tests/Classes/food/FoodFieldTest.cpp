@@ -147,17 +147,36 @@ TEST_F(FoodFieldTest, OneSnakeEatsEveryItemInReachInOneFrameWithoutSkippingAny) 
 }
 
 TEST_F(FoodFieldTest, EatenFoodFliesIntoTheHeadAndThenGoes) {
-    addSnake(world, -1, kHead, 0.f);
-    Vec2 at = kHead + Vec2(40, 0);
-    put(at, 3);
-    size_t before = world->getChildrenCount();
-    field->update(kDt);
-    ASSERT_EQ(world->getChildrenCount(), before + 1);
-    engine::Node* flying = world->getChildren().back();
+    SingleMap* running = makeRunningWorld();
+    ASSERT_NE(running, nullptr);
+    SingleFood* food = running->getSingleFood();
+    SingleSnake* eater = addSnake(running, -1, kHead, 0.f);
+    park(eater);
+    fillPopulation(running);
+    harness->step(1);  // the opening power-up drop, cleared below
+    clearFood(running);
+
+    Vec2 at = kHead + Vec2(-40, 30);
+    food->newFood(4, at, 3);
+    size_t before = running->getChildrenCount();
+    food->update(kDt);
+    ASSERT_EQ(running->getChildrenCount(), before + 1);
+    engine::Node* flying = running->getChildren().back();
+    flying->retain();
     EXPECT_EQ(flying->getLocalZOrder(), 10);
     EXPECT_EQ(flying->getPosition(), at);
     EXPECT_FLOAT_EQ(flying->getScale(), 1.5f);
-    EXPECT_EQ(flying->getNumberOfRunningActions(), 1u);
+    EXPECT_EQ(food->getChildrenCount(), 0u);
+
+    // Three frames into its 0.1 s flight it has covered that share of the way; once they are over it is gone.
+    harness->advance(3 * kDt);
+    EXPECT_EQ(flying->getParent(), running);
+    Vec2 travelled = flying->getPosition() - at;
+    EXPECT_NEAR(travelled.x, 40.f * 3 * kDt / 0.1f, 1e-3f);
+    EXPECT_NEAR(travelled.y, -30.f * 3 * kDt / 0.1f, 1e-3f);
+    harness->advance(4 * kDt);
+    EXPECT_EQ(flying->getParent(), nullptr);
+    flying->release();
 }
 
 TEST_F(FoodFieldTest, PowerUpsDropFiveAtOnceAndFiveMoreEveryThreeSeconds) {
