@@ -50,8 +50,9 @@ constexpr float kCompanyAcross = 540.f;
 constexpr float kCompanyUpDown = 290.f;
 constexpr int kCompanyWanted = 3;
 constexpr float kFoodRange = 900.f;       // food farther than this is not worth a detour
-constexpr float kShotRange = 700.f;       // a snake this close straight ahead is worth a rocket
-constexpr float kShotCone = 0.08f;        // radians either side of the heading
+// A rocket is fired only when the head it is meant for, carried on along its own heading, passes this close
+// to the rocket's line of flight: well inside the rocket's reach of 52, since the target may still turn.
+constexpr float kShotMiss = SingleMap::kBulletHitDistance * 0.6f;
 constexpr int kReplayAfterFrames = 30;    // let the panel show for half a second before pressing replay
 
 Vec2 fieldCentre() { return Vec2(SingleMap::kFieldSize / 2, SingleMap::kFieldSize / 2); }
@@ -203,12 +204,30 @@ float wantedAngle(SingleMap* map, const SingleSnake* player, const Vec2& head, f
     return angle;
 }
 
-bool snakeStraightAhead(SingleMap* map, const SingleSnake* player, const Vec2& head, float heading) {
+// Whether a rocket fired now along `heading` would meet another snake's head within its range. Each head is
+// carried on at its own heading and speed; the rocket flies straight from the player's head.
+bool rocketWouldHit(SingleMap* map, const SingleSnake* player, const Vec2& head, float heading) {
+    const Vec2 rocket = Vec2::forAngle(heading) * SingleMap::kBulletSpeed;
+    const float flight = SingleMap::kBulletRange / SingleMap::kBulletSpeed;
     for (SingleSnake* other : map->getSingleSnake()) {
+        // A snake still invincible from its creation cannot be hit.
         if (other == player || other->getBody().empty() || other->getUnBeat()) continue;
-        Vec2 d = other->getBody()[0]->getPosition() - head;
-        if (d.length() > kShotRange) continue;
-        if (std::fabs(wrapAngle(d.angle() - heading)) < kShotCone) return true;
+        const Vec2 gap = other->getBody()[0]->getPosition() - head;
+        const Vec2 closing = Vec2::forAngle(other->getRadian()) * static_cast<float>(other->getMoveSpeed()) - rocket;
+        // The gap is gap + closing * t; its closest approach during the flight.
+        const float rate = closing.dot(closing);
+        const float t = rate > 0.f ? std::min(std::max(-gap.dot(closing) / rate, 0.f), flight) : 0.f;
+        if ((gap + closing * t).length() < kShotMiss) return true;
+    }
+    return false;
+}
+
+// Whether one of the player's own rockets is still flying: the next waits for it, or a target in line
+// would draw every rocket held on successive frames.
+bool ownRocketInFlight(SingleMap* map, const SingleSnake* player) {
+    for (int tag : map->getBulletId()) {
+        engine::Node* rocket = map->getChildByTag(tag);
+        if (rocket && foodLayer::foodValue(rocket) == player->getUserId()) return true;
     }
     return false;
 }
@@ -267,7 +286,8 @@ bool AutoPilot::decide(SingleMap* map, Decision& decision) {
     }
     decision.angle = anyClear ? bestClear : leastBad;
     decision.raiseShield = !anyClear && !player->getShield() && player->getShieldNum() > 0;
-    decision.fireRocket = player->getBulletNum() > 0 && snakeStraightAhead(map, player, head, heading);
+    decision.fireRocket = player->getBulletNum() > 0 && !ownRocketInFlight(map, player) &&
+                          rocketWouldHit(map, player, head, heading);
     return true;
 }
 

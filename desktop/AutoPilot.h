@@ -4,9 +4,9 @@
 // it, and keeps the heading closest to where it wants to go among those that stay clear of walls, other
 // snakes' bodies and heads, and rockets in flight. It wants company: with no other snake near it goes and
 // finds one, otherwise it heads for the richest food nearby. A held shield is raised when a rocket or a
-// body cannot be dodged, and a held rocket is fired at a snake straight ahead. When an endless match ends it
-// presses the game-over panel's replay button, as a player who keeps playing would; a timed round's panel is
-// left to return to the menu.
+// body cannot be dodged, and a held rocket is fired, one at a time, when it would meet a snake's head. When
+// an endless match ends it presses the game-over panel's replay button, as a player who keeps playing would;
+// a timed round's panel is left to return to the menu.
 #pragma once
 
 #include "engine/base/Geometry.h"
