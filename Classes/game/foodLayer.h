@@ -42,6 +42,7 @@ public:
     void visit(engine::DrawList& list, const engine::AffineTransform& parentToScreen) override;
 
 protected:
-    // One food sprite at its place with its value attached; null when its picture cannot be made.
+    // One food sprite at its place with its value attached. An item whose picture is missing still goes on
+    // the field as a plain sprite; null only when no sprite can be made at all.
     engine::Sprite* addFoodSprite(int tag, int kind, const engine::Vec2& position, int value);
 };
