@@ -21,6 +21,7 @@
 #include "SinglePlayScene.h"
 #include "SingleSnake.h"
 #include "SnakeManager.h"
+#include "engine/io/KeyValueStore.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Scene.h"
 
@@ -133,17 +134,21 @@ TEST_F(AutoPilotTest, AWallStraightAheadTurnsTheJoystickAway) {
         Vec2 head;
         float heading;
         Vec2 outward;  // from the field toward the wall
+        int settings;  // "settingData": 1 puts the joystick on the right
     };
     const Case cases[] = {
-        {"east", Vec2(edge - 150, 1600), 0.f, Vec2(1, 0)},
-        {"west", Vec2(150, 1600), kPi, Vec2(-1, 0)},
-        {"north", Vec2(1600, edge - 150), kPi / 2, Vec2(0, 1)},
-        {"south", Vec2(1600, 150), -kPi / 2, Vec2(0, -1)},
-        {"north-east corner", Vec2(edge - 200, edge - 200), kPi / 4, Vec2(0.7071f, 0.7071f)},
+        {"east", Vec2(edge - 150, 1600), 0.f, Vec2(1, 0), 0},
+        {"west", Vec2(150, 1600), kPi, Vec2(-1, 0), 0},
+        {"north", Vec2(1600, edge - 150), kPi / 2, Vec2(0, 1), 0},
+        {"south", Vec2(1600, 150), -kPi / 2, Vec2(0, -1), 0},
+        {"north-east corner", Vec2(edge - 200, edge - 200), kPi / 4, Vec2(0.7071f, 0.7071f), 0},
+        {"west, joystick on the right", Vec2(150, 1600), kPi, Vec2(-1, 0), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wall);
+        engine::KeyValueStore::getInstance()->setIntegerForKey("settingData", c.settings);
         ASSERT_NE(startMatch(SinglePlayScene::kSingleEndless), nullptr);
+        ASSERT_EQ(control->getControlSide(), c.settings);
         quietWorld();
         SingleSnake* player = addPlayer(c.head, c.heading);
         // Before the pilot touches anything the joystick still points where the snake was going.
