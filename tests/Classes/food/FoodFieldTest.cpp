@@ -216,6 +216,16 @@ TEST_F(FoodFieldTest, RefillAddsAHundredOnlyWhileTheFieldHoldsAtMost999Items) {
         layer->update(kDt);
         EXPECT_EQ(static_cast<int>(layer->getChildrenCount()), c.itemsAfter) << "before " << c.itemsBefore;
         EXPECT_EQ(layer->getRefillTimer(), kDt) << "the check restarts the period either way";
+        // The new items are plain food worth 1, spread over the field.
+        const auto& items = layer->getChildren();
+        for (size_t i = static_cast<size_t>(c.itemsBefore); i < items.size(); ++i) {
+            EXPECT_EQ(foodLayer::foodValue(items[i]), 1) << i;
+            EXPECT_FLOAT_EQ(items[i]->getScale(), 1.0f) << i;
+            EXPECT_GE(items[i]->getPositionX(), 100.f) << i;
+            EXPECT_LT(items[i]->getPositionX(), 3100.f) << i;
+            EXPECT_GE(items[i]->getPositionY(), 100.f) << i;
+            EXPECT_LT(items[i]->getPositionY(), 3100.f) << i;
+        }
         layer->update(kDt);
         EXPECT_EQ(static_cast<int>(layer->getChildrenCount()), c.itemsAfter) << "one refill per period";
         layer->release();

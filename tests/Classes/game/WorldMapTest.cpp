@@ -12,12 +12,14 @@
 #include "SingleFood.h"
 #include "SingleMap.h"
 #include "SingleSnake.h"
+#include "SnakeManager.h"
 #include "engine/base/Ref.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Scene.h"
 
 namespace {
@@ -77,6 +79,52 @@ TEST_F(WorldMapTest, AMatchStartsWithThePlayerTenRobotsAndAThousandFood) {
     EXPECT_EQ(world->getMapPos(), engine::Vec2(640 - head.x, 360 - head.y));
     EXPECT_EQ(world->getPosition(), world->getMapPos());
     EXPECT_TRUE(harness->logContains("pGearSize =0"));
+}
+
+TEST_F(WorldMapTest, TheFieldIsOneRepeatedPictureAndEverySnakeStartsTowardsItsHeading) {
+    SingleMap* world = makeWorld();
+    engine::Sprite* background = nullptr;
+    for (engine::Node* child : world->getChildren())
+        if (child->getLocalZOrder() == 5) background = dynamic_cast<engine::Sprite*>(child);
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->getTextureRect(), engine::Rect(0, 0, 3200, 3200));
+    EXPECT_EQ(background->getPosition(), engine::Vec2(1600, 1600));
+    ASSERT_NE(background->getTexture(), nullptr);
+    const engine::Texture2D::TexParams& wrap = background->getTexture()->getTexParameters();
+    EXPECT_TRUE(wrap.linear);
+    EXPECT_TRUE(wrap.repeatS);
+    EXPECT_TRUE(wrap.repeatT);
+
+    // Every snake's first point lies 23 ahead of its spawn point along its heading (the player's is the
+    // joystick's, which points along +x with no controls).
+    for (SingleSnake* snake : world->getSingleSnake()) {
+        SCOPED_TRACE(snake->getUserId());
+        engine::Vec2 spawn = snake->getBody()[0]->getPosition();
+        for (engine::Sprite* sprite : snake->getBody()) EXPECT_EQ(sprite->getPosition(), spawn);
+        float a = snake->getUserId() == kPlayerId ? 0.f : snake->getRadian();
+        engine::Vec2 ahead = snake->getNextPos() - spawn;
+        EXPECT_NEAR(ahead.x, 23.f * std::cos(a), 1e-3f);
+        EXPECT_NEAR(ahead.y, 23.f * std::sin(a), 1e-3f);
+    }
+}
+
+TEST_F(WorldMapTest, ThePlayersTrailEffectGoesIntoTheWorldFrom500On) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    ASSERT_TRUE(files->writeStringToFile(files->getStringFromFile("effect/002_wudi.plist"),
+                                         assetDir + "/effect/trail.plist"));
+    for (int effect : {499, 500}) {
+        SCOPED_TRACE(effect);
+        SnakeManager::getInstance()->setEffect(effect);
+        SingleMap* world = makeWorld();
+        SingleSnake* player = world->getPlayerSnake();
+        ASSERT_NE(player, nullptr);
+        if (effect < 500) {
+            EXPECT_EQ(player->getEmitter(), nullptr);
+        } else {
+            ASSERT_NE(player->getEmitter(), nullptr);
+            EXPECT_EQ(player->getEmitter()->getParent(), world);
+        }
+    }
 }
 
 TEST_F(WorldMapTest, PopulationIsToppedUpByOneRobotPerFrame) {
