@@ -225,6 +225,59 @@ TEST_F(WorldMapTest, ContactsDecideByBodyShieldAndMass) {
     }
 }
 
+// A world with gears: the match itself places none, so the test puts them where it wants them.
+class GearedMap : public SingleMap {
+public:
+    void setGearCount(int count) { _gearNum = count; }
+};
+
+struct GearCase {
+    float gearScale;  // of a gear picture 100 wide
+    float distance;
+    bool invincible, shield;
+    bool dies;
+};
+
+TEST_F(WorldMapTest, AGearKillsAHeadWithinHalfItsWidthUnlessTheSnakeIsProtected) {
+    const GearCase cases[] = {
+        {1.f, 50.f, false, false, true},  {1.f, 50.5f, false, false, false},
+        {0.5f, 25.f, false, false, true}, {0.5f, 25.5f, false, false, false},
+        {1.f, 0.f, true, false, false},   {1.f, 0.f, false, true, false},
+    };
+    auto* world = new GearedMap();
+    worlds.push_back(world);  // released after the test
+    ASSERT_TRUE(world->init());
+    world->singleMapInit(3, nullptr, nullptr, 1);
+    engine::Sprite* gear = engine::Sprite::create();
+    gear->setContentSize(engine::Size(100, 100));
+    gear->setPosition(engine::Vec2(1600, 1600));
+    world->addChild(gear, 15, SingleMap::kGearTagBase);
+    // A second picture with the next gear tag, beyond the count: not a gear.
+    engine::Sprite* beyond = engine::Sprite::create();
+    beyond->setContentSize(engine::Size(400, 400));
+    beyond->setPosition(engine::Vec2(800, 800));
+    world->addChild(beyond, 15, SingleMap::kGearTagBase + 1);
+    world->setGearCount(1);
+
+    int id = -1000;
+    for (const GearCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.gearScale << " distance " << c.distance
+                                        << (c.invincible ? " invincible" : "") << (c.shield ? " shield" : ""));
+        clearSnakes(world);
+        gear->setScale(c.gearScale);
+        // Coming down onto the gear from above, the body trailing upwards.
+        SingleSnake* snake =
+            addSnake(world, id, engine::Vec2(1600, 1600 + c.distance), -kPi / 2, 60, c.invincible ? 3000 : 0);
+        if (c.shield) snake->setShield(true);
+        EXPECT_EQ(world->snakeCrash(id) != 0, c.dies);
+        EXPECT_EQ(hasSnake(world, id), !c.dies);
+        --id;
+    }
+    clearSnakes(world);
+    addSnake(world, id, engine::Vec2(800, 800), 0.f);
+    EXPECT_EQ(world->snakeCrash(id), 0);
+}
+
 struct ReachCase {
     int massA, massB;
     bool onBody;      // A's head beside B's fourth sprite instead of B's head
