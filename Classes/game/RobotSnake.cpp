@@ -83,16 +83,18 @@ void RobotSnake::setSnakeDir(float target) {
 
 void RobotSnake::avoid(const Vec2& point) {
     Vec2 head = headPosition();
-    float h = headHeading();
+    // The side test and the turn are worked out in double precision: with 1.57 rounded to a float the line
+    // that splits left from right moves, and a threat a hair right of dead ahead would switch sides.
+    double h = headHeading();
     double dx = point.x - head.x;
     double dy = point.y - head.y;
-    float direction = h;
+    double direction = h;
     if (dx * std::cos(h) + dy * std::sin(h) > 0) {
         double h1 = h + kSideTurn;
         bool onLeft = dx * std::cos(h1) + dy * std::sin(h1) > 0;
         direction = onLeft ? h - kSideTurn : h + kSideTurn;
     }
-    setSnakeDir(direction);
+    setSnakeDir(static_cast<float>(direction));
 }
 
 int RobotSnake::WallCondition() {

@@ -16,7 +16,7 @@ public:
     static constexpr float kFarEdge = 3100.f;
     static constexpr float kThreatDistance = 200.f;   // gear clearance that calls for a turn
     static constexpr float kSnakeThreat = 120.f;      // body distance that calls for a turn
-    static constexpr float kSideTurn = 1.57f;         // deliberately not exactly pi/2
+    static constexpr double kSideTurn = 1.57;         // deliberately not exactly pi/2
     static constexpr int kSearchDepth = 4;
     static constexpr int kGridFirst = 1;              // the search only uses cells 1..30 on each axis
     static constexpr int kGridLast = 30;

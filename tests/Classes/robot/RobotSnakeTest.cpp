@@ -29,7 +29,46 @@ protected:
     void setCell(int row, int col, int value) {
         world->getFoodGrid()[static_cast<size_t>(row)][static_cast<size_t>(col)] = value;
     }
+    // `cells` cells of one value in a line from (row, col) along direction `dir`, (row, col) itself left out.
+    void setLine(int row, int col, int dir, int cells, int value) {
+        for (int i = 1; i <= cells; ++i)
+            setCell(row + i * RobotSnake::kRowStep[dir], col + i * RobotSnake::kColumnStep[dir], value);
+    }
+    void clearGrid() {
+        for (auto& row : world->getFoodGrid()) std::fill(row.begin(), row.end(), 0);
+    }
     SingleMap* world = nullptr;
+};
+
+// The match places no gears, so a test that needs them sets the count itself.
+class GearWorld : public SingleMap {
+public:
+    void setGearCount(int count) { _gearNum = count; }
+};
+
+struct Gear {
+    Vec2 position;
+    float width;
+};
+
+class RobotGearTest : public RobotSnakeTest {
+protected:
+    GearWorld* makeGearWorld(const std::vector<Gear>& gears, int count) {
+        auto* gearWorld = new GearWorld();
+        worlds.push_back(gearWorld);  // released after the test
+        EXPECT_TRUE(gearWorld->init());
+        gearWorld->singleMapInit(3, nullptr, nullptr, 1);
+        clearSnakes(gearWorld);
+        clearFood(gearWorld);
+        for (size_t i = 0; i < gears.size(); ++i) {
+            engine::Sprite* gear = engine::Sprite::create();
+            gear->setContentSize(engine::Size(gears[i].width, gears[i].width));
+            gear->setPosition(gears[i].position);
+            gearWorld->addChild(gear, 15, SingleMap::kGearTagBase + static_cast<int>(i));
+        }
+        gearWorld->setGearCount(count);
+        return gearWorld;
+    }
 };
 
 struct TurnCase {
@@ -117,6 +156,9 @@ TEST_F(RobotSnakeTest, FoodVerdictFollowsThePathTotalAndTheBlockAroundTheFirstSt
         // Tied with the path up-right then down-right, which index 0 wins; its block is empty, so the target
         // is the centre of the first step's cell.
         {"total 10 through an empty block", 0, 0, 0, 10, 1, Vec2(1650, 1650)},
+        // Tied again, through (16, 16): its block holds only the start cell's 1, too little for a centre of
+        // mass, so the target is the first step's own centre.
+        {"a block of mass 1 aims at the first step", 1, 0, 0, 9, 1, Vec2(1650, 1650)},
     };
     for (const VerdictCase& c : cases) {
         for (auto& row : world->getFoodGrid()) std::fill(row.begin(), row.end(), 0);
@@ -146,6 +188,147 @@ TEST_F(RobotSnakeTest, RichFoodAsksForTheMagnetAndATargetWithinSixtyDegreesNeeds
     EXPECT_EQ(robot->getBoostStamp(), engine::Clock::timeOfDay().seconds);
 }
 
+struct OctantCase {
+    float heading;
+    int octant;  // the direction index whose reverse the search may not take first
+};
+
+// The first step of the search may not reverse the heading's octant (a = the heading in degrees, octant
+// floor(a / 45) mod 8). Three cells of 4 along the reverse are then out of reach (at best two of them, 8),
+// while along any other direction they make 12.
+TEST_F(RobotSnakeTest, TheSearchNeverStartsAgainstTheHeadingsOctant) {
+    const OctantCase cases[] = {
+        {0.f, 0},  {0.1f, 0},  {0.9f, 1},  {1.67f, 2}, {2.5f, 3},
+        {3.09f, 3}, {-3.09f, 4}, {-2.0f, 5}, {-1.0f, 6}, {-0.1f, 7},
+    };
+    for (const OctantCase& c : cases) {
+        for (int shift : {4, 5, 3}) {
+            int along = (c.octant + shift) % 8;
+            clearGrid();
+            setLine(15, 15, along, 3, 4);
+            RobotSnake* robot = addRobot(world, -1, Vec2(1550, 1550), c.heading);
+            Vec2 target;
+            EXPECT_EQ(robot->GoodFoodContion(target), shift == 4 ? 0 : 1)
+                << "heading " << c.heading << ", food along " << along;
+            clearSnakes(world);
+        }
+    }
+}
+
+struct SteerCase {
+    const char* name;
+    float offHeading;  // the heading minus the direction of the food
+    bool steers;
+};
+
+// One food cell of 10 at (16, 16), next to the head's cell: whichever first step the search takes, its block
+// holds the food, so the target is the cell's centre, 45 degrees above +x from the head.
+TEST_F(RobotSnakeTest, FoodMoreThanSixtyDegreesOffTheHeadingTurnsTheRobotTowardIt) {
+    const float toFood = std::atan2(100.f, 100.f);
+    const float degree = kPi / 180;
+    const SteerCase cases[] = {
+        {"straight ahead", 0.f, false},
+        {"59 degrees to the left", -59 * degree, false},
+        {"59 degrees to the right", 59 * degree, false},
+        {"61 degrees to the left", -61 * degree, true},
+        {"61 degrees to the right", 61 * degree, true},
+        {"behind", kPi, true},
+    };
+    setCell(16, 16, 10);
+    for (const SteerCase& c : cases) {
+        float heading = toFood + c.offHeading;
+        if (heading > kPi) heading -= 2 * kPi;
+        RobotSnake* robot = addRobot(world, -1, Vec2(1550, 1550), heading);
+        EXPECT_EQ(robot->FoodCondition(), 1) << c.name;
+        if (c.steers) {
+            EXPECT_NEAR(robot->getTargetDir(), toFood, 1e-5) << c.name;
+            EXPECT_NE(robot->getRadian(), heading) << c.name;
+        } else {
+            EXPECT_EQ(robot->getTargetDir(), 0.f) << c.name;
+            EXPECT_EQ(robot->getRadian(), heading) << c.name;
+        }
+        clearSnakes(world);
+    }
+}
+
+struct MagnetCase {
+    const char* name;
+    int third;           // the last of three cells ahead, after two of 5
+    bool magnetOn;       // a magnet already working
+    int magnetsLeft;     // of the two in stock
+    bool stamped;
+};
+
+TEST_F(RobotSnakeTest, OnlyRichFoodAsksForAMagnetAndOnlyWhenNoneIsWorking) {
+    const MagnetCase cases[] = {
+        {"plain food", 5, false, 2, false},  // total 15, block 10
+        {"rich food", 20, false, 1, true},
+        {"rich food under a working magnet", 20, true, 2, true},
+    };
+    engine::Clock::advanceSeconds(100);
+    for (const MagnetCase& c : cases) {
+        clearGrid();
+        setCell(15, 16, 5);
+        setCell(15, 17, 5);
+        setCell(15, 18, c.third);
+        RobotSnake* robot = addRobot(world, -1, Vec2(1550, 1550), 0.f);
+        robot->addProper(SingleFood::kMagnetCode);
+        robot->addProper(SingleFood::kMagnetCode);
+        if (c.magnetOn) robot->setEatDistanse(true);
+        EXPECT_EQ(robot->FoodCondition(), 1) << c.name;
+        EXPECT_EQ(robot->getMagnetNum(), c.magnetsLeft) << c.name;
+        EXPECT_EQ(robot->getEatDistanse(), c.magnetOn || c.magnetsLeft < 2) << c.name;
+        EXPECT_EQ(robot->getBoostStamp(), c.stamped ? engine::Clock::timeOfDay().seconds : 0) << c.name;
+        clearSnakes(world);
+    }
+}
+
+struct BoostCase {
+    int64_t stampFromNow;  // seconds
+    bool kept;
+};
+
+// At the edge, so that the escape ends the tick before food seeking could release the boost as well.
+TEST_F(RobotSnakeTest, BoostIsReleasedTwoSecondsAfterTheLastRichFoodOrWhenTheStampLiesAhead) {
+    const BoostCase cases[] = {{0, true}, {-1, true}, {-2, false}, {-100, false}, {1, false}};
+    engine::Clock::advanceSeconds(1000);
+    for (const BoostCase& c : cases) {
+        RobotSnake* robot = addRobot(world, -1, Vec2(50, 1600), 0.f);
+        robot->setSpeed(true);
+        robot->setBoostStamp(engine::Clock::timeOfDay().seconds + c.stampFromNow);
+        robot->RobotSnakeGo();
+        EXPECT_EQ(robot->getBoostWanted(), c.kept) << "stamp " << c.stampFromNow << " s from now";
+        clearSnakes(world);
+    }
+}
+
+TEST_F(RobotSnakeTest, FindingNoFoodReleasesTheBoostAndFindingFoodKeepsIt) {
+    for (int food : {0, 10}) {
+        clearGrid();
+        setCell(15, 17, food);
+        RobotSnake* robot = addRobot(world, -1, Vec2(1550, 1550), 0.f);
+        robot->setSpeed(true);
+        EXPECT_EQ(robot->FoodCondition(), food ? 1 : 0) << food;
+        EXPECT_EQ(robot->getBoostWanted(), food != 0) << food;
+        clearSnakes(world);
+    }
+}
+
+// A snake ahead on the robot's left, 92 away, and food 26.6 degrees above +x: unshielded the robot turns
+// away from the snake, shielded it goes for the food.
+TEST_F(RobotSnakeTest, AShieldedRobotIgnoresSnakesAndSeeksFood) {
+    const float h = 1.67f;
+    setCell(16, 17, 10);
+    for (bool shielded : {false, true}) {
+        RobotSnake* robot = addRobot(world, -1, Vec2(1550, 1550), h);
+        addSnake(world, -2, Vec2(1530, 1640), 0.f);
+        robot->setShield(shielded);
+        EXPECT_EQ(robot->RobotSnakeGo(), 1) << shielded;
+        EXPECT_NEAR(robot->getTargetDir(), shielded ? std::atan2(100.f, 200.f) : h - 1.57f, 1e-4) << shielded;
+        clearSnakes(world);
+    }
+}
+
 struct EdgeCase {
     Vec2 head;
     float lo, hi;
@@ -173,6 +356,13 @@ TEST_F(RobotSnakeTest, AtTheEdgeTheRobotTurnsToARandomDirectionAwayFromItTesting
         // Spread over the range, not one fixed escape.
         EXPECT_LT(seen_lo, c.lo + 0.3f) << c.head.x << "," << c.head.y;
         EXPECT_GT(seen_hi, c.hi - 0.3f) << c.head.x << "," << c.head.y;
+        // Drawn from the engine's Mersenne Twister: the same seed, the same escape.
+        engine::Random::shared().seed(777);
+        double u = engine::Random::shared().real(0.0, 1.0);
+        engine::Random::shared().seed(777);
+        robot->WallCondition();
+        EXPECT_FLOAT_EQ(robot->getTargetDir(), static_cast<float>(c.lo + u * (c.hi - c.lo)))
+            << c.head.x << "," << c.head.y;
         clearSnakes(world);
     }
     RobotSnake* inside = addRobot(world, -1, Vec2(100, 3100), 0.f);
@@ -182,20 +372,24 @@ TEST_F(RobotSnakeTest, AtTheEdgeTheRobotTurnsToARandomDirectionAwayFromItTesting
 struct ThreatCase {
     const char* name;
     Vec2 other;      // the other snake's head; its body trails to its left (-x)
-    float expected;  // new target relative to the heading (+y)
+    int acted;
+    float expected;  // new target, with the heading +y
 };
 
 TEST_F(RobotSnakeTest, ASnakeWithin120TurnsTheRobotAwayOrHoldsTheHeadingWhenItIsBehind) {
     const float h = kPi / 2;
     const ThreatCase cases[] = {
-        {"ahead on the left", Vec2(1580, 1700), h - 1.57f},
-        {"ahead on the right", Vec2(1700, 1690), h + 1.57f},
-        {"behind", Vec2(1650, 1500), h},
+        {"ahead on the left", Vec2(1580, 1700), 1, h - 1.57f},
+        {"ahead on the right", Vec2(1700, 1690), 1, h + 1.57f},
+        {"behind", Vec2(1650, 1500), 1, h},
+        // 1.57 falls short of a right angle, so a point dead ahead lies a little on the left.
+        {"dead ahead, 119 away", Vec2(1600, 1719), 1, h - 1.57f},
+        {"dead ahead, 121 away", Vec2(1600, 1721), 0, 0.f},
     };
     for (const ThreatCase& c : cases) {
         RobotSnake* robot = addRobot(world, -1, Vec2(1600, 1600), h);
         addSnake(world, -2, c.other, 0.f);
-        EXPECT_EQ(robot->SnakeCondition(), 1) << c.name;
+        EXPECT_EQ(robot->SnakeCondition(), c.acted) << c.name;
         EXPECT_NEAR(robot->getTargetDir(), c.expected, 1e-4) << c.name;
         clearSnakes(world);
     }
@@ -211,6 +405,46 @@ TEST_F(RobotSnakeTest, OnlyTheFirstThreateningSnakeInTheListCounts) {
     addSnake(world, -3, Vec2(1580, 1650), 0.f);  // ahead on the left, nearer
     ASSERT_EQ(robot->SnakeCondition(), 1);
     EXPECT_NEAR(robot->getTargetDir(), h + 1.57f, 1e-4);
+}
+
+struct GearCase {
+    const char* name;
+    std::vector<Gear> gears;
+    int count;       // the map's gear count
+    int acted;
+    float expected;  // new target, with the heading +y
+};
+
+// Clearance is the distance from the head to a gear's centre less half its width; below 200 the gear with
+// the least clearance is avoided like a snake's body.
+TEST_F(RobotGearTest, AGearWithinReachTurnsTheRobotAwayTheNearestFirst) {
+    const float h = kPi / 2;
+    const GearCase cases[] = {
+        {"ahead on the left", {{Vec2(1550, 1750), 40}}, 1, 1, h - 1.57f},
+        {"ahead on the right", {{Vec2(1650, 1750), 40}}, 1, 1, h + 1.57f},
+        {"behind: the heading is kept, and the rule has acted", {{Vec2(1650, 1450), 40}}, 1, 1, h},
+        {"250 away but 120 wide", {{Vec2(1600, 1850), 120}}, 1, 1, h - 1.57f},
+        {"250 away and 80 wide", {{Vec2(1600, 1850), 80}}, 1, 0, 0.f},
+        {"the least clearance wins", {{Vec2(1650, 1750), 40}, {Vec2(1560, 1700), 40}}, 2, 1, h - 1.57f},
+        {"equal clearances: the earlier gear", {{Vec2(1550, 1750), 40}, {Vec2(1650, 1750), 40}}, 2, 1, h - 1.57f},
+        {"a gear past the count is not looked at", {{Vec2(1600, 2600), 40}, {Vec2(1550, 1700), 40}}, 1, 0, 0.f},
+    };
+    for (const GearCase& c : cases) {
+        GearWorld* gearWorld = makeGearWorld(c.gears, c.count);
+        RobotSnake* robot = addRobot(gearWorld, -1, Vec2(1600, 1600), h);
+        EXPECT_EQ(robot->WallCondition(), c.acted) << c.name;
+        EXPECT_NEAR(robot->getTargetDir(), c.expected, 1e-4) << c.name;
+    }
+}
+
+// The side test turns by 1.57 in double precision. A gear 2000 ahead and 1.5926 to the right lies just
+// left of the line 1.57 rad off the heading (cut at 1.59265) though just right of it for 1.57 rounded to a
+// float (1.59255), so the robot turns right.
+TEST_F(RobotGearTest, TheSideOfAGearIsJudgedWithTheTurnInDoublePrecision) {
+    GearWorld* gearWorld = makeGearWorld({{Vec2(2500, 998.4074f), 3800}}, 1);
+    RobotSnake* robot = addRobot(gearWorld, -1, Vec2(500, 1000), 0.f);
+    ASSERT_EQ(robot->WallCondition(), 1);
+    EXPECT_FLOAT_EQ(robot->getTargetDir(), -1.57f);
 }
 
 TEST_F(RobotSnakeTest, AThreatBehindStillEndsTheTickBeforeFoodSeeking) {
