@@ -498,6 +498,15 @@ TEST_F(RobotSnakeTest, ARobotLongerThan150SegmentsMakesNoDecisions) {
         EXPECT_EQ(robot->getBoostWanted(), !c.thinks) << c.segments;
         EXPECT_EQ(robot->getTargetDir() != 2.5f, c.thinks) << c.segments;
         clearSnakes(world);
+
+        // Inside the field with a shield and a bullet in stock: a robot that thinks uses both.
+        RobotSnake* inside = addRobot(world, -1, Vec2(1600, 1600), 2.0f, c.segments * 12);
+        inside->addProper(SingleFood::kShieldCode);
+        inside->addProper(SingleFood::kBulletCode);
+        inside->RobotSnakeGo();
+        EXPECT_EQ(inside->getShield(), c.thinks) << c.segments;
+        EXPECT_EQ(inside->getBulletNum(), c.thinks ? 0 : 1) << c.segments;
+        clearSnakes(world);
     }
 }
 
