@@ -3,8 +3,8 @@
 // message library alone. The framing cost (header, registry lookup, GameMessage, queue, buffer upkeep)
 // should stay within 10% of the raw parse. Argument: frames arriving in one read.
 //
-// Both sides parse the same sixteen payloads in the same order, each into a fresh message that is freed
-// before the next read, and both check required fields. The decoder allocates a message's parts on a
+// Both sides parse the same sixteen payloads in the same order, each into a fresh message, keep a read's
+// messages until the read is done, and check required fields. The decoder allocates a message's parts on a
 // per-frame arena, so the like-for-like baseline (BM_RawParseArena) parses into a fresh arena too;
 // BM_RawParse, a fresh heap message per payload, shows what plain use of the message library costs.
 #include <benchmark/benchmark.h>
@@ -79,17 +79,24 @@ std::string readOf(int count, int start) {
     return bytes;
 }
 
-// Parses perRead payloads per iteration with parseOne, in the order the decoder meets the same frames.
+// Parses perRead payloads per iteration with parseOne, in the order the decoder meets the same frames. A
+// read's messages all stay alive until the read is done, as the decoder's do until the UI thread pops
+// them: parseOne returns the owner of what it parsed (null when the payload did not parse).
 template <class ParseOne>
 void rawParse(benchmark::State& state, ParseOne parseOne) {
     const int perRead = static_cast<int>(state.range(0));
     int next = 0;
     bool allParsed = true;
+    using Owner = decltype(parseOne(std::string()));
+    std::vector<Owner> alive;
+    alive.reserve(static_cast<size_t>(perRead));
     for (auto _ : state) {
         for (int i = 0; i < perRead; ++i) {
             const std::string& payload = payloads().payloads[next++ % kDistinctFrames];
-            allParsed = parseOne(payload) && allParsed;
+            alive.push_back(parseOne(payload));
+            allParsed = alive.back() != nullptr && allParsed;
         }
+        alive.clear();
     }
     if (!allParsed) state.SkipWithError("a payload did not parse");
     state.SetItemsProcessed(state.iterations() * perRead);
@@ -98,18 +105,18 @@ void rawParse(benchmark::State& state, ParseOne parseOne) {
 
 void BM_RawParse(benchmark::State& state) {
     rawParse(state, [](const std::string& payload) {
-        auto* move = new Snake::BroadMove();
-        const bool ok = move->ParseFromArray(payload.data(), static_cast<int>(payload.size()));
-        delete move;
-        return ok;
+        auto move = std::make_unique<Snake::BroadMove>();
+        if (!move->ParseFromArray(payload.data(), static_cast<int>(payload.size()))) move.reset();
+        return move;
     });
 }
 
 void BM_RawParseArena(benchmark::State& state) {
     rawParse(state, [](const std::string& payload) {
-        google::protobuf::Arena arena;
-        auto* move = google::protobuf::Arena::CreateMessage<Snake::BroadMove>(&arena);
-        return move->ParseFromArray(payload.data(), static_cast<int>(payload.size()));
+        auto arena = std::make_unique<google::protobuf::Arena>();
+        auto* move = google::protobuf::Arena::CreateMessage<Snake::BroadMove>(arena.get());
+        if (!move->ParseFromArray(payload.data(), static_cast<int>(payload.size()))) arena.reset();
+        return arena;
     });
 }
 
