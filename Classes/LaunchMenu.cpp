@@ -20,6 +20,7 @@ using engine::Vec2;
 
 namespace {
 
+constexpr const char* kOfflineNickname = "Player";
 constexpr const char* kBackground = "main/background.png";
 constexpr const char* kTitle = "start/logo.png";
 constexpr const char* kEndlessCard = "main/single_endlessmodel.png";
@@ -50,7 +51,13 @@ engine::Scene* LaunchMenu::createScene() {
     return scene;
 }
 
+void LaunchMenu::ensurePlayerName() {
+    SnakeManager* manager = SnakeManager::getInstance();
+    if (manager->getNickName().empty()) manager->setNickname(kOfflineNickname);
+}
+
 void LaunchMenu::startSingle(int roomType) {
+    ensurePlayerName();
     engine::Scene* scene = SinglePlayScene::createScene(roomType);
     scene->setTag(PlayScene::kMatchSceneTag);
     engine::Director::getInstance()->replaceScene(scene);

@@ -22,6 +22,9 @@ public:
 
     // Runs a new single-player match of that room type in a scene tagged as a match.
     static void startSingle(int roomType);
+    // Without the start screen nobody logs in, so a player with no nickname yet plays under a default one
+    // (the name over the snake's head and in the leaderboard).
+    static void ensurePlayerName();
 
     // The two mode cards, for the host and tests.
     engine::MenuItem* getEndlessItem() const { return _endless; }

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
+#include "LaunchMenu.h"
 #include "PlayScene.h"
 #include "SingleFood.h"
 #include "SingleMap.h"
 #include "SinglePlayScene.h"
 #include "SingleSnake.h"
-#include "SnakeManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/RunSummary.h"
 #include "engine/render/ScreenCapture.h"
@@ -21,8 +21,6 @@
 namespace desktop {
 
 namespace {
-// Without a login the player still needs a name over the head.
-const char* const kOfflineNickname = "Player";
 int g_matches = 0;  // matches this run has played, the current one included
 // Runs after everything else of a frame's updates, so a capture shows the frame as the world left it.
 constexpr int kLaunchPriority = 1000;
@@ -78,8 +76,7 @@ int roomTypeForMode(const std::string& mode) {
 bool startMatch(const std::string& mode) {
     int roomType = roomTypeForMode(mode);
     if (roomType < 0) return false;
-    SnakeManager* manager = SnakeManager::getInstance();
-    if (manager->getNickName().empty()) manager->setNickname(kOfflineNickname);
+    LaunchMenu::ensurePlayerName();
     engine::Scene* scene = SinglePlayScene::createScene(roomType);
     scene->setTag(PlayScene::kMatchSceneTag);
     engine::Director* director = engine::Director::getInstance();

@@ -269,4 +269,29 @@ TEST_F(SingleMatchTest, TheLaunchMenuCardsStartTheirModes) {
     }
 }
 
+
+TEST_F(SingleMatchTest, AMatchFromTheLaunchMenuNamesThePlayerEvenWithoutALogin) {
+    struct Case {
+        const char* name;
+        std::string nickname;  // what the client state holds before the card is tapped
+        std::string expected;  // the name the player's snake then carries
+    };
+    const Case cases[] = {{"no login", "", "Player"}, {"a name already given", "Ana", "Ana"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SnakeManager::getInstance()->setNickname(c.nickname);
+        engine::Scene* scene = LaunchMenu::createScene();
+        harness->runScene(scene);
+        auto* menu = dynamic_cast<LaunchMenu*>(scene->getChildren()[0]);
+        ASSERT_NE(menu, nullptr);
+        engine::MenuItem* card = menu->getEndlessItem();
+        harness->tap(card->getParent()->convertToWorldSpace(card->getPosition()));
+        harness->step();
+        auto* play = dynamic_cast<SinglePlayScene*>(harness->runningScene()->getChildren()[0]);
+        ASSERT_NE(play, nullptr);
+        ASSERT_NE(play->getMap()->getPlayerSnake(), nullptr);
+        EXPECT_EQ(play->getMap()->getPlayerSnake()->getNickName(), c.expected);
+    }
+}
+
 }  // namespace
