@@ -179,7 +179,15 @@ void Director::step(float dt) {
         _scheduler->update(dt);
         _scheduler->runMainThreadJobs();
         _drawList.clear();
+        // Show-all keeps the picture to the design area; a world larger than the screen would otherwise
+        // spill into the bars of a window of another aspect.
+        const bool letterboxed = _viewportOffset.x > 0.f || _viewportOffset.y > 0.f;
+        if (letterboxed) {
+            _drawList.pushClip(Rect(_viewportOffset.x, _viewportOffset.y, _designSize.width * _viewScale,
+                                    _designSize.height * _viewScale));
+        }
         if (_runningScene) _runningScene->visit(_drawList, getDesignToScreenTransform());
+        if (letterboxed) _drawList.popClip();
         if (_backend && _viewOpen) _backend->render(_drawList, _clearColor);
     }
 

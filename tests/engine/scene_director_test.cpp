@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "EngineHarness.h"
+#include "engine/backend/Backend.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListenerKeyboard.h"
 #include "engine/event/EventListenerTouchOneByOne.h"
@@ -147,6 +148,43 @@ TEST_F(EngineTest, AColourLayerDrawsOnePremultipliedQuadOverItsRectangle) {
     EXPECT_FLOAT_EQ(shade.tl.y, 0.f);
     EXPECT_FLOAT_EQ(shade.br.x, 1920.f);
     EXPECT_FLOAT_EQ(shade.br.y, 1080.f);
+}
+
+TEST_F(EngineTest, NothingIsDrawnInTheLetterboxBars) {
+    // A window of another aspect than the design shows the whole design area and black bars beside it; a
+    // world far larger than the screen (the match's backdrop) must stay inside the picture.
+    struct Case {
+        Size frame;
+        Vec2 inBar, inPicture;  // screen pixels, y down
+    };
+    const Case cases[] = {
+        {{1600, 720}, {80, 360}, {170, 360}},  // wider: bars of 160 left and right
+        {{960, 720}, {480, 40}, {480, 100}},   // taller: bars of 90 above and below
+    };
+    Director* director = harness->director();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame.width << "x" << c.frame.height);
+        director->setFrameSize(c.frame.width, c.frame.height);
+        director->setDesignResolutionSize(1280, 720, ResolutionPolicy::SHOW_ALL);
+        ASSERT_TRUE(harness->useBackend("offscreen"));  // a surface of the frame's size
+        auto* scene = Scene::create();
+        auto* backdrop = LayerColor::create(Color4B(150, 100, 100, 255), 6000.f, 6000.f);
+        backdrop->setIgnoreAnchorPointForPosition(true);
+        backdrop->setPosition(-1000.f, -1000.f);
+        scene->addChild(backdrop);
+        harness->runScene(scene);
+        harness->step();
+
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        ASSERT_TRUE(director->getBackend()->readPixels(rgba, width, height));
+        ASSERT_EQ(width, static_cast<int>(c.frame.width));
+        auto red = [&](const Vec2& p) {
+            return rgba[(static_cast<size_t>(p.y) * static_cast<size_t>(width) + static_cast<size_t>(p.x)) * 4];
+        };
+        EXPECT_EQ(red(c.inBar), 0) << "the bar stays black";
+        EXPECT_EQ(red(c.inPicture), 150) << "the picture is drawn";
+    }
 }
 
 namespace {
