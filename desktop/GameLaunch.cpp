@@ -22,6 +22,9 @@ namespace desktop {
 
 namespace {
 int g_matches = 0;  // matches this run has played, the current one included
+constexpr const char* kEndlessMode = "single-endless";
+constexpr const char* kTimedMode = "single-timed";
+std::string g_mode;  // the mode of the match on screen or last played; at first the --play mode
 // Runs after everything else of a frame's updates, so a capture shows the frame as the world left it.
 constexpr int kLaunchPriority = 1000;
 }  // namespace
@@ -49,7 +52,10 @@ void GameLaunch::onFrame() {
     // A new world on screen is a new match, whoever started it (--play, or replay on the game-over panel).
     SinglePlayScene* play = findSinglePlay();
     const SingleMap* map = play ? play->getMap() : nullptr;
-    if (map && map != _lastMap) countMatch();
+    if (map && map != _lastMap) {
+        countMatch();
+        g_mode = modeForRoomType(map->getRoomType());
+    }
     _lastMap = map;
     if (_options.screenshotFile.empty()) return;
     int target = _options.screenshotFrame > 0 ? _options.screenshotFrame : _options.frames;
@@ -68,9 +74,15 @@ void GameLaunch::onFrame() {
 }
 
 int roomTypeForMode(const std::string& mode) {
-    if (mode == "single-endless") return SinglePlayScene::kSingleEndless;
-    if (mode == "single-timed") return SinglePlayScene::kSingleTimed;
+    if (mode == kEndlessMode) return SinglePlayScene::kSingleEndless;
+    if (mode == kTimedMode) return SinglePlayScene::kSingleTimed;
     return -1;
+}
+
+std::string modeForRoomType(int roomType) {
+    if (roomType == SinglePlayScene::kSingleEndless) return kEndlessMode;
+    if (roomType == SinglePlayScene::kSingleTimed) return kTimedMode;
+    return "";
 }
 
 bool startMatch(const std::string& mode) {
@@ -116,8 +128,9 @@ int robotsInView(const SingleMap* map) {
 }
 
 void addSummaryFields(const std::string& mode) {
-    engine::RunSummary::getInstance().addProvider([mode](engine::RunSummary& summary) {
-        summary.set("mode", mode);
+    g_mode = mode;
+    engine::RunSummary::getInstance().addProvider([](engine::RunSummary& summary) {
+        summary.set("mode", g_mode);
         summary.set("matches", g_matches);
         SinglePlayScene* play = findSinglePlay();
         SingleMap* map = play ? play->getMap() : nullptr;

@@ -32,11 +32,14 @@ private:
 
 // The room type of a --play mode name, or -1 when this build cannot start that mode.
 int roomTypeForMode(const std::string& mode);
+// The mode name of a single-player room type, or empty for any other.
+std::string modeForRoomType(int roomType);
 // Replaces the running scene with a match of that mode; false for a mode this build cannot start.
 bool startMatch(const std::string& mode);
 // The single-player scene on screen, or null.
 SinglePlayScene* findSinglePlay();
-// Adds mode, player_mass, kills, snakes and food to the run summary, with the match's counters (robot
+// Adds mode (of the match on screen or last played, whether --play, the menu or a replay started it;
+// `mode` until then), player_mass, kills, snakes and food to the run summary, with the match's counters (robot
 // deaths, bullets fired, power-ups eaten and used, food robots ate, the heaviest robot) and how many
 // matches the run played (the autopilot replays after a death).
 void addSummaryFields(const std::string& mode);

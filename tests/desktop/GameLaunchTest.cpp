@@ -1,0 +1,77 @@
+// The game's side of the run summary: its fields describe the match on screen, however that match began.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <variant>
+
+#include "CommStr.h"
+#include "EngineHarness.h"
+#include "GameLaunch.h"
+#include "LaunchMenu.h"
+#include "PlayScene.h"
+#include "SinglePlayScene.h"
+#include "SnakeManager.h"
+#include "engine/base/RunSummary.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+
+class GameLaunchTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        EngineTest::SetUp();
+        CommStr::removeCommStr();
+    }
+    void TearDown() override {
+        SnakeManager::getInstance()->setNickname("");
+        CommStr::removeCommStr();
+        EngineTest::TearDown();
+    }
+
+    static std::string summaryMode() {
+        const auto& fields = engine::RunSummary::getInstance().collect();
+        auto found = fields.find("mode");
+        if (found == fields.end() || !std::holds_alternative<std::string>(found->second)) return "<none>";
+        return std::get<std::string>(found->second);
+    }
+};
+
+TEST_F(GameLaunchTest, TheSummaryNamesTheModeOfTheMatchOnScreen) {
+    struct Case {
+        std::string playOption;  // --play, empty when the player starts from the launch menu
+        int pickedOnMenu;        // the card pressed once the first frame has run, or -1
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"", SinglePlayScene::kSingleEndless, "single-endless"},
+        {"", SinglePlayScene::kSingleTimed, "single-timed"},
+        {"single-endless", SinglePlayScene::kSingleTimed, "single-timed"},  // a later match replaced it
+        {"single-timed", -1, "single-timed"},                               // back on the menu afterwards
+        {"", -1, ""},                                                       // no match played at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.playOption + " then " + std::to_string(c.pickedOnMenu));
+        engine::RunSummary::getInstance().clear();
+        engine::Scene* menu = LaunchMenu::createScene();
+        menu->setTag(PlayScene::kMenuSceneTag);
+        harness->runScene(menu);
+        desktop::HostOptions options;
+        options.playMode = c.playOption;
+        desktop::GameLaunch launch(options);
+        harness->step(2);  // --play starts its match on the first frame
+        if (c.pickedOnMenu >= 0) {
+            LaunchMenu::startSingle(c.pickedOnMenu);
+            harness->step(2);
+        } else if (!c.playOption.empty()) {
+            engine::Scene* back = LaunchMenu::createScene();
+            back->setTag(PlayScene::kMenuSceneTag);
+            harness->runScene(back);
+            harness->step();
+        }
+        EXPECT_EQ(summaryMode(), c.expected);
+    }
+}
+
+}  // namespace
