@@ -17,7 +17,6 @@ using engine::Vec2;
 
 namespace {
 
-const char* const kSkinCatalogue = "skin/snake.skin.json";
 const char* const kEffectCatalogue = "effect/effect.json";
 const char* const kMagnetEffectFile = "effect/003_citie.plist";
 const char* const kShieldEffectFile = "effect/002_wudi.plist";

@@ -27,6 +27,8 @@ public:
     // A trail with tag 1 lives in the world layer and follows the head; tag 2 rides on the head sprite.
     static constexpr int kWorldTrailTag = 1;
     static constexpr int kHeadTrailTag = 2;
+    // The skin catalogue: frames per skin here, food kinds per skin in the single-player world.
+    static constexpr const char* kSkinCatalogue = "skin/snake.skin.json";
 
     GMSnake();
     ~GMSnake() override;

@@ -99,12 +99,7 @@ GameOverLayer* GameOverLayer::create(int mode, int mass, int kills, int bestMass
     layer->_mass = mass;
     layer->_kills = kills;
     layer->_bestMass = bestMass;
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return initialised(layer);
 }
 
 GameOverLayer* GameOverLayer::create(int mode, std::vector<snakeRank*>& sportRank) {
@@ -112,6 +107,10 @@ GameOverLayer* GameOverLayer::create(int mode, std::vector<snakeRank*>& sportRan
     if (!layer) return nullptr;
     layer->_mode = mode;
     layer->_sportRank = sportRank;
+    return initialised(layer);
+}
+
+GameOverLayer* GameOverLayer::initialised(GameOverLayer* layer) {
     if (!layer->init()) {
         delete layer;
         return nullptr;

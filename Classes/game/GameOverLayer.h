@@ -67,6 +67,8 @@ public:
     engine::Node* getPercentLabel() const { return _percentLabel; }
 
 private:
+    // The factories' common end: the panel built from the fields they set, or null if it cannot be.
+    static GameOverLayer* initialised(GameOverLayer* layer);
     GameOverLayer() = default;
 
     void initLayer();

@@ -62,7 +62,6 @@ const char* const kBackground = "map_01.png";
 const char* const kGearImage = "game/gear.png";
 const char* const kKillSound = "music/killing.ogg";
 const char* const kKilledSound = "music/bekilled.ogg";
-const char* const kSkinCatalogue = "skin/snake.skin.json";
 const char* const kRocketImage = "game/scene_rocket.png";
 const char* const kRocketTrail = "effect/004_daodan.plist";
 constexpr float kRocketTrailScale = 2.0f;
@@ -96,7 +95,7 @@ SingleMap::~SingleMap() {
 }
 
 bool SingleMap::parseJson() {
-    std::string text = engine::FileUtils::getInstance()->getStringFromFile(kSkinCatalogue);
+    std::string text = engine::FileUtils::getInstance()->getStringFromFile(GMSnake::kSkinCatalogue);
     rapidjson::Document doc;
     doc.Parse(text.c_str(), text.size());
     if (doc.HasParseError() || !doc.IsObject()) return false;

@@ -3,6 +3,7 @@
 // have y pointing down, and only the backends and texture loaders convert between the two.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -118,6 +119,20 @@ struct AffineTransform {
         return {a * first.a + c * first.b,   b * first.a + d * first.b,
                 a * first.c + c * first.d,   b * first.c + d * first.d,
                 a * first.tx + c * first.ty + tx, b * first.tx + d * first.ty + ty};
+    }
+    // The axis-aligned bounds of the rectangle (0, 0)-(size) once transformed: all four corners count, so a
+    // rotated or flipped rectangle is still covered.
+    Rect boundsOf(const Size& size) const {
+        const Vec2 corners[4] = {apply(Vec2(0.f, 0.f)), apply(Vec2(size.width, 0.f)), apply(Vec2(0.f, size.height)),
+                                 apply(Vec2(size.width, size.height))};
+        float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+        for (const Vec2& c : corners) {
+            minX = std::min(minX, c.x);
+            maxX = std::max(maxX, c.x);
+            minY = std::min(minY, c.y);
+            maxY = std::max(maxY, c.y);
+        }
+        return Rect(minX, minY, maxX - minX, maxY - minY);
     }
     AffineTransform inverted() const {
         float det = a * d - b * c;

@@ -218,20 +218,7 @@ void Node::setLocalZOrder(int localZOrder) {
     }
 }
 
-Rect Node::getBoundingBox() const {
-    const AffineTransform& t = getNodeToParentTransform();
-    Vec2 corners[4] = {t.apply(Vec2(0.f, 0.f)), t.apply(Vec2(_contentSize.width, 0.f)),
-                       t.apply(Vec2(0.f, _contentSize.height)),
-                       t.apply(Vec2(_contentSize.width, _contentSize.height))};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
-}
+Rect Node::getBoundingBox() const { return getNodeToParentTransform().boundsOf(_contentSize); }
 
 // ---- Colour and opacity -------------------------------------------------------------------------------------
 

@@ -464,17 +464,7 @@ void TableView::onExit() {
 void TableView::visit(DrawList& list, const AffineTransform& parentToScreen) {
     if (!_visible) return;
     AffineTransform toScreen = parentToScreen * getNodeToParentTransform();
-    Vec2 corners[4] = {toScreen.apply(Vec2(0.f, 0.f)), toScreen.apply(Vec2(_viewSize.width, 0.f)),
-                       toScreen.apply(Vec2(0.f, _viewSize.height)),
-                       toScreen.apply(Vec2(_viewSize.width, _viewSize.height))};
-    float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
-    for (const Vec2& c : corners) {
-        x0 = std::min(x0, c.x);
-        x1 = std::max(x1, c.x);
-        y0 = std::min(y0, c.y);
-        y1 = std::max(y1, c.y);
-    }
-    list.pushClip(Rect(x0, y0, x1 - x0, y1 - y0));
+    list.pushClip(toScreen.boundsOf(_viewSize));
     Node::visit(list, parentToScreen);
     list.popClip();
 }

@@ -8,13 +8,13 @@
 
 using namespace engine;
 using render_test::colourNear;
+using render_test::kRed;
+using render_test::kGreen;
+using render_test::kBlue;
+using render_test::kWhite;
 
 namespace {
 
-const Color4B kRed(255, 0, 0, 255);
-const Color4B kGreen(0, 255, 0, 255);
-const Color4B kBlue(0, 0, 255, 255);
-const Color4B kWhite(255, 255, 255, 255);
 const Color4B kClear(0, 0, 0, 0);
 
 std::string sheetPlist(const std::string& frames) {

@@ -7,12 +7,11 @@
 
 using namespace engine;
 using render_test::colourNear;
+using render_test::kRed;
+using render_test::kGreen;
+using render_test::kBlue;
 
 namespace {
-
-const Color4B kRed(255, 0, 0, 255);
-const Color4B kGreen(0, 255, 0, 255);
-const Color4B kBlue(0, 0, 255, 255);
 
 class SpriteRenderTest : public render_test::RenderTest {
 protected:

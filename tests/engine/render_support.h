@@ -21,6 +21,12 @@
 
 namespace render_test {
 
+// The plain colours the pixel tests paint their pictures with.
+const engine::Color4B kRed(255, 0, 0, 255);
+const engine::Color4B kGreen(0, 255, 0, 255);
+const engine::Color4B kBlue(0, 0, 255, 255);
+const engine::Color4B kWhite(255, 255, 255, 255);
+
 class RenderTest : public ::testing::Test {
 protected:
     static constexpr int kWidth = 200;
