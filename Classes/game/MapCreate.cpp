@@ -8,10 +8,8 @@ bool MapCreate::init() { return engine::Layer::init(); }
 MapCreate::~MapCreate() {
     for (GMSnake* snake : _snakeSp) snake->release();
     _snakeSp.clear();
-    // A snake's destructor takes its world-layer trail off this layer, so a child's destructor can change the
-    // child list. The base node destructor walks that list as it releases it; detach everything here first,
-    // where the list is swapped out before any child is let go.
-    removeAllChildrenWithCleanup(true);
+    // A snake's destructor takes its world-layer trail off this layer; the base node destructor orphans every
+    // child before it releases any, so that removal finds nothing left to change.
 }
 
 void MapCreate::onExit() {
