@@ -12,6 +12,7 @@
 #include "SingleMap.h"
 #include "SinglePlayScene.h"
 #include "SingleSnake.h"
+#include "game/GameValues.h"
 #include "engine/backend/Backend.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
@@ -26,7 +27,7 @@ namespace {
 
 using engine::Vec2;
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPi = game::kPiF;
 constexpr float kWallCaution = 320.f;     // closer than this to a wall, the pilot wants the middle
 constexpr float kStickReach = 0.9f;       // how far out on the ring the finger holds the knob
 constexpr int kPilotPriority = -100;      // decides before the world moves
@@ -107,7 +108,7 @@ Surroundings survey(SingleMap* map, const SingleSnake* player, const Vec2& head)
         engine::Node* rocket = map->getChildByTag(tag);
         if (!rocket || foodLayer::foodValue(rocket) == playerId) continue;
         // The rocket's picture points up: its rotation is the heading's engine rotation plus 90 degrees.
-        float heading = (90.f - rocket->getRotation()) * kPi / 180.f;
+        float heading = (90.f - rocket->getRotation()) * kPi / game::kHalfTurnDegrees;
         s.rockets.push_back({rocket->getPosition(), Vec2::forAngle(heading) * SingleMap::kBulletSpeed});
     }
     return s;

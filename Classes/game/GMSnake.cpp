@@ -20,10 +20,6 @@ namespace {
 const char* const kEffectCatalogue = "effect/effect.json";
 const char* const kMagnetEffectFile = "effect/003_citie.plist";
 const char* const kShieldEffectFile = "effect/002_wudi.plist";
-constexpr int kMagnetType = 2;
-constexpr int kHeadZ = 1000;
-constexpr int kLabelZ = 1001;
-constexpr int kTrailZ = 1001;
 constexpr float kNameFontSize = 26.f;
 constexpr int kUnbeatSprite = 2;  // the creation effect rides on the third sprite
 constexpr float kPowerEffectScale = 0.4f;
@@ -108,13 +104,13 @@ bool GMSnake::parseJson() {
 int GMSnake::_getLengthByMess(int mass) const { return mass / _massPerSegment; }
 
 float GMSnake::_getRadiusByMess(int mass) const {
-    float f = static_cast<float>((mass - _baseMass) / 1000.0);
+    float f = static_cast<float>((mass - _baseMass) / game::kRadiusGrowthMass);
     return std::min(_baseRadius + _baseRadius * f, static_cast<float>(_maxRadius));
 }
 
 float GMSnake::_getRadian(const Vec2& a, const Vec2& b) const {
     if (a == b) return 0.f;
-    return -std::atan2(a.y - b.y, a.x - b.x) * 180.f / _pi;
+    return -std::atan2(a.y - b.y, a.x - b.x) * game::kHalfTurnDegrees / _pi;
 }
 
 const std::string& GMSnake::bodyFrame(int index) const {
@@ -136,7 +132,7 @@ void GMSnake::_buildSprites(const std::vector<Vec2>& points, const Vec2& nextPoi
         if (!sprite) sprite = engine::Sprite::create();
         sprite->setPosition(points[static_cast<size_t>(i)]);
         sprite->setRotation(heading);
-        addChild(sprite, kHeadZ - i);
+        addChild(sprite, game::segmentZ(i));
         sprite->retain();
         _body.push_back(sprite);
     }
@@ -146,7 +142,7 @@ void GMSnake::_buildSprites(const std::vector<Vec2>& points, const Vec2& nextPoi
                                                      kNameFontSize);
     _nameLabel->setColor(engine::Color3B(255, 255, 255));
     _nameLabel->setPosition(Vec2(head.x, head.y + _labelOffset));
-    addChild(_nameLabel, kLabelZ);
+    addChild(_nameLabel, game::kLabelZ);
 }
 
 void GMSnake::_addUnbeatEffect() {
@@ -167,7 +163,7 @@ void GMSnake::_initBody(const std::vector<Vec2>& points, const Vec2& nextPoint, 
     _buildSprites(points, nextPoint);
     if (invincibilityMs != 0) {
         _addUnbeatEffect();
-        scheduleOnce([this](float dt) { unbeatTimeUp(dt); }, invincibilityMs / 1000.f, "unbeatTimeUp");
+        scheduleOnce([this](float dt) { unbeatTimeUp(dt); }, invincibilityMs / static_cast<float>(game::kMsPerSecond), "unbeatTimeUp");
     }
 }
 
@@ -183,7 +179,7 @@ void GMSnake::_reduceBody() {
     _body.erase(_body.begin() + static_cast<long>(count - 2));
     if (_pathPoints.size() >= 2) _pathPoints.erase(_pathPoints.end() - 2);
     if (_pathAngles.size() >= 2) _pathAngles.erase(_pathAngles.end() - 2);
-    tail->setLocalZOrder(kHeadZ - static_cast<int>(_body.size()));
+    tail->setLocalZOrder(game::segmentZ(static_cast<int>(_body.size())));
     if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(
             tailFrame(massLength % 2)))
         tail->setSpriteFrame(frame);
@@ -198,7 +194,7 @@ void GMSnake::unbeatTimeUp(float) {
 void GMSnake::addEmitter(int propertyType) {
     if (_body.empty()) return;
     engine::Sprite* head = _body[0];
-    bool magnet = propertyType == kMagnetType;
+    bool magnet = propertyType == game::kPropMagnet;
     int tag = magnet ? kMagnetEffectTag : kShieldEffectTag;
     if (head->getChildByTag(tag)) return;
     engine::ParticleSystem* effect = engine::ParticleSystem::create(magnet ? kMagnetEffectFile : kShieldEffectFile);
@@ -213,7 +209,7 @@ void GMSnake::addEmitter(int propertyType) {
 
 void GMSnake::deleteEmitter(int propertyType) {
     if (_body.empty()) return;
-    _body[0]->removeChildByTag(propertyType == kMagnetType ? kMagnetEffectTag : kShieldEffectTag, true);
+    _body[0]->removeChildByTag(propertyType == game::kPropMagnet ? kMagnetEffectTag : kShieldEffectTag, true);
 }
 
 void GMSnake::setEffect(int effectId, engine::Node* parent) {
@@ -238,5 +234,5 @@ void GMSnake::setEffect(int effectId, engine::Node* parent) {
     } else if (!_body.empty()) {
         _emitter->setPosition(_body[0]->getPosition());
     }
-    parent->addChild(_emitter, kTrailZ);
+    parent->addChild(_emitter, game::kTrailZ);
 }

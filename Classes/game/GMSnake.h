@@ -11,6 +11,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/scene/Node.h"
+#include "game/GameValues.h"
 
 namespace engine {
 class Sprite;
@@ -95,11 +96,11 @@ protected:
     std::unordered_map<int, std::string> _effects;
     std::deque<engine::Vec2> _drawnPos;    // online
     const int _labelOffset = 30;
-    const int _massPerSegment = 12;
-    const int _baseMass = 60;
-    const int _baseRadius = 17;
-    const int _maxRadius = 20;
-    const float _pi = 3.1415927f;
+    const int _massPerSegment = game::kMassPerSegment;
+    const int _baseMass = game::kBaseMass;
+    const int _baseRadius = game::kBaseRadius;
+    const int _maxRadius = game::kMaxRadius;
+    const float _pi = game::kPiF;
     int _userId = 0;
     int64_t _nextTime = 0;
     int _mass = 0;

@@ -16,10 +16,8 @@ using engine::Vec2;
 
 namespace {
 const char* const kFoodSheet = "node/node.plist";
-constexpr double kRandRange = 2147483648.0;  // lrand48() draws from [0, 2^31)
 constexpr float kFieldMin = 100.f;
 constexpr float kFieldSpan = 3000.f;
-constexpr int kPlainKinds = 12;
 constexpr int kPowerUpKinds = 3;
 constexpr int kPlainValue = 1;
 }  // namespace
@@ -49,8 +47,8 @@ int SingleFood::properType(int draw) {
 }
 
 Vec2 SingleFood::randomFieldPoint() const {
-    float x = static_cast<float>(lrand48() / kRandRange * kFieldSpan + kFieldMin);
-    float y = static_cast<float>(lrand48() / kRandRange * kFieldSpan + kFieldMin);
+    float x = static_cast<float>(game::unitRandom() * kFieldSpan + kFieldMin);
+    float y = static_cast<float>(game::unitRandom() * kFieldSpan + kFieldMin);
     return Vec2(x, y);
 }
 
@@ -140,7 +138,7 @@ void SingleFood::dropPowerUps() {
 
 void SingleFood::refill() {
     for (int n = 0; n < kRefillCount; ++n) {
-        int kind = static_cast<int>(lrand48() % kPlainKinds);
+        int kind = static_cast<int>(lrand48() % game::kPlainFoodKinds);
         Vec2 point = randomFieldPoint();
         addFoodSprite(_nextId, kind, point, kPlainValue);
         ++_nextId;

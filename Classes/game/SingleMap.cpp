@@ -29,8 +29,7 @@ using engine::Vec2;
 
 namespace {
 
-constexpr double kRandRange = 2147483648.0;  // lrand48() draws from [0, 2^31)
-constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
+using game::unitRandom;
 constexpr float kSpawnMin = 500.f;
 constexpr float kSpawnSpan = 2200.f;
 constexpr float kFoodMin = 100.f;
@@ -38,26 +37,23 @@ constexpr float kFoodSpan = 3000.f;
 constexpr float kGearMin = 200.f;
 constexpr float kGearSpan = 2800.f;
 constexpr int kInitialFood = 1000;
-constexpr int kPlainFoodKinds = 12;
 constexpr int kRobotSkins = 21;
 constexpr int kRobotEffectBase = 500;
 constexpr int kRobotEffects = 8;
 constexpr int kPlayerEffectMin = 500;
-constexpr float kNextPointDistance = 23.f;
-constexpr int64_t kRobotNextTimeMs = 92;
+// A robot's first point is due as soon as a snake at normal speed reaches it.
+constexpr int64_t kRobotNextTimeMs = game::nextPointMs(game::kNormalSpeed);
 constexpr int kBoostFoodValue = 2;
 constexpr int kRemainsValue = 3;
 constexpr float kRemainsScatter = 20.f;
 constexpr int kGridOverflow = 800;
+// A crowded cell is folded back to a small count: (sum mod 1000) + 8.
+constexpr int kGridWrap = 1000;
+constexpr int kGridWrapBase = 8;
 constexpr int kRobotNameTable = 1;
-constexpr int kBackgroundZ = 5;
-constexpr int kFoodLayerZ = 10;
-constexpr int kGearZ = 15;
 constexpr float kGearTurnSeconds = 5.f;
 constexpr float kDieWaitSeconds = 1.0f;
-constexpr int kTimedRoom = 4;
 constexpr int kTimedMatchMs = 300000;  // five minutes
-constexpr int kGameOverZ = 1000;
 const char* const kBackground = "map_01.png";
 const char* const kGearImage = "game/gear.png";
 const char* const kKillSound = "music/killing.ogg";
@@ -65,15 +61,8 @@ const char* const kKilledSound = "music/bekilled.ogg";
 const char* const kRocketImage = "game/scene_rocket.png";
 const char* const kRocketTrail = "effect/004_daodan.plist";
 constexpr float kRocketTrailScale = 2.0f;
-constexpr int kBulletZ = 20;
-constexpr int kBulletType = 1;
-constexpr int kMagnetType = 2;
-constexpr int kShieldType = 4;
 constexpr float kRobotTickSeconds = 0.15f;
-constexpr int kEatenFoodZ = 10;
 constexpr float kEatenFoodFlight = 0.1f;
-
-double unitRandom() { return lrand48() / kRandRange; }
 
 std::vector<Vec2> startBody(const Vec2& spawn) { return std::vector<Vec2>(SingleMap::kStartMass, spawn); }
 
@@ -140,7 +129,7 @@ bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hu
         background->getTexture()->setTexParameters(params);
         background->setTextureRect(engine::Rect(0, 0, kFieldSize, kFieldSize));
         background->setPosition(Vec2(kFieldSize / 2, kFieldSize / 2));
-        addChild(background, kBackgroundZ);
+        addChild(background, game::kBackgroundZ);
     }
 
     SnakeManager* manager = SnakeManager::getInstance();
@@ -152,10 +141,11 @@ bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hu
     auto* player = new SingleSnake();
     addChild(player, kSnakeZ, manager->getUserId());
     layerMove(spawn);
-    Vec2 next = spawn + Vec2(std::cos(angle), std::sin(angle)) * kNextPointDistance;
+    Vec2 next = spawn + Vec2(std::cos(angle), std::sin(angle)) * static_cast<float>(game::kNextPointDistance);
     int speed = boost ? SingleSnake::kBoostSpeed : SingleSnake::kNormalSpeed;
     player->_initSnake(manager->getNickName(), manager->getUserId(), manager->getSkinID(), startBody(spawn), next,
-                       manager->getCurrentTime() + 23000 / speed, kStartMass, kStartInvincibleMs, _mapPos);
+                       manager->getCurrentTime() + game::nextPointMs(speed), kStartMass, kStartInvincibleMs,
+                       _mapPos);
     if (manager->getEffect() >= kPlayerEffectMin) player->setEffect(manager->getEffect(), this);
     player->setTarget(this);
     player->setRadian(angle);
@@ -173,13 +163,13 @@ bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hu
         float y = static_cast<float>(unitRandom() * kFoodSpan + kFoodMin);
         record.position = Vec2(x, y);
         record.value = 1;
-        record.kind = static_cast<int>(lrand48() % kPlainFoodKinds);
+        record.kind = static_cast<int>(lrand48() % game::kPlainFoodKinds);
         records.push_back(record);
     }
     _singleFood = SingleFood::create();
     _foodLayer = _singleFood;
     _singleFood->initSingleFood(records, this);
-    addChild(_singleFood, kFoodLayerZ);
+    addChild(_singleFood, game::kFoodLayerZ);
 
     _singleRoomType = roomType;
     _roomType = roomType;
@@ -191,11 +181,11 @@ bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hu
         float y = static_cast<float>(unitRandom() * kGearSpan + kGearMin);
         gear->setPosition(Vec2(x, y));
         gear->setScale(static_cast<float>(lrand48() % 8 + 3) / 10.f);
-        addChild(gear, kGearZ, kGearTagBase + i);
+        addChild(gear, game::kGearZ, kGearTagBase + i);
         gear->runAction(engine::RepeatForever::create(engine::RotateBy::create(kGearTurnSeconds, 360.f)));
     }
 
-    if (roomType == kTimedRoom && _hud) _hud->CountDown(kTimedMatchMs);
+    if (roomType == game::kSingleTimedRoom && _hud) _hud->CountDown(kTimedMatchMs);
 
     scheduleUpdate();
     schedule(&SingleMap::robotUpdate, kRobotTickSeconds);
@@ -203,7 +193,7 @@ bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hu
 }
 
 void SingleMap::newSnake() {
-    double a = unitRandom() * kTwoPi;
+    double a = unitRandom() * game::kTwoPi;
     Vec2 spawn = randomSpawnPoint();
 
     auto* robot = new RobotSnake();
@@ -214,7 +204,8 @@ void SingleMap::newSnake() {
     ++_nextRobotName;
 
     int skin = static_cast<int>(lrand48() % kRobotSkins);
-    Vec2 next = spawn + Vec2(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))) * kNextPointDistance;
+    Vec2 next = spawn + Vec2(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))) *
+                            static_cast<float>(game::kNextPointDistance);
     robot->_initSnake(name, _nextRobotId, skin, startBody(spawn), next,
                       SnakeManager::getInstance()->getCurrentTime() + kRobotNextTimeMs, kStartMass,
                       kStartInvincibleMs, _mapPos);
@@ -252,7 +243,7 @@ void SingleMap::update(float dt) {
         if (_hud) _hud->setLength(player->_getMess());
     }
     // Runs out into snakeTimeOut, which leaves the player's snake out of the list from then on.
-    if (_singleRoomType == kTimedRoom && _hud) _hud->CountDown(0);
+    if (_singleRoomType == game::kSingleTimedRoom && _hud) _hud->CountDown(0);
 
     _rankTime += dt;
     if (_rankTime >= _rankPeriod) {
@@ -277,7 +268,7 @@ void SingleMap::update(float dt) {
             bulletExplode(bulletId, bullet->getPosition());
             if (snake->getShield()) {
                 snake->setShield(false);
-                snake->deleteEmitter(kShieldType);
+                snake->deleteEmitter(game::kPropShield);
             } else {
                 snakeDie(static_cast<int>(i));
             }
@@ -290,22 +281,22 @@ void SingleMap::useProper(int userId, int propertyType) {
     int index = indexOf(userId);
     if (index < 0) return;
     SingleSnake* snake = _singleSnake[static_cast<size_t>(index)];
-    bool held = (propertyType == kBulletType && snake->getBulletNum() > 0) ||
-                (propertyType == kMagnetType && snake->getMagnetNum() > 0) ||
-                (propertyType == kShieldType && snake->getShieldNum() > 0);
+    bool held = (propertyType == game::kPropBullet && snake->getBulletNum() > 0) ||
+                (propertyType == game::kPropMagnet && snake->getMagnetNum() > 0) ||
+                (propertyType == game::kPropShield && snake->getShieldNum() > 0);
     if (held) _matchStats.properUsed();
-    if (propertyType == kBulletType && snake->getBulletNum() > 0 && !snake->getBody().empty()) {
+    if (propertyType == game::kPropBullet && snake->getBulletNum() > 0 && !snake->getBody().empty()) {
         _matchStats.bulletFired();
         Vec2 from = snake->getBody()[0]->getPosition();
         float h = snake->getRadian();
         bulletAttack(userId, from, from + Vec2(std::cos(h), std::sin(h)) * kBulletRange, kBulletSpeed,
                      _nextRobotId);
         --_nextRobotId;
-    } else if (propertyType == kMagnetType && snake->getMagnetNum() > 0) {
-        snake->addEmitter(kMagnetType);
+    } else if (propertyType == game::kPropMagnet && snake->getMagnetNum() > 0) {
+        snake->addEmitter(game::kPropMagnet);
         snake->setEatDistanse(true);
-    } else if (propertyType == kShieldType && snake->getShieldNum() > 0) {
-        snake->addEmitter(kShieldType);
+    } else if (propertyType == game::kPropShield && snake->getShieldNum() > 0) {
+        snake->addEmitter(game::kPropShield);
         snake->setShield(true);
     }
     snake->useProper(propertyType);
@@ -318,10 +309,10 @@ void SingleMap::bulletAttack(int shooterId, const Vec2& from, const Vec2& to, fl
     // Without its picture the rocket still flies and hits: it is the shot, not its looks.
     if (!rocket) rocket = engine::Sprite::create();
     if (!rocket) return;
-    rocket->setRotation(-std::atan2(d.y, d.x) * 180.f / 3.1415927f + 90.f);  // the picture points up
+    rocket->setRotation(-std::atan2(d.y, d.x) * game::kHalfTurnDegrees / game::kPiF + 90.f);  // the picture points up
     rocket->setPosition(from);
     rocket->setUserObject(engine::Integer::create(shooterId));
-    addChild(rocket, kBulletZ, bulletId);
+    addChild(rocket, game::kBulletZ, bulletId);
     _bulletId.push_back(bulletId);
     if (engine::ParticleSystem* trail = engine::ParticleSystem::create(kRocketTrail)) {
         trail->setPositionType(engine::ParticleSystem::PositionType::RELATIVE);
@@ -403,7 +394,7 @@ void SingleMap::snakeDie(int index) {
     if (isPlayer(snake)) {
         _finalMass = snake->_getMess();
         _playerOut = true;
-        if (_singleRoomType == kTimedRoom && _hud) _hud->CountDownHide();
+        if (_singleRoomType == game::kSingleTimedRoom && _hud) _hud->CountDownHide();
         engine::AudioEngine::getInstance()->playEffect(kKilledSound);
         scheduleOnce(&SingleMap::snakeDieWait, kDieWaitSeconds);
     }
@@ -421,7 +412,7 @@ void SingleMap::robotUpdate(float) {
 
 void SingleMap::foodMove(engine::Node* food, const Vec2& headPosition) {
     if (!food) return;
-    addChild(food, kEatenFoodZ);
+    addChild(food, game::kEatenFoodZ);
     food->runAction(engine::Sequence::create(engine::MoveTo::create(kEatenFoodFlight, headPosition),
                                              engine::CallFunc::create([this, food]() { foodCallBack(food); })));
 }
@@ -442,10 +433,10 @@ void SingleMap::dropRemains(const SingleSnake* snake) {
         Vec2 p = sprite->getPosition();
         float u = static_cast<float>(unitRandom() * kRemainsScatter);
         float v = static_cast<float>(unitRandom() * kRemainsScatter);
-        _singleFood->newFood(kinds.first, p + Vec2(u - 10, v - 10), kRemainsValue);
+        _singleFood->newFood(kinds.first, p + Vec2(u - kRemainsScatter / 2, v - kRemainsScatter / 2), kRemainsValue);
         float u2 = static_cast<float>(unitRandom() * kRemainsScatter);
         float v2 = static_cast<float>(unitRandom() * kRemainsScatter);
-        _singleFood->newFood(kinds.second, p + Vec2(u2 - 10, v2 - 10), kRemainsValue);
+        _singleFood->newFood(kinds.second, p + Vec2(u2 - kRemainsScatter / 2, v2 - kRemainsScatter / 2), kRemainsValue);
     }
 }
 
@@ -461,7 +452,7 @@ void SingleMap::snakeRemove(int userId) {
 void SingleMap::snakeDieWait(float) {
     unscheduleUpdate();
     GameOverLayer* panel = GameOverLayer::create(_singleRoomType, _finalMass, _kills, GameOverLayer::kSingleBestMass);
-    if (panel && _singlePlay) _singlePlay->addChild(panel, kGameOverZ);
+    if (panel && _singlePlay) _singlePlay->addChild(panel, game::kGameOverZ);
 }
 
 void SingleMap::snakeTimeOut() {
@@ -495,5 +486,5 @@ void SingleMap::setFoodDistribution() {
     }
     for (auto& row : _foodGrid)
         for (int& cell : row)
-            if (cell > kGridOverflow) cell = cell % 1000 + 8;
+            if (cell > kGridOverflow) cell = cell % kGridWrap + kGridWrapBase;
 }

@@ -9,6 +9,7 @@
 
 #include "MapCreate.h"
 #include "MatchStats.h"
+#include "game/GameValues.h"
 
 class SinglePlayScene;
 class SingleSnake;
@@ -25,15 +26,15 @@ public:
     static constexpr float kFieldSize = 3200.f;
     static constexpr int kGridCells = 33;          // food grid cells of 100 x 100 per side
     static constexpr int kGridCellSize = 100;
-    static constexpr float kWallMargin = 17.f;     // the same for every radius
-    static constexpr float kContactDistance = 34.f;  // twice the base radius; does not grow with mass
+    static constexpr float kWallMargin = game::kWallMargin;            // the same for every radius
+    static constexpr float kContactDistance = game::kContactDistance;  // does not grow with mass
     static constexpr int kPopulation = 11;          // the player and ten robots
     static constexpr int kFirstRobotId = -1000;
     static constexpr int kRobotNames = 50;
     static constexpr int kGearTagBase = 1000;
-    static constexpr int kSnakeZ = 30;
-    static constexpr int kStartMass = 60;
-    static constexpr int kStartInvincibleMs = 3000;
+    static constexpr int kSnakeZ = game::kSnakeZ;
+    static constexpr int kStartMass = game::kStartMass;
+    static constexpr int kStartInvincibleMs = game::kStartInvincibleMs;
     static constexpr float kBulletSpeed = 750.f;
     static constexpr float kBulletRange = 1000.f;
     static constexpr float kBulletHitDistance = 52.f;
@@ -106,7 +107,7 @@ protected:
     SingleFood* _singleFood = nullptr;
     std::map<int, foodType> _skinFood;
     int _kills = 0;
-    int _singleRoomType = 3;
+    int _singleRoomType = game::kSingleEndlessRoom;
     int _finalMass = 0;
     int _gearNum = 0;
     int _nextRobotId = kFirstRobotId;

@@ -13,18 +13,14 @@ using engine::Vec2;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
-constexpr double kRandRange = 2147483648.0;  // lrand48() draws from [0, 2^31)
+using game::kPi;
+using game::kTwoPi;
 constexpr double kBoundaryEpsilon = 1e-8;
-constexpr int kMagnetType = 2;
-constexpr int kShieldType = 4;
-constexpr int kBulletType = 1;
 
 }  // namespace
 
 SingleSnake::SingleSnake() {
-    _radian = static_cast<float>(lrand48() / kRandRange * kTwoPi);
+    _radian = static_cast<float>(game::unitRandom() * kTwoPi);
 }
 
 SingleSnake::~SingleSnake() = default;
@@ -36,7 +32,7 @@ void SingleSnake::_initBody(const std::vector<Vec2>& points, const Vec2& nextPoi
         _addUnbeatEffect();
         if (_body.size() > 2) _unbeatEffect = _body[2]->getChildByTag(kUnbeatEffectTag);
         // Whole seconds: 3000 ms of creation invincibility show the effect for exactly 3 s.
-        scheduleOnce([this](float dt) { unbeatTimeUp(dt); }, static_cast<float>(invincibilityMs / 1000),
+        scheduleOnce([this](float dt) { unbeatTimeUp(dt); }, static_cast<float>(invincibilityMs / game::kMsPerSecond),
                      "unbeatTimeUp");
     }
 }
@@ -80,17 +76,19 @@ void SingleSnake::setShield(bool on) {
 }
 
 void SingleSnake::addProper(int code) {
-    if (code == kMagnetCode)
+    if (code == game::kMagnetFood)
         ++_magnetNum;
-    else if (code == kBulletCode)
+    else if (code == game::kBulletFood)
         ++_bulletNum;
     else
         ++_shieldNum;
 }
 
 void SingleSnake::useProper(int type) {
-    int* held = type == kMagnetType ? &_magnetNum : type == kShieldType ? &_shieldNum
-                                                  : type == kBulletType ? &_bulletNum : nullptr;
+    int* held = type == game::kPropMagnet   ? &_magnetNum
+                : type == game::kPropShield ? &_shieldNum
+                : type == game::kPropBullet ? &_bulletNum
+                                            : nullptr;
     if (held && *held > 0) --*held;
 }
 
@@ -115,19 +113,19 @@ void SingleSnake::update(float dt) {
     }
 
     if (_unbeat) {
-        if (_unbeatTimer >= _unbeatTime / 1000) _unbeat = false;
+        if (_unbeatTimer >= _unbeatTime / game::kMsPerSecond) _unbeat = false;
         _unbeatTimer += dt;
     }
     if (_magnetOn) {
         if (_magnetTime >= kPowerUpSeconds) {
-            deleteEmitter(kMagnetType);
+            deleteEmitter(game::kPropMagnet);
             _magnetOn = false;
         }
         _magnetTime += dt;
     }
     if (_shieldOn) {
         if (_shieldTime >= kPowerUpSeconds) {
-            deleteEmitter(kShieldType);
+            deleteEmitter(game::kPropShield);
             _shieldOn = false;
         }
         _shieldTime += dt;
@@ -185,7 +183,7 @@ void SingleSnake::updateSankePos(float t) {
     Vec2 offset(s * std::cos(_radian), s * std::sin(_radian));
     engine::Sprite* head = _body[0];
     head->setPosition(head->getPosition() + offset);
-    head->setRotation(-_radian * 180.f / _pi);
+    head->setRotation(-_radian * game::kHalfTurnDegrees / _pi);
     if (_nameLabel) _nameLabel->setPosition(_nameLabel->getPosition() + offset);
     if (_emitter && _emitter->getTag() == kWorldTrailTag) _emitter->setPosition(head->getPosition());
 
@@ -210,8 +208,8 @@ void SingleSnake::_addBody(int newCount) {
 
     sprite->setPosition(before->getPosition());
     sprite->setRotation(before->getRotation());
-    addChild(sprite, 1001 - c);
-    tail->setLocalZOrder(1000 - c);
+    addChild(sprite, game::segmentZ(c - 1));  // it takes the tail's old place, index c - 1
+    tail->setLocalZOrder(game::segmentZ(c));
     sprite->retain();
     _body.insert(_body.end() - 1, sprite);
 
@@ -232,7 +230,7 @@ void SingleSnake::_reduceBody() {
     ahead->release();
     _body.erase(_body.begin() + static_cast<long>(c - 2));
     if (!_targets.empty()) _targets.pop_back();
-    tail->setLocalZOrder(1000 - static_cast<int>(_body.size()));
+    tail->setLocalZOrder(game::segmentZ(static_cast<int>(_body.size())));
     if (engine::SpriteFrame* frame =
             engine::SpriteFrameCache::getInstance().getSpriteFrameByName(tailFrame(massLength % 2)))
         tail->setSpriteFrame(frame);

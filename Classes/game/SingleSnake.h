@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "GMSnake.h"
+#include "game/GameValues.h"
 
 class SingleMap;
 
 class SingleSnake : public GMSnake {
 public:
-    static constexpr int kNormalSpeed = 250;
-    static constexpr int kBoostSpeed = 500;
+    static constexpr int kNormalSpeed = game::kNormalSpeed;
+    static constexpr int kBoostSpeed = game::kBoostSpeed;
     static constexpr float kTurnStep = 0.25f;
     static constexpr double kSpacingFactor = 1.2;  // segment spacing in radii
     static constexpr int kBoostFoodFrames = 11;        // frames between two boost food drops
@@ -21,8 +22,6 @@ public:
     static constexpr int kBoostMinMass = 62;           // boosting needs more than this
     static constexpr int kBoostStopMass = 61;          // at or below this the boost request is dropped
     static constexpr float kPowerUpSeconds = 5.f;
-    static constexpr int kMagnetCode = 1000;
-    static constexpr int kBulletCode = 2000;
 
     SingleSnake();
     ~SingleSnake() override;

@@ -221,7 +221,7 @@ TEST_F(AutoPilotTest, AHeldRocketIsFiredOnlyAtASnakeItWouldHit) {
         quietWorld();
         SingleSnake* player = addPlayer(head, 0.f);
         addSnake(-1001, head + c.target, c.targetHeading, 60, c.invincibilityMs);
-        if (c.rocketHeld) hold(player, SingleSnake::kBulletCode);
+        if (c.rocketHeld) hold(player, foodLayer::kBulletCode);
         // One frame to look and tap, one for the tap to reach the button.
         pilotFrames(3);
         EXPECT_EQ(rocketsOf(kPlayerId), c.fired ? 1 : 0);
@@ -236,7 +236,7 @@ TEST_F(AutoPilotTest, OneRocketAtATime) {
     quietWorld();
     SingleSnake* player = addPlayer(head, 0.f);
     addSnake(-1001, head + Vec2(500, 0), kPi);
-    hold(player, SingleSnake::kBulletCode, 3);
+    hold(player, foodLayer::kBulletCode, 3);
     pilotFrames(6);
     EXPECT_EQ(rocketsOf(kPlayerId), 1);
     EXPECT_EQ(player->getBulletNum(), 2);
