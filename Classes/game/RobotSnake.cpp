@@ -11,9 +11,7 @@ using engine::Vec2;
 
 namespace {
 
-using game::kPi;
 using game::kPiF;
-using game::kTwoPi;
 constexpr float kNoTarget = 0.f;
 constexpr double kAheadCosine = 0.5;  // a target more than 60 degrees off the heading calls for a turn
 constexpr int kDirections = 8;
@@ -62,20 +60,7 @@ int RobotSnake::RobotSnakeGo() {
 
 void RobotSnake::setSnakeDir(float target) {
     _targetDir = target;
-    float diff = _radian - target;
-    double d = diff;
-    double remaining = d > kPi ? kTwoPi - d : d < -kPi ? d + kTwoPi : std::fabs(d);
-    if (remaining <= kTurnLimit) {
-        _radian = target;
-        return;
-    }
-    if (d < -kPi || (0 < d && d < kPi)) {
-        _radian -= kTurnLimit;
-        if (_radian < -kPi) _radian = static_cast<float>(_radian + kTwoPi);
-    } else {
-        _radian += kTurnLimit;
-        if (_radian > kPi) _radian = static_cast<float>(_radian - kTwoPi);
-    }
+    _radian = turnToward(_radian, target, kTurnLimit);
 }
 
 void RobotSnake::avoid(const Vec2& point) {

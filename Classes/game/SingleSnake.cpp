@@ -49,21 +49,22 @@ void SingleSnake::setTarget(SingleMap* map) {
         _targets.push_back(i == 0 ? _body[0]->getPosition() : _body[i - 1]->getPosition());
 }
 
-void SingleSnake::setSnakeDir(float target) {
-    float d = _radian - target;
+float SingleSnake::turnToward(float heading, float target, float step) {
+    // The angular distance is taken in double precision, the turn itself in float.
+    float d = heading - target;
     double m = d > kPi ? kTwoPi - d : d < -kPi ? d + kTwoPi : std::fabs(d);
-    if (m <= kTurnStep) {
-        _radian = target;
-        return;
-    }
+    if (m <= step) return target;
     if (d < -kPi || (0 < d && d < kPi)) {
-        _radian -= kTurnStep;
-        if (_radian < -kPi) _radian = static_cast<float>(_radian + kTwoPi);
+        heading -= step;
+        if (heading < -kPi) heading = static_cast<float>(heading + kTwoPi);
     } else {
-        _radian += kTurnStep;
-        if (_radian > kPi) _radian = static_cast<float>(_radian - kTwoPi);
+        heading += step;
+        if (heading > kPi) heading = static_cast<float>(heading - kTwoPi);
     }
+    return heading;
 }
+
+void SingleSnake::setSnakeDir(float target) { _radian = turnToward(_radian, target, kTurnStep); }
 
 void SingleSnake::setEatDistanse(bool on) {
     _magnetOn = on;

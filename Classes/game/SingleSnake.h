@@ -59,6 +59,10 @@ public:
     double stepTime() const;
 
 protected:
+    // The heading after one steering call: the target itself when it is within `step`, else `step` radians
+    // closer to it the shorter way, kept in [-pi, pi]. The player turns by kTurnStep, robots by their own.
+    static float turnToward(float heading, float target, float step);
+
     SingleMap* _map = nullptr;
     int _speedCount = kBoostFoodFrames;
     float _radian = 0.f;
