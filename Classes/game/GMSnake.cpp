@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include <rapidjson/document.h>
-
 #include "SnakeManager.h"
-#include "engine/io/FileUtils.h"
+#include "game/SnakeCatalogue.h"
 #include "engine/render/Label.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
@@ -17,7 +15,6 @@ using engine::Vec2;
 
 namespace {
 
-const char* const kEffectCatalogue = "effect/effect.json";
 const char* const kMagnetEffectFile = "effect/003_citie.plist";
 const char* const kShieldEffectFile = "effect/002_wudi.plist";
 constexpr float kNameFontSize = 26.f;
@@ -64,40 +61,17 @@ void GMSnake::_initSnake(const std::string& nickname, int userId, int skinId, co
 }
 
 bool GMSnake::parseJson() {
-    rapidjson::Document skins;
-    std::string text = engine::FileUtils::getInstance()->getStringFromFile(kSkinCatalogue);
-    skins.Parse(text.c_str(), text.size());
-    if (skins.HasParseError() || !skins.IsObject()) return false;
-    if (skins.HasMember("plist") && skins["plist"].IsString()) _plist = skins["plist"].GetString();
-    if (skins.HasMember("skins") && skins["skins"].IsArray()) {
-        for (const auto& skin : skins["skins"].GetArray()) {
-            if (!skin.IsObject() || !skin.HasMember("id") || !skin["id"].IsInt() || skin["id"].GetInt() != _skinId)
-                continue;
-            if (skin.HasMember("head") && skin["head"].IsString()) _headFrame = skin["head"].GetString();
-            _bodyFrames.clear();
-            _tailFrames.clear();
-            if (skin.HasMember("body") && skin["body"].IsArray())
-                for (const auto& f : skin["body"].GetArray())
-                    if (f.IsString()) _bodyFrames.push_back(f.GetString());
-            if (skin.HasMember("tail") && skin["tail"].IsArray())
-                for (const auto& f : skin["tail"].GetArray())
-                    if (f.IsString()) _tailFrames.push_back(f.GetString());
-            break;
-        }
+    const SnakeCatalogue& catalogue = SnakeCatalogue::shared();
+    // Without the skin catalogue the snake takes no trail table either.
+    if (!catalogue.skinsLoaded()) return false;
+    if (catalogue.hasPlist()) _plist = catalogue.plist();
+    if (const SnakeCatalogue::Skin* skin = catalogue.skinById(_skinId)) {
+        if (skin->hasHead) _headFrame = skin->head;
+        _bodyFrames = skin->body;
+        _tailFrames = skin->tail;
     }
-
-    rapidjson::Document effects;
-    text = engine::FileUtils::getInstance()->getStringFromFile(kEffectCatalogue);
-    effects.Parse(text.c_str(), text.size());
-    if (effects.HasParseError() || !effects.IsObject()) return true;
-    if (effects.HasMember("effects") && effects["effects"].IsArray()) {
-        for (const auto& e : effects["effects"].GetArray()) {
-            if (!e.IsObject() || !e.HasMember("id") || !e["id"].IsInt() || !e.HasMember("usename") ||
-                !e["usename"].IsString())
-                continue;
-            _effects.emplace(e["id"].GetInt(), e["usename"].GetString());  // the first entry for an id wins
-        }
-    }
+    if (catalogue.effectsLoaded())
+        _effects.insert(catalogue.effects().begin(), catalogue.effects().end());  // an id already held stays
     return true;
 }
 
@@ -163,7 +137,8 @@ void GMSnake::_initBody(const std::vector<Vec2>& points, const Vec2& nextPoint, 
     _buildSprites(points, nextPoint);
     if (invincibilityMs != 0) {
         _addUnbeatEffect();
-        scheduleOnce([this](float dt) { unbeatTimeUp(dt); }, invincibilityMs / static_cast<float>(game::kMsPerSecond), "unbeatTimeUp");
+        scheduleOnce([this](float dt) { unbeatTimeUp(dt); },
+                     invincibilityMs / static_cast<float>(game::kMsPerSecond), "unbeatTimeUp");
     }
 }
 

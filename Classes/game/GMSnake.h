@@ -28,8 +28,6 @@ public:
     // A trail with tag 1 lives in the world layer and follows the head; tag 2 rides on the head sprite.
     static constexpr int kWorldTrailTag = 1;
     static constexpr int kHeadTrailTag = 2;
-    // The skin catalogue: frames per skin here, food kinds per skin in the single-player world.
-    static constexpr const char* kSkinCatalogue = "skin/snake.skin.json";
 
     GMSnake();
     ~GMSnake() override;
@@ -38,7 +36,8 @@ public:
     void _initSnake(const std::string& nickname, int userId, int skinId, const std::vector<engine::Vec2>& points,
                     const engine::Vec2& nextPoint, int64_t nextTime, int mass, int invincibilityMs,
                     const engine::Vec2& mapOffset);
-    // Reads both catalogues: this snake's frames from the skin catalogue and the whole trail-effect table.
+    // Takes from the shared catalogues this snake's frames and the whole trail-effect table; false when the
+    // skin catalogue is missing or broken.
     bool parseJson();
 
     void addEmitter(int propertyType);

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include <rapidjson/document.h>
-
 #include "CommStr.h"
 #include "ControlBt.h"
 #include "GameOverLayer.h"
@@ -15,12 +13,12 @@
 #include "SingleFood.h"
 #include "SingleSnake.h"
 #include "SnakeManager.h"
+#include "game/SnakeCatalogue.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefValue.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/io/FileUtils.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Actions.h"
@@ -84,22 +82,13 @@ SingleMap::~SingleMap() {
 }
 
 bool SingleMap::parseJson() {
-    std::string text = engine::FileUtils::getInstance()->getStringFromFile(GMSnake::kSkinCatalogue);
-    rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) return false;
-    if (!doc.HasMember("skins") || !doc["skins"].IsArray()) return false;
-    int position = 0;
-    for (const auto& skin : doc["skins"].GetArray()) {
-        // Keyed by position in the array, which the catalogue keeps equal to the skin id.
-        if (skin.IsObject() && skin.HasMember("food") && skin["food"].IsArray() && !skin["food"].Empty()) {
-            const auto& kinds = skin["food"];
-            foodType entry;
-            entry.first = kinds[0].IsInt() ? kinds[0].GetInt() : 0;
-            entry.second = kinds[kinds.Size() - 1].IsInt() ? kinds[kinds.Size() - 1].GetInt() : 0;
-            _skinFood.emplace(position, entry);
-        }
-        ++position;
+    const SnakeCatalogue& catalogue = SnakeCatalogue::shared();
+    if (!catalogue.skinsListed()) return false;
+    // Keyed by position in the array, which the catalogue keeps equal to the skin id.
+    const std::vector<SnakeCatalogue::Skin>& skins = catalogue.skins();
+    for (size_t position = 0; position < skins.size(); ++position) {
+        const SnakeCatalogue::Skin& skin = skins[position];
+        if (skin.hasFood) _skinFood.emplace(static_cast<int>(position), foodType{skin.firstFood, skin.lastFood});
     }
     return true;
 }
