@@ -152,7 +152,8 @@ void runMatch(benchmark::State& state, bool simulationOnly) {
         state.SetIterationTime(seconds);
         times.push_back(seconds * 1e6);
     }
-    for (SingleSnake* snake : match.map->getSingleSnake()) segments += static_cast<int64_t>(snake->getBody().size());
+    for (const engine::RefPtr<SingleSnake>& snake : match.map->getSingleSnake())
+        segments += static_cast<int64_t>(snake->getBody().size());
 
     std::sort(times.begin(), times.end());
     state.counters["median_us"] = times.empty() ? 0.0 : times[times.size() / 2];

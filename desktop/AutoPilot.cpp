@@ -89,8 +89,8 @@ struct Surroundings {
 
 Surroundings survey(SingleMap* map, const SingleSnake* player, const Vec2& head) {
     Surroundings s;
-    for (SingleSnake* other : map->getSingleSnake()) {
-        if (other == player) continue;
+    for (const engine::RefPtr<SingleSnake>& other : map->getSingleSnake()) {
+        if (other.get() == player) continue;
         const auto& body = other->getBody();
         for (size_t k = 0; k < body.size(); ++k) {
             Vec2 p = body[k]->getPosition();
@@ -157,8 +157,8 @@ float wantedAngle(SingleMap* map, const SingleSnake* player, const Vec2& head, f
     const auto& snakes = map->getSingleSnake();
     auto crowdAt = [&](const Vec2& p) {
         int count = 0;
-        for (SingleSnake* other : snakes)
-            if (other != player && !other->getBody().empty()) {
+        for (const engine::RefPtr<SingleSnake>& other : snakes)
+            if (other.get() != player && !other->getBody().empty()) {
                 Vec2 d = other->getBody()[0]->getPosition() - p;
                 if (std::fabs(d.x) <= kCompanyAcross && std::fabs(d.y) <= kCompanyUpDown) ++count;
             }
@@ -168,7 +168,8 @@ float wantedAngle(SingleMap* map, const SingleSnake* player, const Vec2& head, f
     const SingleSnake* busiest = nullptr;
     int busiestCrowd = 0;
     float busiestDistance = 0.f;
-    for (SingleSnake* other : snakes) {
+    for (const engine::RefPtr<SingleSnake>& held : snakes) {
+        const SingleSnake* other = held.get();
         if (other == player || other->getBody().empty()) continue;
         Vec2 p = other->getBody()[0]->getPosition();
         int crowd = crowdAt(p);
@@ -210,9 +211,9 @@ float wantedAngle(SingleMap* map, const SingleSnake* player, const Vec2& head, f
 bool rocketWouldHit(SingleMap* map, const SingleSnake* player, const Vec2& head, float heading) {
     const Vec2 rocket = Vec2::forAngle(heading) * SingleMap::kBulletSpeed;
     const float flight = SingleMap::kBulletRange / SingleMap::kBulletSpeed;
-    for (SingleSnake* other : map->getSingleSnake()) {
+    for (const engine::RefPtr<SingleSnake>& other : map->getSingleSnake()) {
         // A snake still invincible from its creation cannot be hit.
-        if (other == player || other->getBody().empty() || other->getUnBeat()) continue;
+        if (other.get() == player || other->getBody().empty() || other->getUnBeat()) continue;
         const Vec2 gap = other->getBody()[0]->getPosition() - head;
         const Vec2 closing = Vec2::forAngle(other->getRadian()) * static_cast<float>(other->getMoveSpeed()) - rocket;
         // The gap is gap + closing * t; its closest approach during the flight.

@@ -114,8 +114,8 @@ int robotsInView(const SingleMap* map) {
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     const SingleSnake* player = map->getPlayerSnake();
     int seen = 0;
-    for (const SingleSnake* snake : map->getSingleSnake()) {
-        if (snake == player) continue;
+    for (const engine::RefPtr<SingleSnake>& snake : map->getSingleSnake()) {
+        if (snake.get() == player) continue;
         for (const engine::Sprite* sprite : snake->getBody()) {
             engine::Vec2 p = sprite->getPosition() + map->getMapPos();
             if (p.x >= 0 && p.y >= 0 && p.x <= visible.width && p.y <= visible.height) {
@@ -155,8 +155,8 @@ void addSummaryFields(const std::string& mode) {
         summary.set("snakes", static_cast<int>(map->getSingleSnake().size()));
         summary.set("food", map->getSingleFood() ? static_cast<int>(map->getSingleFood()->getChildrenCount()) : 0);
         int heaviestRobot = 0;
-        for (const SingleSnake* snake : map->getSingleSnake())
-            if (snake != player) heaviestRobot = std::max(heaviestRobot, snake->_getMess());
+        for (const engine::RefPtr<SingleSnake>& snake : map->getSingleSnake())
+            if (snake.get() != player) heaviestRobot = std::max(heaviestRobot, snake->_getMess());
         summary.set("robot_mass_max", heaviestRobot);
         summary.set("robots_in_view", robotsInView(map));
     });

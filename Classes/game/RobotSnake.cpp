@@ -120,11 +120,10 @@ int RobotSnake::WallCondition() {
 int RobotSnake::SnakeCondition() {
     if (!_map) return 0;
     Vec2 head = headPosition();
-    std::vector<SingleSnake*> snakes = _map->getSingleSnake();
-    for (SingleSnake* other : snakes) {
+    for (const engine::RefPtr<SingleSnake>& other : _map->getSingleSnake()) {
         if (other->getUserId() == _userId) continue;
         Vec2 nearest;
-        if (MinDistancePointToSnake(head, other, nearest) < kSnakeThreat) {
+        if (MinDistancePointToSnake(head, other.get(), nearest) < kSnakeThreat) {
             avoid(nearest);
             return 1;
         }

@@ -72,10 +72,10 @@ void SingleFood::eatFood() {
     if (!_map) return;
     // Heads and reaches do not change while food is eaten, so they are read once per frame.
     _eaters.clear();
-    for (SingleSnake* snake : _map->getSingleSnake()) {
+    for (const engine::RefPtr<SingleSnake>& snake : _map->getSingleSnake()) {
         if (snake->getBody().empty()) continue;
         float reach = snake->getEatDistanse() ? kMagnetReach : kEatReach;
-        _eaters.push_back({snake, snake->getBody()[0]->getPosition(), reach * reach});
+        _eaters.push_back({snake.get(), snake->getBody()[0]->getPosition(), reach * reach});
     }
     if (_eaters.empty()) return;
 

@@ -76,10 +76,7 @@ bool SingleMap::init() {
     return true;
 }
 
-SingleMap::~SingleMap() {
-    for (SingleSnake* snake : _singleSnake) snake->release();
-    _singleSnake.clear();
-}
+SingleMap::~SingleMap() = default;
 
 bool SingleMap::parseJson() {
     const SnakeCatalogue& catalogue = SnakeCatalogue::shared();
@@ -127,7 +124,7 @@ bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hu
     bool boost = control ? control->getSpeed() : false;
 
     Vec2 spawn = randomSpawnPoint();
-    auto* player = new SingleSnake();
+    SingleSnake* player = SingleSnake::create();
     addChild(player, kSnakeZ, manager->getUserId());
     layerMove(spawn);
     Vec2 next = spawn + Vec2(std::cos(angle), std::sin(angle)) * static_cast<float>(game::kNextPointDistance);
@@ -138,7 +135,7 @@ bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hu
     if (manager->getEffect() >= kPlayerEffectMin) player->setEffect(manager->getEffect(), this);
     player->setTarget(this);
     player->setRadian(angle);
-    _singleSnake.insert(_singleSnake.begin(), player);  // keeps the reference of `new`
+    _singleSnake.insert(_singleSnake.begin(), player);
 
     for (int i = 0; i < kPopulation - 1; ++i) newSnake();
     if (_hud) _hud->setLength(player->_getMess());
@@ -185,7 +182,7 @@ void SingleMap::newSnake() {
     double a = unitRandom() * game::kTwoPi;
     Vec2 spawn = randomSpawnPoint();
 
-    auto* robot = new RobotSnake();
+    RobotSnake* robot = RobotSnake::create();
     addChild(robot, kSnakeZ, _nextRobotId);
 
     if (_nextRobotName > kRobotNames) _nextRobotName = 1;
@@ -217,7 +214,7 @@ bool SingleMap::isPlayer(const SingleSnake* snake) const {
 
 SingleSnake* SingleMap::getPlayerSnake() const {
     int index = indexOf(SnakeManager::getInstance()->getUserId());
-    return index < 0 ? nullptr : _singleSnake[static_cast<size_t>(index)];
+    return index < 0 ? nullptr : _singleSnake[static_cast<size_t>(index)].get();
 }
 
 void SingleMap::update(float dt) {
@@ -237,7 +234,9 @@ void SingleMap::update(float dt) {
     _rankTime += dt;
     if (_rankTime >= _rankPeriod) {
         std::sort(_singleSnake.begin(), _singleSnake.end(),
-                  [](const SingleSnake* a, const SingleSnake* b) { return a->_getMess() > b->_getMess(); });
+                  [](const engine::RefPtr<SingleSnake>& a, const engine::RefPtr<SingleSnake>& b) {
+                      return a->_getMess() > b->_getMess();
+                  });
         if (_hud) _hud->setSingleRank(_singleSnake);
         _rankTime = 0.f;
     }
@@ -251,7 +250,7 @@ void SingleMap::update(float dt) {
         if (!bullet) continue;
         int shooter = foodLayer::foodValue(bullet);
         for (size_t i = 0; i < _singleSnake.size(); ++i) {
-            SingleSnake* snake = _singleSnake[i];
+            SingleSnake* snake = _singleSnake[i].get();
             if (snake->getUserId() == shooter || snake->getUnBeat() || snake->getBody().empty()) continue;
             if (snake->getBody()[0]->getPosition().distance(bullet->getPosition()) > kBulletHitDistance) continue;
             bulletExplode(bulletId, bullet->getPosition());
@@ -269,7 +268,7 @@ void SingleMap::update(float dt) {
 void SingleMap::useProper(int userId, int propertyType) {
     int index = indexOf(userId);
     if (index < 0) return;
-    SingleSnake* snake = _singleSnake[static_cast<size_t>(index)];
+    SingleSnake* snake = _singleSnake[static_cast<size_t>(index)].get();
     bool held = (propertyType == game::kPropBullet && snake->getBulletNum() > 0) ||
                 (propertyType == game::kPropMagnet && snake->getMagnetNum() > 0) ||
                 (propertyType == game::kPropShield && snake->getShieldNum() > 0);
@@ -336,7 +335,7 @@ void SingleMap::creditKill() {
 int SingleMap::snakeCrash(int userId) {
     int index = indexOf(userId);
     if (index < 0) return 0;
-    SingleSnake* self = _singleSnake[static_cast<size_t>(index)];
+    SingleSnake* self = _singleSnake[static_cast<size_t>(index)].get();
     if (self->getBody().empty()) return 0;
     Vec2 head = self->getBody()[0]->getPosition();
 
@@ -356,7 +355,7 @@ int SingleMap::snakeCrash(int userId) {
     }
 
     for (size_t j = 0; j < _singleSnake.size(); ++j) {
-        SingleSnake* other = _singleSnake[j];
+        SingleSnake* other = _singleSnake[j].get();
         if (other == self || other->getUnBeat()) continue;
         const std::vector<engine::Sprite*>& body = other->getBody();
         for (size_t k = 0; k < body.size(); ++k) {
@@ -378,7 +377,7 @@ int SingleMap::snakeCrash(int userId) {
 
 void SingleMap::snakeDie(int index) {
     if (index < 0 || static_cast<size_t>(index) >= _singleSnake.size()) return;
-    SingleSnake* snake = _singleSnake[static_cast<size_t>(index)];
+    SingleSnake* snake = _singleSnake[static_cast<size_t>(index)].get();
     snake->removeFromParentAndCleanup(true);
     if (isPlayer(snake)) {
         _finalMass = snake->_getMess();
@@ -394,9 +393,9 @@ void SingleMap::snakeDie(int index) {
 void SingleMap::robotUpdate(float) {
     int player = SnakeManager::getInstance()->getUserId();
     // A tick never kills or spawns, so the list stays as it is while the robots think.
-    for (SingleSnake* snake : _singleSnake)
+    for (const engine::RefPtr<SingleSnake>& snake : _singleSnake)
         if (snake->getUserId() != player)
-            if (auto* robot = dynamic_cast<RobotSnake*>(snake)) robot->RobotSnakeGo();
+            if (auto* robot = dynamic_cast<RobotSnake*>(snake.get())) robot->RobotSnakeGo();
 }
 
 void SingleMap::foodMove(engine::Node* food, const Vec2& headPosition) {
@@ -432,10 +431,8 @@ void SingleMap::dropRemains(const SingleSnake* snake) {
 void SingleMap::snakeRemove(int userId) {
     int index = indexOf(userId);
     if (index < 0) return;
-    SingleSnake* snake = _singleSnake[static_cast<size_t>(index)];
-    dropRemains(snake);
+    dropRemains(_singleSnake[static_cast<size_t>(index)].get());
     _singleSnake.erase(_singleSnake.begin() + index);
-    snake->release();
 }
 
 void SingleMap::snakeDieWait(float) {
@@ -448,15 +445,15 @@ void SingleMap::snakeTimeOut() {
     if (_playerOut) return;
     int index = indexOf(SnakeManager::getInstance()->getUserId());
     if (index < 0) return;
-    SingleSnake* player = _singleSnake[static_cast<size_t>(index)];
+    // Held here until the end: erasing it from the list drops the map's reference.
+    engine::RefPtr<SingleSnake> player = _singleSnake[static_cast<size_t>(index)];
     if (_hud) _hud->CountDownHide();
     _finalMass = player->_getMess();
     _playerOut = true;
     scheduleOnce(&SingleMap::snakeDieWait, kDieWaitSeconds);
-    dropRemains(player);
+    dropRemains(player.get());
     player->removeFromParentAndCleanup(true);
     _singleSnake.erase(_singleSnake.begin() + index);
-    player->release();
 }
 
 void SingleMap::foodSpeedUp(const Vec2& point, int skinId) {

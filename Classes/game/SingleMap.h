@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "MapCreate.h"
+#include "engine/base/Ref.h"
 #include "MatchStats.h"
+#include "SingleSnake.h"
 #include "game/GameValues.h"
 
 class SinglePlayScene;
-class SingleSnake;
 class SingleFood;
 
 // The two food kinds a skin drops: its boost food uses the first, its remains both.
@@ -69,8 +70,8 @@ public:
     void foodCallBack(engine::Node* food);
 
     SinglePlayScene* getSinglePlay() const { return _singlePlay; }
-    std::vector<SingleSnake*>& getSingleSnake() { return _singleSnake; }
-    const std::vector<SingleSnake*>& getSingleSnake() const { return _singleSnake; }
+    std::vector<engine::RefPtr<SingleSnake>>& getSingleSnake() { return _singleSnake; }
+    const std::vector<engine::RefPtr<SingleSnake>>& getSingleSnake() const { return _singleSnake; }
     SingleFood* getSingleFood() const { return _singleFood; }
     const std::map<int, foodType>& getSkinFood() const { return _skinFood; }
     int getFoodDistribution(int row, int column) const { return _foodGrid[row][column]; }
@@ -102,7 +103,9 @@ protected:
     float _rankTime = 1.0f;
     float _rankPeriod = 1.0f;
     SinglePlayScene* _singlePlay = nullptr;
-    std::vector<SingleSnake*> _singleSnake;  // retained
+    // The map's own hold on every live snake: a dying snake leaves the layer first and stays alive here until
+    // its remains are dropped.
+    std::vector<engine::RefPtr<SingleSnake>> _singleSnake;
     PlayRank* _hud = nullptr;
     SingleFood* _singleFood = nullptr;
     std::map<int, foodType> _skinFood;

@@ -141,15 +141,13 @@ void SingleSnake::update(float dt) {
         return;
     }
 
-    // The map may kill and free this snake inside the crash test; hold it until the loop is done with it.
-    retain();
+    // The map may kill this snake inside the crash test and drop its references; hold it until the loop is
+    // done with it.
+    engine::RefPtr<SingleSnake> self(this);
     while (_stepTime > step) {
         if (step - before > kBoundaryEpsilon) updateSankePos(static_cast<float>(step - before));
 
-        if (_map && _map->snakeCrash(_userId)) {
-            release();
-            return;
-        }
+        if (_map && _map->snakeCrash(_userId)) return;
 
         while (_getLengthByMess(_mass) > static_cast<int>(_body.size()))
             _addBody(static_cast<int>(_body.size()) + 1);
@@ -175,7 +173,6 @@ void SingleSnake::update(float dt) {
         }
         before = 0;
     }
-    release();
 }
 
 void SingleSnake::updateSankePos(float t) {

@@ -23,6 +23,7 @@ public:
     static constexpr int kBoostStopMass = 61;          // at or below this the boost request is dropped
     static constexpr float kPowerUpSeconds = 5.f;
 
+    ENGINE_CREATE_FUNC(SingleSnake)
     SingleSnake();
     ~SingleSnake() override;
 

@@ -68,17 +68,14 @@ protected:
             food->unscheduleUpdate();
             food->removeAllChildren();
         }
-        for (SingleSnake* snake : map->getSingleSnake()) {
-            snake->removeFromParentAndCleanup(true);
-            snake->release();
-        }
+        for (const engine::RefPtr<SingleSnake>& snake : map->getSingleSnake()) snake->removeFromParentAndCleanup(true);
         map->getSingleSnake().clear();
     }
 
     // A snake with its head at `head`, its body trailing one spacing apart against the heading, its
     // creation invincibility over unless `invincibilityMs` is given.
     SingleSnake* addSnake(int userId, const Vec2& head, float heading, int mass = 60, int invincibilityMs = 0) {
-        auto* snake = new SingleSnake();
+        SingleSnake* snake = SingleSnake::create();
         map->addChild(snake, SingleMap::kSnakeZ, userId);
         Vec2 dir = Vec2::forAngle(heading);
         float spacing = static_cast<float>(snake->_getRadiusByMess(mass) * SingleSnake::kSpacingFactor);
@@ -88,7 +85,7 @@ protected:
                           invincibilityMs, map->getMapPos());
         snake->setTarget(map);
         snake->setRadian(heading);
-        map->getSingleSnake().push_back(snake);  // keeps the reference of `new`
+        map->getSingleSnake().push_back(snake);
         snake->update(0.f);
         return snake;
     }
@@ -289,7 +286,7 @@ TEST_F(AutoPilotTest, ReplaysAnEndlessMatchButLeavesATimedRoundsPanel) {
         pilot.start();
         harness->step(3);
         int index = -1;
-        const std::vector<SingleSnake*>& snakes = map->getSingleSnake();
+        const auto& snakes = map->getSingleSnake();
         for (size_t i = 0; i < snakes.size(); ++i)
             if (snakes[i]->getUserId() == kPlayerId) index = static_cast<int>(i);
         ASSERT_GE(index, 0);

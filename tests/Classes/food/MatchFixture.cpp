@@ -34,7 +34,7 @@ SingleMap* MatchFixture::makeRunningWorld() {
 }
 
 RobotSnake* MatchFixture::addRobot(SingleMap* world, int userId, const engine::Vec2& head, float heading, int mass) {
-    return static_cast<RobotSnake*>(placeSnake(new RobotSnake(), world, userId, head, heading, mass, 0, 0));
+    return static_cast<RobotSnake*>(placeSnake(RobotSnake::create(), world, userId, head, heading, mass, 0, 0));
 }
 
 void MatchFixture::fillPopulation(SingleMap* world) {

@@ -54,13 +54,13 @@ TEST_F(WorldMapTest, AMatchStartsWithThePlayerTenRobotsAndAThousandFood) {
         ids.insert(snakes[i]->getUserId());
     }
     EXPECT_EQ(ids.size(), 10u);
-    for (SingleSnake* snake : snakes) {
+    for (const engine::RefPtr<SingleSnake>& snake : snakes) {
         SCOPED_TRACE(snake->getUserId());
         EXPECT_EQ(snake->_getMess(), 60);
         EXPECT_EQ(snake->getBody().size(), 5u);
         EXPECT_TRUE(snake->getUnBeat());
         EXPECT_EQ(snake->getUnbeatTime(), 3000);
-        EXPECT_EQ(world->getChildByTag(snake->getUserId()), snake);
+        EXPECT_EQ(world->getChildByTag(snake->getUserId()), snake.get());
         engine::Vec2 head = snake->getBody()[0]->getPosition();
         EXPECT_GE(head.x, 500.f);
         EXPECT_LT(head.x, 2700.f);
@@ -97,7 +97,7 @@ TEST_F(WorldMapTest, TheFieldIsOneRepeatedPictureAndEverySnakeStartsTowardsItsHe
 
     // Every snake's first point lies 23 ahead of its spawn point along its heading (the player's is the
     // joystick's, which points along +x with no controls).
-    for (SingleSnake* snake : world->getSingleSnake()) {
+    for (const engine::RefPtr<SingleSnake>& snake : world->getSingleSnake()) {
         SCOPED_TRACE(snake->getUserId());
         engine::Vec2 spawn = snake->getBody()[0]->getPosition();
         for (engine::Sprite* sprite : snake->getBody()) EXPECT_EQ(sprite->getPosition(), spawn);
@@ -155,7 +155,7 @@ TEST_F(WorldMapTest, RobotNamesCycleThroughTheFiftyNames) {
     SingleMap* world = makeWorld();
     for (int i = 0; i < 45; ++i) world->newSnake();
     std::vector<int> numbers;
-    for (SingleSnake* snake : world->getSingleSnake())
+    for (const engine::RefPtr<SingleSnake>& snake : world->getSingleSnake())
         if (snake->getUserId() < 0) numbers.push_back(std::stoi(snake->getNickName().substr(1)));
     ASSERT_EQ(numbers.size(), 55u);
     for (size_t i = 1; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], numbers[i - 1] % 50 + 1) << i;
@@ -450,7 +450,7 @@ TEST_F(WorldMapTest, LeaderboardSortsByMassOncePerSecond) {
     world->update(0.01f);  // the timer starts full: the first frame sorts
     auto order = [&] {
         std::vector<int> masses;
-        for (SingleSnake* s : world->getSingleSnake()) masses.push_back(s->_getMess());
+        for (const engine::RefPtr<SingleSnake>& s : world->getSingleSnake()) masses.push_back(s->_getMess());
         return masses;
     };
     // The population rule added robots at the end; the three are sorted among them by mass.
@@ -493,7 +493,7 @@ TEST_F(WorldMapTest, TearingDownAWorldTakesEveryWorldTrailWithItsSnakeExactlyOnc
     world->retain();
     world->singleMapInit(3, nullptr, nullptr, 1);
     std::vector<engine::Node*> trails;
-    for (SingleSnake* snake : world->getSingleSnake()) {
+    for (const engine::RefPtr<SingleSnake>& snake : world->getSingleSnake()) {
         snake->setEffect(500, world);
         ASSERT_NE(snake->getEmitter(), nullptr);
         EXPECT_EQ(snake->getEmitter()->getParent(), world);

@@ -56,7 +56,6 @@ protected:
         SnakeManager::getInstance()->setUserid(kPlayerId);
     }
     void TearDown() override {
-        for (GMSnake* snake : _made) snake->release();
         _made.clear();
         SnakeManager::getInstance()->setUserid(-1);
         CommStr::removeCommStr();
@@ -64,8 +63,8 @@ protected:
     }
     // Snakes named "s1", "s2", ... with ids 1, 2, ... and masses falling from 1000 by 10; the player's id
     // goes to the snake at `playerIndex` (none for -1).
-    std::vector<SingleSnake*> snakes(int count, int playerIndex = -1) {
-        std::vector<SingleSnake*> list;
+    std::vector<engine::RefPtr<SingleSnake>> snakes(int count, int playerIndex = -1) {
+        std::vector<engine::RefPtr<SingleSnake>> list;
         for (int i = 0; i < count; ++i) {
             int id = i == playerIndex ? kPlayerId : i + 1;
             list.push_back(make("s" + std::to_string(i + 1), id, 1000 - 10 * i));
@@ -74,12 +73,13 @@ protected:
     }
     SingleSnake* make(const std::string& name, int id, int mass) {
         auto* snake = new NamedSnake(name, id, mass);
+        snake->autorelease();
         _made.push_back(snake);
         return snake;
     }
 
 private:
-    std::vector<GMSnake*> _made;
+    std::vector<engine::RefPtr<GMSnake>> _made;  // alive until the test ends
 };
 
 }  // namespace hudtest

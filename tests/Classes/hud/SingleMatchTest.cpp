@@ -161,7 +161,7 @@ TEST_F(SingleMatchTest, FiveMinutesRunOutIntoThePanelAndBackToTheMenu) {
     EXPECT_TRUE(contains(texts, GameOverLayer::percentText(mass, GameOverLayer::kSingleBestMass)));
     // The robots stay on the field under the panel; the player is not among them.
     EXPECT_FALSE(map->getSingleSnake().empty());
-    for (SingleSnake* snake : map->getSingleSnake()) EXPECT_NE(snake->getUserId(), kPlayerId);
+    for (const engine::RefPtr<SingleSnake>& snake : map->getSingleSnake()) EXPECT_NE(snake->getUserId(), kPlayerId);
 
     harness->advance(6.f);
     harness->step();
@@ -174,7 +174,7 @@ TEST_F(SingleMatchTest, ThePlayersDeathBringsThePanelInEveryMode) {
         SinglePlayScene* play = start(mode);
         ASSERT_NE(play, nullptr);
         SingleMap* map = play->getMap();
-        std::vector<SingleSnake*>& snakes = map->getSingleSnake();
+        auto& snakes = map->getSingleSnake();
         int index = -1;
         for (size_t i = 0; i < snakes.size(); ++i)
             if (snakes[i]->getUserId() == kPlayerId) index = static_cast<int>(i);
