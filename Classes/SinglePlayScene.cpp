@@ -1,13 +1,13 @@
 #include "SinglePlayScene.h"
 
-#include "CommStr.h"
-#include "ControlBt.h"
-#include "PlayRank.h"
-#include "SingleMap.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
+#include "game/ControlBt.h"
+#include "game/PlayRank.h"
+#include "game/SingleMap.h"
+#include "platform/CommStr.h"
 
 using engine::Vec2;
 

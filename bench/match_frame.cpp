@@ -19,12 +19,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "ControlBt.h"
-#include "SingleFood.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
-#include "SnakeManager.h"
 #include "engine/backend/Backend.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -34,6 +29,11 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
+#include "game/ControlBt.h"
+#include "game/SingleFood.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
+#include "net/SnakeManager.h"
 
 namespace {
 

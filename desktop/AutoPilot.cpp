@@ -5,14 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "ControlBt.h"
 #include "GameLaunch.h"
-#include "GameOverLayer.h"
-#include "SingleFood.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
-#include "game/GameValues.h"
 #include "engine/backend/Backend.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
@@ -20,6 +14,12 @@
 #include "engine/widget/Menu.h"
 #include "engine/widget/MenuItem.h"
 #include "engine/widget/MenuItemToggle.h"
+#include "game/ControlBt.h"
+#include "game/GameOverLayer.h"
+#include "game/GameValues.h"
+#include "game/SingleFood.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
 
 namespace desktop {
 

@@ -10,11 +10,11 @@
 #include <system_error>
 #include <vector>
 
-#include "AccountLogin.h"
-#include "PhoneUtils.h"
 #include "engine/base/Log.h"
 #include "engine/bridge/Bridge.h"
 #include "engine/io/FileUtils.h"
+#include "platform/AccountLogin.h"
+#include "platform/PhoneUtils.h"
 
 namespace fs = std::filesystem;
 

@@ -6,17 +6,17 @@
 
 #include "LaunchMenu.h"
 #include "PlayScene.h"
-#include "SingleFood.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
 #include "engine/base/Log.h"
 #include "engine/base/RunSummary.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Sprite.h"
-#include "engine/scene/Scheduler.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
+#include "game/SingleFood.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
 
 namespace desktop {
 

@@ -1,12 +1,10 @@
-#include "ControlBt.h"
+#include "game/ControlBt.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SnakeManager.h"
 #include "engine/base/Clock.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListenerTouchAllAtOnce.h"
@@ -17,6 +15,8 @@
 #include "engine/widget/Menu.h"
 #include "engine/widget/MenuItemImage.h"
 #include "engine/widget/MenuItemToggle.h"
+#include "game/SingleMap.h"
+#include "net/SnakeManager.h"
 
 using engine::Vec2;
 

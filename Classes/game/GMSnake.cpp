@@ -1,15 +1,15 @@
-#include "GMSnake.h"
+#include "game/GMSnake.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "SnakeManager.h"
-#include "game/SnakeCatalogue.h"
 #include "engine/render/Label.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
+#include "game/SnakeCatalogue.h"
+#include "net/SnakeManager.h"
 
 using engine::Vec2;
 

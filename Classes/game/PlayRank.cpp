@@ -1,18 +1,18 @@
-#include "PlayRank.h"
+#include "game/PlayRank.h"
 
 #include <sstream>
 
-#include "CommStr.h"
-#include "GMSnake.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
-#include "SnakeManager.h"
 #include "engine/render/Label.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "game/GMSnake.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
+#include "net/SnakeManager.h"
+#include "platform/CommStr.h"
 
 using engine::Label;
 using engine::Scale9Sprite;

@@ -1,11 +1,11 @@
-#include "RobotSnake.h"
+#include "game/RobotSnake.h"
 
 #include <cmath>
 
-#include "SingleMap.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Random.h"
 #include "engine/render/Sprite.h"
+#include "game/SingleMap.h"
 
 using engine::Vec2;
 

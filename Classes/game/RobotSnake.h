@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "SingleSnake.h"
+#include "game/SingleSnake.h"
 
 class RobotSnake : public SingleSnake {
 public:

@@ -1,16 +1,16 @@
-#include "SingleFood.h"
+#include "game/SingleFood.h"
 
 #include <cstdlib>
 
-#include "ControlBt.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
-#include "SnakeManager.h"
 #include "engine/base/Clock.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "game/ControlBt.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
+#include "net/SnakeManager.h"
 
 using engine::Vec2;
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "foodLayer.h"
+#include "game/foodLayer.h"
 
 class SingleMap;
 class SingleSnake;

@@ -1,19 +1,10 @@
-#include "SingleMap.h"
+#include "game/SingleMap.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "CommStr.h"
-#include "ControlBt.h"
-#include "GameOverLayer.h"
-#include "PlayRank.h"
-#include "RobotSnake.h"
 #include "SinglePlayScene.h"
-#include "SingleFood.h"
-#include "SingleSnake.h"
-#include "SnakeManager.h"
-#include "game/SnakeCatalogue.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -22,6 +13,15 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Actions.h"
+#include "game/ControlBt.h"
+#include "game/GameOverLayer.h"
+#include "game/PlayRank.h"
+#include "game/RobotSnake.h"
+#include "game/SingleFood.h"
+#include "game/SingleSnake.h"
+#include "game/SnakeCatalogue.h"
+#include "net/SnakeManager.h"
+#include "platform/CommStr.h"
 
 using engine::Vec2;
 

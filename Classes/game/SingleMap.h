@@ -7,11 +7,11 @@
 #include <map>
 #include <vector>
 
-#include "MapCreate.h"
 #include "engine/base/Ref.h"
-#include "MatchStats.h"
-#include "SingleSnake.h"
 #include "game/GameValues.h"
+#include "game/MapCreate.h"
+#include "game/MatchStats.h"
+#include "game/SingleSnake.h"
 
 class SinglePlayScene;
 class SingleFood;

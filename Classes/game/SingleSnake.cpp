@@ -1,13 +1,13 @@
-#include "SingleSnake.h"
+#include "game/SingleSnake.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "SingleMap.h"
 #include "engine/render/Label.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "game/SingleMap.h"
 
 using engine::Vec2;
 

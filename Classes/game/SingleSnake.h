@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "GMSnake.h"
+#include "game/GMSnake.h"
 #include "game/GameValues.h"
 
 class SingleMap;

@@ -1,4 +1,4 @@
-#include "foodLayer.h"
+#include "game/foodLayer.h"
 
 #include <typeinfo>
 

@@ -1,4 +1,4 @@
-#include "SnakeManager.h"
+#include "net/SnakeManager.h"
 
 #include "engine/base/Clock.h"
 #include "engine/io/KeyValueStore.h"

@@ -10,20 +10,20 @@
 #include <vector>
 
 #include "AutoPilot.h"
-#include "CommStr.h"
-#include "ControlBt.h"
 #include "EngineHarness.h"
-#include "GameOverLayer.h"
 #include "PlayScene.h"
-#include "SingleFood.h"
-#include "foodLayer.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
-#include "SnakeManager.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Scene.h"
+#include "game/ControlBt.h"
+#include "game/GameOverLayer.h"
+#include "game/SingleFood.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
+#include "game/foodLayer.h"
+#include "net/SnakeManager.h"
+#include "platform/CommStr.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <string>
 #include <variant>
 
-#include "CommStr.h"
 #include "EngineHarness.h"
 #include "GameLaunch.h"
 #include "LaunchMenu.h"
 #include "PlayScene.h"
 #include "SinglePlayScene.h"
-#include "SnakeManager.h"
 #include "engine/base/RunSummary.h"
 #include "engine/scene/Scene.h"
+#include "net/SnakeManager.h"
+#include "platform/CommStr.h"
 
 namespace {
 

@@ -22,13 +22,13 @@
 #include <string>
 #include <vector>
 
-#include "CommStr.h"
 #include "EngineHarness.h"
 #include "engine/render/Image.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "platform/CommStr.h"
 
 namespace fs = std::filesystem;
 

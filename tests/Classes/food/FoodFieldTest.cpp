@@ -4,15 +4,15 @@
 
 #include <cmath>
 
-#include "ControlBt.h"
 #include "MatchFixture.h"
-#include "RobotSnake.h"
-#include "SingleFood.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Sprite.h"
+#include "game/ControlBt.h"
+#include "game/RobotSnake.h"
+#include "game/SingleFood.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
 
 using engine::Vec2;
 

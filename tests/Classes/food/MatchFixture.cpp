@@ -1,10 +1,10 @@
 #include "MatchFixture.h"
 
-#include "RobotSnake.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
 #include "engine/scene/Scene.h"
+#include "game/RobotSnake.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
 
 namespace {
 constexpr int kPopulation = 11;

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "GMSnake.h"
 #include "MatchFixture.h"
-#include "SingleFood.h"
-#include "SingleMap.h"
-#include "SingleSnake.h"
 #include "engine/render/Sprite.h"
+#include "game/GMSnake.h"
+#include "game/SingleFood.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
 
 using engine::Vec2;
 

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "ControlBt.h"
 #include "GameFixture.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/widget/MenuItemToggle.h"
+#include "game/ControlBt.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "CommStr.h"
-#include "SingleFood.h"
-#include "SingleMap.h"
-#include "SingleSnake.h"
-#include "SnakeManager.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Image.h"
 #include "engine/render/Sprite.h"
+#include "game/SingleFood.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
+#include "net/SnakeManager.h"
+#include "platform/CommStr.h"
 
 namespace {
 

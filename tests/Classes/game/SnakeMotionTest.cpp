@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
-#include "SingleFood.h"
-#include "SingleMap.h"
-#include "SingleSnake.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
+#include "game/SingleFood.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
 
 namespace {
 

@@ -6,13 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CommStr.h"
 #include "GameFixture.h"
-#include "MatchStats.h"
-#include "SingleFood.h"
-#include "SingleMap.h"
-#include "SingleSnake.h"
-#include "SnakeManager.h"
 #include "engine/base/Ref.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/ParticleSystem.h"
@@ -21,6 +15,12 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Scene.h"
+#include "game/MatchStats.h"
+#include "game/SingleFood.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
+#include "net/SnakeManager.h"
+#include "platform/CommStr.h"
 
 namespace {
 

@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "GameOverLayer.h"
 #include "HudFixture.h"
-#include "PlayRank.h"
 #include "PlayScene.h"
 #include "SinglePlayScene.h"
-#include "SingleMap.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListenerTouchOneByOne.h"
 #include "engine/render/Label.h"
@@ -21,6 +18,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/widget/Menu.h"
 #include "engine/widget/MenuItem.h"
+#include "game/GameOverLayer.h"
+#include "game/PlayRank.h"
+#include "game/SingleMap.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "CommStr.h"
 #include "EngineHarness.h"
-#include "PlayRank.h"
-#include "SingleSnake.h"
-#include "SnakeManager.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Sprite.h"
+#include "game/PlayRank.h"
+#include "game/SingleSnake.h"
+#include "net/SnakeManager.h"
+#include "platform/CommStr.h"
 
 namespace hudtest {
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "HudFixture.h"
-#include "PlayRank.h"
 #include "engine/base/Clock.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Scene.h"
+#include "game/PlayRank.h"
 
 namespace {
 

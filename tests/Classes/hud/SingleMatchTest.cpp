@@ -7,15 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "ControlBt.h"
-#include "GameOverLayer.h"
 #include "HudFixture.h"
 #include "LaunchMenu.h"
-#include "PlayRank.h"
 #include "PlayScene.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
 #include "engine/base/Clock.h"
 #include "engine/render/Image.h"
 #include "engine/render/Label.h"
@@ -23,6 +18,11 @@
 #include "engine/scene/Scene.h"
 #include "engine/widget/Menu.h"
 #include "engine/widget/MenuItem.h"
+#include "game/ControlBt.h"
+#include "game/GameOverLayer.h"
+#include "game/PlayRank.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <google/protobuf/message_lite.h>
 
-#include "FrameHeader.h"
-#include "FrameWriter.h"
+#include "net/codec/FrameHeader.h"
+#include "net/codec/FrameWriter.h"
 
 // Helpers of the networking tests.
 namespace nettest {

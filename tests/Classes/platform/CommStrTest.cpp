@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "CommStr.h"
 #include "EngineHarness.h"
 #include "engine/io/FileUtils.h"
+#include "platform/CommStr.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "AccountLogin.h"
 #include "DesktopPlatform.h"
 #include "EngineHarness.h"
-#include "PhoneUtils.h"
 #include "engine/bridge/Bridge.h"
 #include "engine/io/FileUtils.h"
+#include "platform/AccountLogin.h"
+#include "platform/PhoneUtils.h"
 
 namespace fs = std::filesystem;
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "../food/MatchFixture.h"
-#include "RobotSnake.h"
-#include "SingleFood.h"
-#include "SingleMap.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Random.h"
 #include "engine/render/Sprite.h"
+#include "game/RobotSnake.h"
+#include "game/SingleFood.h"
+#include "game/SingleMap.h"
 
 using engine::Vec2;
 
