@@ -15,6 +15,7 @@
 
 #include "DesktopHost.h"
 #include "EngineHarness.h"
+#include "TempDir.h"
 #include "HostOptions.h"
 #include "engine/base/Clock.h"
 #include "engine/base/RunSummary.h"
@@ -241,16 +242,15 @@ TEST_F(EngineTest, AnUnusableDataDirectoryStopsTheStartWithAReason) {
 }
 
 TEST(SnakeProgramTest, RunsHeadlessAndPrintsOneSummaryLine) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "snake-host-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(&pattern[0]), nullptr);
-    const std::string dataDir = pattern + "/data";
+    testsupport::TempDir scratch("snake-host");
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string dataDir = scratch.file("data");
     ProgramRun run = runProgram({"--no-render", "--frames", "600", "--fixed-dt", "0.0166667", "--data-dir", dataDir});
     EXPECT_EQ(run.status, 0);
     ASSERT_FALSE(run.out.empty());
     EXPECT_EQ(run.out.find('\n'), run.out.size() - 1);
     expectSummary(run.out.substr(0, run.out.size() - 1), 600, -1);
     EXPECT_TRUE(std::filesystem::is_directory(dataDir)) << "the data directory is made and used";
-    std::filesystem::remove_all(pattern);
 
     ProgramRun bad = runProgram({"--frames", "-3"});
     EXPECT_EQ(bad.status, 2);

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "EngineHarness.h"
+#include "TempDir.h"
 #include "engine/render/Image.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -706,12 +708,11 @@ TEST(AssetPack, BackgroundTracksAreLongEnoughToLoop) {
 class AssetPackBrokenFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("asset-pack-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                           "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        scratch = std::make_unique<testsupport::TempDir>("asset-pack-test");
+        ASSERT_FALSE(scratch->path().empty());
+        dir = scratch->path();
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { scratch.reset(); }
 
     void write(const std::string& name, const std::string& data) {
         std::ofstream(dir / name, std::ios::binary) << data;
@@ -721,6 +722,7 @@ protected:
         EXPECT_TRUE(readFile(fs::path(resources()) / rel, d)) << rel;
         return d;
     }
+    std::unique_ptr<testsupport::TempDir> scratch;
     fs::path dir;
 };
 
