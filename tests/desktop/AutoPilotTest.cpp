@@ -13,11 +13,13 @@
 #include "EngineHarness.h"
 #include "PlayScene.h"
 #include "SinglePlayScene.h"
+#include "TestValues.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Scene.h"
 #include "game/ControlBt.h"
 #include "game/GameOverLayer.h"
+#include "game/GameValues.h"
 #include "game/SingleFood.h"
 #include "game/SingleMap.h"
 #include "game/SingleSnake.h"
@@ -29,11 +31,11 @@ namespace {
 
 using engine::Vec2;
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPi = game::kPiF;
 
 class AutoPilotTest : public testsupport::EngineTest {
 protected:
-    static constexpr int kPlayerId = 4242;
+    static constexpr int kPlayerId = testsupport::kTestPlayerId;
 
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 0);

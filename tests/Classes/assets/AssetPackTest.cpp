@@ -25,6 +25,7 @@
 
 #include "EngineHarness.h"
 #include "TempDir.h"
+#include "TestValues.h"
 #include "engine/render/Image.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -146,7 +147,7 @@ constexpr int kRobotSkins = 21;       // robots draw skins 0..20
 constexpr int kFirstEffectId = 500;   // effect number k has id 500 + k
 constexpr int kRobotEffects = 8;      // robots draw effects 500..507
 constexpr int kFoodKinds = 12;
-constexpr int kSettingEntries = 155;
+constexpr int kSettingEntries = testsupport::kCommonTexts;
 constexpr int kRobotNames = 50;
 
 std::string resources() { return SNAKE_TEST_RESOURCES; }

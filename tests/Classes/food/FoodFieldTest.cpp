@@ -18,7 +18,7 @@ using engine::Vec2;
 
 namespace {
 
-constexpr float kDt = 1.f / 64.f;
+constexpr float kDt = testsupport::EngineHarness::kFrameDt;
 const Vec2 kHead(1600.f, 1600.f);
 
 // Exposes the drop and refill timers, so that one rule can be tested without the other.

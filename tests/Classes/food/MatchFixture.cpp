@@ -7,7 +7,7 @@
 #include "game/SingleSnake.h"
 
 namespace {
-constexpr int kPopulation = 11;
+constexpr int kPopulation = SingleMap::kPopulation;
 constexpr int kParkedBase = -500;
 }  // namespace
 

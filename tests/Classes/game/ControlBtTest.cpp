@@ -12,13 +12,14 @@
 #include "engine/scene/Scene.h"
 #include "engine/widget/MenuItemToggle.h"
 #include "game/ControlBt.h"
+#include "game/GameValues.h"
 
 namespace {
 
 using testsupport::TouchPhase;
 using engine::Vec2;
 
-constexpr float kPi = 3.14159265f;
+constexpr float kPi = game::kPiF;
 
 class ControlBtTest : public GameFixture {
 protected:

@@ -15,6 +15,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Scene.h"
+#include "game/GameValues.h"
 #include "game/MatchStats.h"
 #include "game/SingleFood.h"
 #include "game/SingleMap.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kPi = game::kPiF;
 
 class WorldMapTest : public GameFixture {};
 
@@ -129,7 +130,7 @@ TEST_F(WorldMapTest, ThePlayersTrailEffectGoesIntoTheWorldFrom500On) {
 
 TEST_F(WorldMapTest, PopulationIsToppedUpByOneRobotPerFrame) {
     SingleMap* world = makeWorld();
-    world->update(1.f / 64);
+    world->update(testsupport::EngineHarness::kFrameDt);
     EXPECT_EQ(world->getSingleSnake().size(), 11u);  // eleven alive: nobody new
     auto indexOf = [&](int id) {
         const auto& snakes = world->getSingleSnake();
@@ -140,11 +141,11 @@ TEST_F(WorldMapTest, PopulationIsToppedUpByOneRobotPerFrame) {
     world->snakeDie(indexOf(-1003));
     world->snakeDie(indexOf(-1004));
     ASSERT_EQ(world->getSingleSnake().size(), 9u);
-    world->update(1.f / 64);
+    world->update(testsupport::EngineHarness::kFrameDt);
     EXPECT_EQ(world->getSingleSnake().size(), 10u);
-    world->update(1.f / 64);
+    world->update(testsupport::EngineHarness::kFrameDt);
     EXPECT_EQ(world->getSingleSnake().size(), 11u);
-    world->update(1.f / 64);
+    world->update(testsupport::EngineHarness::kFrameDt);
     EXPECT_EQ(world->getSingleSnake().size(), 11u);
     EXPECT_TRUE(hasSnake(world, -1010));
     EXPECT_TRUE(hasSnake(world, -1011));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EngineHarness.h"
+#include "TestValues.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Sprite.h"
 #include "game/PlayRank.h"
@@ -42,8 +43,8 @@ public:
 
 class HudTest : public testsupport::EngineTest {
 protected:
-    static constexpr int kPlayerId = 4242;
-    static constexpr int kTextCount = 155;
+    static constexpr int kPlayerId = testsupport::kTestPlayerId;
+    static constexpr int kTextCount = testsupport::kCommonTexts;
 
     void SetUp() override {
         EngineTest::SetUp();

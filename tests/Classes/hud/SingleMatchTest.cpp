@@ -116,7 +116,7 @@ TEST_F(SingleMatchTest, TheHudSitsAboveTheControlsAndFollowsTheWorld) {
     for (size_t i = 1; i < hud->getRows().size(); ++i)
         EXPECT_EQ(hud->getRows()[i].name->getColor(), PlayRank::kNormalColor) << i;
     // 1.5 s of play rounds to two seconds gone.
-    harness->advance(0.5f - 1.f / 64);
+    harness->advance(0.5f - testsupport::EngineHarness::kFrameDt);
     EXPECT_EQ(hudtest::countdownText(hud), "04:58");
 }
 

@@ -9,6 +9,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Random.h"
 #include "engine/render/Sprite.h"
+#include "game/GameValues.h"
 #include "game/RobotSnake.h"
 #include "game/SingleFood.h"
 #include "game/SingleMap.h"
@@ -17,7 +18,7 @@ using engine::Vec2;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kPi = game::kPiF;
 
 class RobotSnakeTest : public MatchFixture {
 protected:
