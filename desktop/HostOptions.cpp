@@ -57,6 +57,16 @@ struct ParseState {
     bool fixedDtGiven = false;
 };
 
+// A directory option's value: any name but the empty one.
+bool takeDirectory(const char* option, const std::string& value, std::string& target, std::string& error) {
+    if (value.empty()) {
+        error = std::string(option) + " needs a directory";
+        return false;
+    }
+    target = value;
+    return true;
+}
+
 // One command-line option: how the help names and explains it, and what its value does. The table below is
 // the one list of options: parsing looks names up in it and the help text is printed from it.
 struct HostOption {
@@ -133,12 +143,7 @@ const std::vector<HostOption>& hostOptions() {
         {"--data-dir", nullptr, "DIR", "a directory",
          {"the writable directory (default: the user's data", "directory for the game)"},
          [](const std::string& value, ParseState& s, std::string& error) {
-             if (value.empty()) {
-                 error = "--data-dir needs a directory";
-                 return false;
-             }
-             s.options.dataDir = value;
-             return true;
+             return takeDirectory("--data-dir", value, s.options.dataDir, error);
          }},
         {"--server", nullptr, "HOST:PORT", "HOST:PORT", {"the lobby server (read, not used until online play lands)"},
          [](const std::string& value, ParseState& s, std::string& error) {
@@ -154,12 +159,7 @@ const std::vector<HostOption>& hostOptions() {
          }},
         {"--resources", nullptr, "DIR", "a directory", {"the asset tree (default: the built one)"},
          [](const std::string& value, ParseState& s, std::string& error) {
-             if (value.empty()) {
-                 error = "--resources needs a directory";
-                 return false;
-             }
-             s.options.resources = value;
-             return true;
+             return takeDirectory("--resources", value, s.options.resources, error);
          }},
         {"--help", "-h", nullptr, nullptr, {"this text"},
          [](const std::string&, ParseState& s, std::string&) { return s.options.help = true; }},

@@ -9,7 +9,8 @@
 namespace testsupport {
 
 TempDir::TempDir(const std::string& prefix, const std::string& parent) {
-    std::filesystem::path base = parent.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(parent);
+    std::filesystem::path base =
+        parent.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(parent);
     std::string pattern = (base / (prefix + "-XXXXXX")).string();
     if (!::mkdtemp(&pattern[0])) {
         ADD_FAILURE() << "cannot create a temporary directory in " << base;
