@@ -121,15 +121,18 @@ void GMSnake::_buildSprites(const std::vector<Vec2>& points, const Vec2& nextPoi
 
 void GMSnake::_addUnbeatEffect() {
     if (_body.size() <= static_cast<size_t>(kUnbeatSprite)) return;
-    engine::Sprite* carrier = _body[kUnbeatSprite];
-    engine::ParticleSystem* effect = engine::ParticleSystem::create(kShieldEffectFile);
+    attachEffect(_body[kUnbeatSprite], kShieldEffectFile, kUnbeatEffectScale, 1, kUnbeatEffectTag);
+}
+
+void GMSnake::attachEffect(engine::Sprite* carrier, const char* file, float scale, int z, int tag) {
+    engine::ParticleSystem* effect = engine::ParticleSystem::create(file);
     if (!effect) return;
     effect->setPositionType(engine::ParticleSystem::PositionType::RELATIVE);
-    effect->setScale(kUnbeatEffectScale);
+    effect->setScale(scale);
     effect->setEmissionRate(kEffectEmissionRate);
     engine::Size size = carrier->getContentSize();
     effect->setPosition(Vec2(size.width / 2, size.height / 2));
-    carrier->addChild(effect, 1, kUnbeatEffectTag);
+    carrier->addChild(effect, z, tag);
 }
 
 void GMSnake::_initBody(const std::vector<Vec2>& points, const Vec2& nextPoint, const Vec2& mapOffset,
@@ -142,9 +145,9 @@ void GMSnake::_initBody(const std::vector<Vec2>& points, const Vec2& nextPoint, 
     }
 }
 
-void GMSnake::_reduceBody() {
+bool GMSnake::_dropSegmentBeforeTail() {
     size_t count = _body.size();
-    if (count < 3) return;
+    if (count < 3) return false;  // never the head
     int massLength = _getLengthByMess(_mass);
     engine::Sprite* tail = _body[count - 1];
     engine::Sprite* ahead = _body[count - 2];
@@ -152,12 +155,17 @@ void GMSnake::_reduceBody() {
     ahead->removeFromParentAndCleanup(true);
     ahead->release();
     _body.erase(_body.begin() + static_cast<long>(count - 2));
-    if (_pathPoints.size() >= 2) _pathPoints.erase(_pathPoints.end() - 2);
-    if (_pathAngles.size() >= 2) _pathAngles.erase(_pathAngles.end() - 2);
     tail->setLocalZOrder(game::segmentZ(static_cast<int>(_body.size())));
     if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(
             tailFrame(massLength % 2)))
         tail->setSpriteFrame(frame);
+    return true;
+}
+
+void GMSnake::_reduceBody() {
+    if (!_dropSegmentBeforeTail()) return;
+    if (_pathPoints.size() >= 2) _pathPoints.erase(_pathPoints.end() - 2);
+    if (_pathAngles.size() >= 2) _pathAngles.erase(_pathAngles.end() - 2);
     if (!_drawnPos.empty()) _drawnPos.pop_back();
 }
 
@@ -172,14 +180,7 @@ void GMSnake::addEmitter(int propertyType) {
     bool magnet = propertyType == game::kPropMagnet;
     int tag = magnet ? kMagnetEffectTag : kShieldEffectTag;
     if (head->getChildByTag(tag)) return;
-    engine::ParticleSystem* effect = engine::ParticleSystem::create(magnet ? kMagnetEffectFile : kShieldEffectFile);
-    if (!effect) return;
-    effect->setPositionType(engine::ParticleSystem::PositionType::RELATIVE);
-    effect->setScale(kPowerEffectScale);
-    effect->setEmissionRate(kEffectEmissionRate);
-    engine::Size size = head->getContentSize();
-    effect->setPosition(Vec2(size.width / 2, size.height / 2));
-    head->addChild(effect, magnet ? -1 : 1, tag);
+    attachEffect(head, magnet ? kMagnetEffectFile : kShieldEffectFile, kPowerEffectScale, magnet ? -1 : 1, tag);
 }
 
 void GMSnake::deleteEmitter(int propertyType) {

@@ -80,6 +80,12 @@ protected:
     void _buildSprites(const std::vector<engine::Vec2>& points, const engine::Vec2& nextPoint);
     // The creation effect on body sprite 2; the caller schedules its removal.
     void _addUnbeatEffect();
+    // A particle effect riding on `carrier` (it moves with it), centred on it.
+    void attachEffect(engine::Sprite* carrier, const char* file, float scale, int z, int tag);
+    // Shrinking, as every kind of snake does it: the tail jumps to the segment ahead of it, which goes, and
+    // takes its z-order and the tail frame of the mass before the removal. False (nothing done) with fewer
+    // than three sprites.
+    bool _dropSegmentBeforeTail();
     const std::string& bodyFrame(int index) const;  // entry 0 for odd indices, entry 1 for even
     const std::string& tailFrame(int entry) const;
 

@@ -218,18 +218,6 @@ void SingleSnake::_addBody(int newCount) {
 }
 
 void SingleSnake::_reduceBody() {
-    size_t c = _body.size();
-    if (c < 3) return;  // never remove the head
-    int massLength = _getLengthByMess(_mass);
-    engine::Sprite* tail = _body[c - 1];
-    engine::Sprite* ahead = _body[c - 2];
-    tail->setPosition(ahead->getPosition());
-    ahead->removeFromParentAndCleanup(true);
-    ahead->release();
-    _body.erase(_body.begin() + static_cast<long>(c - 2));
-    if (!_targets.empty()) _targets.pop_back();
-    tail->setLocalZOrder(game::segmentZ(static_cast<int>(_body.size())));
-    if (engine::SpriteFrame* frame =
-            engine::SpriteFrameCache::getInstance().getSpriteFrameByName(tailFrame(massLength % 2)))
-        tail->setSpriteFrame(frame);
+    // The tail inherits the removed segment's target.
+    if (_dropSegmentBeforeTail() && !_targets.empty()) _targets.pop_back();
 }
