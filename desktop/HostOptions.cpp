@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/io/FileUtils.h"
+#include "net/SnakeManager.h"
 
 namespace desktop {
 namespace {
@@ -44,6 +45,10 @@ const std::vector<std::string>& playModes() {
 
 namespace {
 
+std::string defaultServer() {
+    return std::string(SnakeManager::kDefaultServerHost) + ":" + std::to_string(SnakeManager::kDefaultServerPort);
+}
+
 // "a, b, c": the modes as help and errors list them.
 std::string playModeList() {
     std::string list;
@@ -57,10 +62,11 @@ struct ParseState {
     bool fixedDtGiven = false;
 };
 
-// A directory option's value: any name but the empty one.
-bool takeDirectory(const char* option, const std::string& value, std::string& target, std::string& error) {
+// The value of an option that names a file or a directory: any name but the empty one.
+bool takeName(const char* option, const char* what, const std::string& value, std::string& target,
+              std::string& error) {
     if (value.empty()) {
-        error = std::string(option) + " needs a directory";
+        error = std::string(option) + " needs " + what;
         return false;
     }
     target = value;
@@ -143,9 +149,9 @@ const std::vector<HostOption>& hostOptions() {
         {"--data-dir", nullptr, "DIR", "a directory",
          {"the writable directory (default: the user's data", "directory for the game)"},
          [](const std::string& value, ParseState& s, std::string& error) {
-             return takeDirectory("--data-dir", value, s.options.dataDir, error);
+             return takeName("--data-dir", "a directory", value, s.options.dataDir, error);
          }},
-        {"--server", nullptr, "HOST:PORT", "HOST:PORT", {"the lobby server (read, not used until online play lands)"},
+        {"--server", nullptr, "HOST:PORT", "HOST:PORT", {"the lobby server (default: " + defaultServer() + ")"},
          [](const std::string& value, ParseState& s, std::string& error) {
              size_t colon = value.rfind(':');
              int port = 0;
@@ -157,9 +163,14 @@ const std::vector<HostOption>& hostOptions() {
              s.options.serverPort = port;
              return true;
          }},
+        {"--package", nullptr, "FILE", "a file",
+         {"the installation package (a zip archive) the game reads", "its inviting parent's id from (default: none)"},
+         [](const std::string& value, ParseState& s, std::string& error) {
+             return takeName("--package", "a file", value, s.options.packageFile, error);
+         }},
         {"--resources", nullptr, "DIR", "a directory", {"the asset tree (default: the built one)"},
          [](const std::string& value, ParseState& s, std::string& error) {
-             return takeDirectory("--resources", value, s.options.resources, error);
+             return takeName("--resources", "a directory", value, s.options.resources, error);
          }},
         {"--help", "-h", nullptr, nullptr, {"this text"},
          [](const std::string&, ParseState& s, std::string&) { return s.options.help = true; }},
