@@ -62,17 +62,6 @@ struct ParseState {
     bool fixedDtGiven = false;
 };
 
-// The value of an option that names a file or a directory: any name but the empty one.
-bool takeName(const char* option, const char* what, const std::string& value, std::string& target,
-              std::string& error) {
-    if (value.empty()) {
-        error = std::string(option) + " needs " + what;
-        return false;
-    }
-    target = value;
-    return true;
-}
-
 // One command-line option: how the help names and explains it, and what its value does. The table below is
 // the one list of options: parsing looks names up in it and the help text is printed from it.
 struct HostOption {
@@ -83,6 +72,9 @@ struct HostOption {
     std::vector<std::string> help;  // the help text, one entry per line
     // Takes the value (empty for an option without one); false with `error` set when it is unusable.
     bool (*apply)(const std::string& value, ParseState& state, std::string& error);
+    // Instead of `apply`, for an option that names a file or a directory: the field that takes the name,
+    // which may be any but the empty one.
+    std::string HostOptions::*field = nullptr;
 };
 
 // The help's first column: two spaces, then the name and argument padded to this width.
@@ -147,10 +139,8 @@ const std::vector<HostOption>& hostOptions() {
              return true;
          }},
         {"--data-dir", nullptr, "DIR", "a directory",
-         {"the writable directory (default: the user's data", "directory for the game)"},
-         [](const std::string& value, ParseState& s, std::string& error) {
-             return takeName("--data-dir", "a directory", value, s.options.dataDir, error);
-         }},
+         {"the writable directory (default: the user's data", "directory for the game)"}, nullptr,
+         &HostOptions::dataDir},
         {"--server", nullptr, "HOST:PORT", "HOST:PORT", {"the lobby server (default: " + defaultServer() + ")"},
          [](const std::string& value, ParseState& s, std::string& error) {
              size_t colon = value.rfind(':');
@@ -165,13 +155,9 @@ const std::vector<HostOption>& hostOptions() {
          }},
         {"--package", nullptr, "FILE", "a file",
          {"the installation package (a zip archive) the game reads", "its inviting parent's id from (default: none)"},
-         [](const std::string& value, ParseState& s, std::string& error) {
-             return takeName("--package", "a file", value, s.options.packageFile, error);
-         }},
-        {"--resources", nullptr, "DIR", "a directory", {"the asset tree (default: the built one)"},
-         [](const std::string& value, ParseState& s, std::string& error) {
-             return takeName("--resources", "a directory", value, s.options.resources, error);
-         }},
+         nullptr, &HostOptions::packageFile},
+        {"--resources", nullptr, "DIR", "a directory", {"the asset tree (default: the built one)"}, nullptr,
+         &HostOptions::resources},
         {"--help", "-h", nullptr, nullptr, {"this text"},
          [](const std::string&, ParseState& s, std::string&) { return s.options.help = true; }},
     };
@@ -227,7 +213,15 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             }
             value = argv[++i];
         }
-        if (!option->apply(value, state, error)) return false;
+        if (option->field) {
+            if (value.empty()) {
+                error = arg + " needs " + option->what;
+                return false;
+            }
+            options.*(option->field) = value;
+        } else if (!option->apply(value, state, error)) {
+            return false;
+        }
     }
     if (!state.fixedDtGiven && (options.headless || options.noRender)) options.fixedDt = kDefaultFixedDt;
     if (options.dataDir.empty()) options.dataDir = engine::FileUtils::getDefaultWritablePath();
