@@ -1,7 +1,8 @@
 // The values every part of a match agrees on: room types, power-up and food codes, pi, the C library's
 // random draw, the z-order bands and the mass model. Each value is written once here; the values that follow
 // from others are built from them, so that changing the base radius moves the contact reach and the wall
-// margin with it. The types stay the plain ints the game's interfaces take.
+// margin with it. Code sets are unscoped enums over int, so that they go wherever the game's interfaces take
+// the plain int they always took.
 #pragma once
 
 #include <cstdlib>
@@ -10,24 +11,16 @@ namespace game {
 
 // ---- Room types ---------------------------------------------------------------------------------------
 // 0-2 are the protocol's room types; every room type up to kLastOnlineRoom is played online.
-constexpr int kOnlineEndlessRoom = 0;
-constexpr int kOnlineTimedRoom = 1;
-constexpr int kSportRoom = 2;
-constexpr int kSingleEndlessRoom = 3;
-constexpr int kSingleTimedRoom = 4;
+enum RoomType : int {
+    kOnlineEndlessRoom = 0, kOnlineTimedRoom = 1, kSportRoom = 2, kSingleEndlessRoom = 3, kSingleTimedRoom = 4
+};
 constexpr int kLastOnlineRoom = kSportRoom;
-constexpr bool isOnlineRoom(int roomType) { return roomType <= kLastOnlineRoom; }
 
 // ---- Power-ups ----------------------------------------------------------------------------------------
 // The protocol's property types, which the controls, the robots and the map spend power-ups by.
-constexpr int kPropGear = 0;
-constexpr int kPropBullet = 1;
-constexpr int kPropMagnet = 2;
-constexpr int kPropShield = 4;
+enum PropType : int { kPropGear = 0, kPropBullet = 1, kPropMagnet = 2, kPropShield = 4 };
 // A power-up lying on the single-player field is a food item whose kind and value are one of these codes.
-constexpr int kMagnetFood = 1000;
-constexpr int kBulletFood = 2000;
-constexpr int kShieldFood = 3000;
+enum PowerUpFood : int { kMagnetFood = 1000, kBulletFood = 2000, kShieldFood = 3000 };
 // Plain food has pictures 0 .. kPlainFoodKinds - 1.
 constexpr int kPlainFoodKinds = 12;
 
@@ -46,23 +39,14 @@ inline double unitRandom() { return lrand48() / kRandRange; }
 
 // ---- Z-order bands ------------------------------------------------------------------------------------
 // The play scene's layers, bottom to top; the game-over panel covers them all.
-constexpr int kBackdropZ = 0;
-constexpr int kMapZ = 5;
-constexpr int kControlZ = 50;
-constexpr int kHudZ = 100;
-constexpr int kGameOverZ = 1000;
+enum SceneZ : int { kBackdropZ = 0, kMapZ = 5, kControlZ = 50, kHudZ = 100, kGameOverZ = 1000 };
 // Inside the world layer: the field picture, the food (and food flying into a head), gears, rockets, snakes.
-constexpr int kBackgroundZ = 5;
-constexpr int kFoodLayerZ = 10;
-constexpr int kEatenFoodZ = kFoodLayerZ;
-constexpr int kGearZ = 15;
-constexpr int kBulletZ = 20;
-constexpr int kSnakeZ = 30;
+enum WorldZ : int {
+    kBackgroundZ = 5, kFoodLayerZ = 10, kEatenFoodZ = kFoodLayerZ, kGearZ = 15, kBulletZ = 20, kSnakeZ = 30
+};
 // Inside a snake: sprite i at kHeadZ - i, so the head is drawn above the body and each segment above the
 // one behind it; the name label and a trail riding on the head go above them all.
-constexpr int kHeadZ = 1000;
-constexpr int kLabelZ = kHeadZ + 1;
-constexpr int kTrailZ = kHeadZ + 1;
+enum SnakeZ : int { kHeadZ = 1000, kLabelZ = kHeadZ + 1, kTrailZ = kHeadZ + 1 };
 constexpr int segmentZ(int index) { return kHeadZ - index; }
 
 // ---- The mass model -----------------------------------------------------------------------------------

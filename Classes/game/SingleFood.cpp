@@ -46,7 +46,7 @@ int SingleFood::properType(int draw) {
     return kShieldCode;
 }
 
-Vec2 SingleFood::randomFieldPoint() const {
+Vec2 SingleFood::randomFieldPoint() {
     float x = static_cast<float>(game::unitRandom() * kFieldSpan + kFieldMin);
     float y = static_cast<float>(game::unitRandom() * kFieldSpan + kFieldMin);
     return Vec2(x, y);

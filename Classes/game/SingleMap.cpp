@@ -30,8 +30,6 @@ namespace {
 using game::unitRandom;
 constexpr float kSpawnMin = 500.f;
 constexpr float kSpawnSpan = 2200.f;
-constexpr float kFoodMin = 100.f;
-constexpr float kFoodSpan = 3000.f;
 constexpr float kGearMin = 200.f;
 constexpr float kGearSpan = 2800.f;
 constexpr int kInitialFood = 1000;
@@ -145,9 +143,7 @@ bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hu
     for (int i = 0; i < kInitialFood; ++i) {
         food record;
         record.id = i;
-        float x = static_cast<float>(unitRandom() * kFoodSpan + kFoodMin);
-        float y = static_cast<float>(unitRandom() * kFoodSpan + kFoodMin);
-        record.position = Vec2(x, y);
+        record.position = SingleFood::randomFieldPoint();
         record.value = 1;
         record.kind = static_cast<int>(lrand48() % game::kPlainFoodKinds);
         records.push_back(record);
