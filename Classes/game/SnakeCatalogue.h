@@ -4,7 +4,8 @@
 // file is read again only when the one the search paths find is another file or has been rewritten.
 //
 // The files are assets and may be damaged: a missing, oversized or malformed catalogue is logged with its
-// name and reads as absent. Parsing is iterative, so deep nesting costs heap, never stack.
+// name and reads as absent. Parsing is iterative, so deep nesting costs heap, never stack. Main thread only,
+// like every snake.
 #pragma once
 
 #include <cstdint>
