@@ -84,9 +84,15 @@ const std::vector<HostOption>& hostOptions() {
     static const std::vector<HostOption> table = {
         {"--headless", nullptr, nullptr, nullptr,
          {"no window: draw into the offscreen software renderer", "(no display needed)"},
-         [](const std::string&, ParseState& s, std::string&) { return s.options.headless = true; }},
+         [](const std::string&, ParseState& s, std::string&) {
+             s.options.headless = true;
+             return true;
+         }},
         {"--no-render", nullptr, nullptr, nullptr, {"do not draw at all (simulations, benchmarks)"},
-         [](const std::string&, ParseState& s, std::string&) { return s.options.noRender = true; }},
+         [](const std::string&, ParseState& s, std::string&) {
+             s.options.noRender = true;
+             return true;
+         }},
         {"--frames", nullptr, "N", "a frame count", {"stop after N frames and print a one-line JSON summary"},
          [](const std::string& value, ParseState& s, std::string& error) {
              if (parseInt(value, 1, 1000000000L, s.options.frames)) return true;
@@ -115,7 +121,10 @@ const std::vector<HostOption>& hostOptions() {
          }},
         {"--autoplay", nullptr, nullptr, nullptr,
          {"steer the player's snake with an autopilot that drives", "the joystick by touches"},
-         [](const std::string&, ParseState& s, std::string&) { return s.options.autoplay = true; }},
+         [](const std::string&, ParseState& s, std::string&) {
+             s.options.autoplay = true;
+             return true;
+         }},
         {"--screenshot", nullptr, "FILE[:FRAME]", "a file", {"write that frame (default: the last) as a PNG"},
          [](const std::string& text, ParseState& s, std::string& error) {
              // FILE:FRAME when what follows the last colon is a frame number; otherwise all of it is the file.
@@ -159,7 +168,10 @@ const std::vector<HostOption>& hostOptions() {
         {"--resources", nullptr, "DIR", "a directory", {"the asset tree (default: the built one)"}, nullptr,
          &HostOptions::resources},
         {"--help", "-h", nullptr, nullptr, {"this text"},
-         [](const std::string&, ParseState& s, std::string&) { return s.options.help = true; }},
+         [](const std::string&, ParseState& s, std::string&) {
+             s.options.help = true;
+             return true;
+         }},
     };
     return table;
 }
