@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "LaunchMenu.h"
+#include "UI/UI_Room.h"
 #include "PlayScene.h"
 #include "SingleFood.h"
 #include "SingleMap.h"
@@ -88,7 +88,7 @@ std::string modeForRoomType(int roomType) {
 bool startMatch(const std::string& mode) {
     int roomType = roomTypeForMode(mode);
     if (roomType < 0) return false;
-    LaunchMenu::ensurePlayerName();
+    UI_Room::ensurePlayerName();
     engine::Scene* scene = SinglePlayScene::createScene(roomType);
     scene->setTag(PlayScene::kMatchSceneTag);
     engine::Director* director = engine::Director::getInstance();

@@ -27,6 +27,7 @@ constexpr float kOnlineRowBelowMiddle = 40.f;
 constexpr float kSportAboveMiddle = 50.f;
 constexpr int kMenuZ = 1;
 constexpr int kWaitingText = 56;
+constexpr int kNotConnectedText = 89;
 
 constexpr int kOnlineEndless = 0;
 constexpr int kOnlineLimit = 1;
@@ -87,7 +88,17 @@ void UI_Room::onExit() {
     engine::Layer::onExit();
 }
 
+bool UI_Room::refuseOffline() {
+    if (SnakeManager::getInstance()->getWebsocketConnected()) return false;
+    // The request would be dropped unsent and the wait would never end: say so for a moment instead.
+    UI_Notice* notice = UI_Notice::create();
+    notice->noticeInit(UI_Notice::kSelfClosingText, LobbyWidgets::text(kNotConnectedText));
+    addChild(notice, kWaitNoticeZ, kOfflineNoticeTag);
+    return true;
+}
+
 void UI_Room::requestRoom(int roomType) {
+    if (refuseOffline()) return;
     UI_Notice* notice = UI_Notice::create();
     notice->noticeInit(kPlainNotice, LobbyWidgets::text(kWaitingText));
     addChild(notice, kWaitNoticeZ, kWaitNoticeTag);
@@ -101,6 +112,7 @@ void UI_Room::endlessCallback(engine::Ref*) { requestRoom(kOnlineEndless); }
 void UI_Room::limitCallback(engine::Ref*) { requestRoom(kOnlineLimit); }
 
 void UI_Room::sportCallback(engine::Ref*) {
+    if (refuseOffline()) return;
     SnakeManager* manager = SnakeManager::getInstance();
     manager->setRoom(kNoRoom, kSport);
     manager->requestEnterRoom(kSport);

@@ -21,6 +21,8 @@ class UI_Room : public engine::Layer {
 public:
     static constexpr int kWaitNoticeTag = 100;
     static constexpr int kWaitNoticeZ = 10;
+    // The short notice shown instead of the wait when there is no lobby connection to send on.
+    static constexpr int kOfflineNoticeTag = 101;
     static constexpr int kSportSceneTag = 10;
     static constexpr unsigned short kRoomInitId = 3;
 
@@ -53,6 +55,8 @@ private:
     UI_Room() = default;
     // Online modes 0 and 1: the wait notice, then the room request.
     void requestRoom(int roomType);
+    // True (with a self-closing notice) when the lobby connection is down, so nothing can be asked for.
+    bool refuseOffline();
 
     engine::MenuItemSprite* _singleEndless = nullptr;
     engine::MenuItemSprite* _singleLimit = nullptr;

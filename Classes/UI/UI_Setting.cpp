@@ -4,8 +4,10 @@
 
 #include "UI/LobbyWidgets.h"
 #include "UI/UI_MainMenu.h"
+#include "net/AccountCredential.h"
 #include "net/SnakeManager.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/event/EventListenerTouchOneByOne.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
@@ -291,6 +293,7 @@ void UI_Setting::onRspPresence(unsigned short, google::protobuf::Message* messag
         mails.push_back(copy);
     }
     manager->setMyMail(mails);
+    if (presence->has_password()) AccountCredential::store(presence->password());
     if (presence->has_frid()) manager->onFriendList(kFriendList, presence->mutable_frid());
     engine::Director::getInstance()->replaceScene(UI_MainMenu::createScene());
 }
