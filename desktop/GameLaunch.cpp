@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "UI/UI_Room.h"
+#include "LobbyPreview.h"
 #include "PlayScene.h"
 #include "SingleFood.h"
 #include "SingleMap.h"
@@ -48,6 +49,8 @@ void GameLaunch::onFrame() {
     if (!_started) {
         _started = true;
         if (roomTypeForMode(_options.playMode) >= 0) startMatch(_options.playMode);
+        else if (!_options.showScreen.empty() && !showLobbyScreen(_options.showScreen))
+            engine::log("snake: --show %s needs the main menu on screen", _options.showScreen.c_str());
     }
     // A new world on screen is a new match, whoever started it (--play, or replay on the game-over panel).
     SinglePlayScene* play = findSinglePlay();

@@ -42,13 +42,24 @@ const std::vector<std::string>& playModes() {
     return modes;
 }
 
+const std::vector<std::string>& lobbyScreens() {
+    static const std::vector<std::string> screens = {"settings", "rules", "rules2", "rules3", "notice",
+                                                     "quit",     "purchase", "invite", "sport-room"};
+    return screens;
+}
+
 namespace {
-// "a, b, c": the modes as help and errors list them.
-std::string playModeList() {
+// "a, b, c": the names as help and errors list them.
+std::string nameList(const std::vector<std::string>& names) {
     std::string list;
-    for (const std::string& mode : playModes()) list += (list.empty() ? "" : ", ") + mode;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
     return list;
 }
+std::string playModeList() { return nameList(playModes()); }
+
+// Large enough for any desktop screen, small enough that a surface of it fits in memory.
+constexpr long kMaxWindowSide = 8192;
+constexpr long kMinWindowSide = 64;
 }  // namespace
 
 std::string hostUsage() {
@@ -67,6 +78,9 @@ std::string hostUsage() {
            "  --data-dir DIR             the writable directory (default: the user's data\n"
            "                             directory for the game)\n"
            "  --server HOST:PORT         the lobby server\n"
+           "  --window WIDTHxHEIGHT      the window's size in pixels at start (default 1280x720)\n"
+           "  --show SCREEN              open a lobby screen over the main menu at start: one of\n"
+           "                             " + nameList(lobbyScreens()) + "\n"
            "  --resources DIR            the asset tree (default: the built one)\n"
            "  --help                     this text\n";
 }
@@ -175,6 +189,24 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             }
             options.serverHost = value.substr(0, colon);
             options.serverPort = port;
+        } else if (arg == "--window") {
+            if (!takeValue("WIDTHxHEIGHT")) return false;
+            size_t x = value.find('x');
+            if (x == std::string::npos ||
+                !parseInt(value.substr(0, x), kMinWindowSide, kMaxWindowSide, options.windowWidth) ||
+                !parseInt(value.substr(x + 1), kMinWindowSide, kMaxWindowSide, options.windowHeight)) {
+                error = "--window needs WIDTHxHEIGHT, each from " + std::to_string(kMinWindowSide) + " to " +
+                        std::to_string(kMaxWindowSide) + " pixels, not \"" + value + "\"";
+                return false;
+            }
+        } else if (arg == "--show") {
+            if (!takeValue("a screen")) return false;
+            const auto& screens = lobbyScreens();
+            if (std::find(screens.begin(), screens.end(), value) == screens.end()) {
+                error = "--show needs one of " + nameList(screens) + "; not \"" + value + "\"";
+                return false;
+            }
+            options.showScreen = value;
         } else {
             error = "unknown option \"" + std::string(argv[i]) + "\"";
             return false;

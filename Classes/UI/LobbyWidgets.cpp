@@ -1,5 +1,7 @@
 #include "UI/LobbyWidgets.h"
 
+#include <algorithm>
+
 #include "net/SnakeManager.h"
 #include "platform/CommStr.h"
 #include "engine/event/EventDispatcher.h"
@@ -7,12 +9,17 @@
 #include "engine/render/Label.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/widget/MenuItemSprite.h"
 
 const engine::Rect LobbyWidgets::kPanelInsets(13.f, 13.f, 5.f, 5.f);
 
 namespace {
 constexpr int kTouchPriority = 1;
+constexpr uint8_t kDimOpacity = 125;
+constexpr float kDimWidth = 1280.f;
+constexpr float kDimHeight = 720.f;
 }
 
 engine::MenuItemSprite* LobbyWidgets::imageButton(const std::string& image, const engine::MenuCallback& callback) {
@@ -46,6 +53,14 @@ engine::MenuItemSprite* LobbyWidgets::sliceButton(const std::string& image, cons
         item->addChild(title, 1);
     }
     return item;
+}
+
+engine::Node* LobbyWidgets::dimLayer() {
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    engine::Node* dim = engine::LayerColor::create(engine::Color4B(0, 0, 0, kDimOpacity),
+                                                   std::max(kDimWidth, visible.width), std::max(kDimHeight, visible.height));
+    dim->setPosition(0, 0);
+    return dim;
 }
 
 engine::Label* LobbyWidgets::label(const std::string& text, float fontSize, const engine::Color3B& color) {

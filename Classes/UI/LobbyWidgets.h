@@ -32,6 +32,9 @@ public:
     static engine::MenuItemSprite* sliceButton(const std::string& image, const engine::Rect& insets,
                                                const engine::Size& size, const std::string& caption,
                                                float fontSize, const engine::MenuCallback& callback);
+    // The black layer (opacity 125) behind a modal panel: 1280 x 720, or the whole visible area where that is
+    // larger, so that a screen of another shape is dimmed edge to edge too.
+    static engine::Node* dimLayer();
     // A label in the game's system font.
     static engine::Label* label(const std::string& text, float fontSize, const engine::Color3B& color);
     // Common text n of the interface table.

@@ -1,5 +1,6 @@
 #include "UI/UI_Notice.h"
 
+#include "UI/LobbyWidgets.h"
 #include "UI/UI_Sport_Wait.h"
 #include "net/SnakeManager.h"
 #include "platform/CommStr.h"
@@ -18,9 +19,6 @@ using engine::Vec2;
 
 namespace {
 
-constexpr uint8_t kDimOpacity = 125;
-constexpr float kDimWidth = 1280.f;
-constexpr float kDimHeight = 720.f;
 
 constexpr const char* kBoxImage = "notice.png";
 // The text box is cut finer than the dialogs: its picture is stretched to a single line.
@@ -92,7 +90,7 @@ void UI_Notice::setSwallowTouches(bool swallow) {
 bool UI_Notice::isSwallowTouches() const { return _touchListener && _touchListener->isSwallowTouches(); }
 
 void UI_Notice::addDimLayer() {
-    addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, kDimOpacity), kDimWidth, kDimHeight));
+    addChild(LobbyWidgets::dimLayer());
 }
 
 engine::Node* UI_Notice::addBox(const engine::Rect& insets, const engine::Size& size, int zOrder) {

@@ -1,5 +1,6 @@
 #include "UI/UI_Rule.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
@@ -25,6 +26,8 @@ namespace {
 
 constexpr const char* kPageImages[UI_Rule::kPages] = {"rule/rule1.jpg", "rule/rule2.jpg", "rule/rule3.jpg"};
 constexpr const char* kBackImage = "share/button/back.png";
+constexpr const char* kBackground = "main/background.png";
+constexpr int kBackgroundZ = -1;
 constexpr float kBackFromRight = 72.f;
 constexpr float kBackY = 67.f;
 constexpr int kMenuZ = 1;
@@ -71,6 +74,14 @@ bool UI_Rule::ruleInit() {
     menu->setPosition(Vec2());
     addChild(menu, kMenuZ);
 
+    // On a screen taller or wider than a page the lobby background shows around the pages.
+    if (engine::Sprite* background = engine::Sprite::create(kBackground)) {
+        const engine::Size size = background->getContentSize();
+        if (size.width > 0 && size.height > 0)
+            background->setScale(std::max(visible.width / size.width, visible.height / size.height));
+        background->setPosition(visible.width / 2, visible.height / 2);
+        addChild(background, kBackgroundZ);
+    }
     for (int i = 0; i < kPages; ++i) {
         _pages[i] = engine::Sprite::create(kPageImages[i]);
         if (!_pages[i]) _pages[i] = engine::Sprite::create();
@@ -91,6 +102,12 @@ float UI_Rule::pageX(int i) const { return _pages[i]->getPositionX(); }
 
 void UI_Rule::placePages(float firstX) {
     for (int i = 0; i < kPages; ++i) _pages[i]->setPosition(firstX + i * kPageWidth, 0.f);
+}
+
+void UI_Rule::showPage(int k) {
+    if (k < 0 || k >= kPages) return;
+    stopPages();
+    placePages(-k * kPageWidth);
 }
 
 void UI_Rule::stopPages() {

@@ -41,6 +41,8 @@ public:
     void onTouchEnded(engine::Touch* touch, engine::Event* event);
     void onKeyReleased(engine::KeyCode keyCode, engine::Event* event);
 
+    // Shows page k (0-based) at once, without a move.
+    void showPage(int k);
     // Page i (0-based) for tests and the host.
     engine::Sprite* getPage(int i) const { return _pages[i]; }
 

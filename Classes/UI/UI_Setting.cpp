@@ -23,9 +23,6 @@ using engine::Vec2;
 
 namespace {
 
-constexpr uint8_t kDimOpacity = 125;
-constexpr float kDimWidth = 1280.f;
-constexpr float kDimHeight = 720.f;
 
 constexpr const char* kPanelImage = "share/bounced/white_bg.png";
 constexpr const char* kTitleImage = "share/bounced/top_bg.png";
@@ -85,9 +82,7 @@ bool UI_Setting::init() {
     if (!engine::Layer::init()) return false;
     _touchListener = LobbyWidgets::swallowTouches(this);
 
-    engine::LayerColor* dim = engine::LayerColor::create(engine::Color4B(0, 0, 0, kDimOpacity), kDimWidth, kDimHeight);
-    dim->setPosition(0, 0);
-    addChild(dim);
+    addChild(LobbyWidgets::dimLayer());
 
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     _panel = LobbyWidgets::nineSlice(kPanelImage, LobbyWidgets::kPanelInsets, engine::Size(kPanelWidth, kPanelHeight));

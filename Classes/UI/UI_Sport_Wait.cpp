@@ -1,5 +1,7 @@
 #include "UI/UI_Sport_Wait.h"
 
+#include <algorithm>
+
 #include "PlayScene.h"
 #include "UI/LobbyWidgets.h"
 #include "UI/UI_MainMenu.h"
@@ -112,6 +114,10 @@ bool UI_Sport_Wait::init() {
     if (engine::Sprite* background = engine::Sprite::create(kBackground)) {
         background->setAnchorPoint(Vec2());
         background->setPosition(0, 0);
+        // A visible area of another shape than the picture is still covered, cropped at the top or right.
+        const engine::Size size = background->getContentSize();
+        if (size.width > 0 && size.height > 0)
+            background->setScale(std::max(1.f, std::max(visible.width / size.width, visible.height / size.height)));
         background->setOpacity(kBackgroundOpacity);
         addChild(background);
     }
