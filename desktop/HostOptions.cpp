@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/io/FileUtils.h"
+#include "net/SnakeManager.h"
 
 namespace desktop {
 namespace {
@@ -50,6 +51,10 @@ const std::vector<std::string>& lobbyScreens() {
 
 namespace {
 // "a, b, c": the names as help and errors list them.
+std::string defaultServer() {
+    return std::string(SnakeManager::kDefaultServerHost) + ":" + std::to_string(SnakeManager::kDefaultServerPort);
+}
+
 std::string nameList(const std::vector<std::string>& names) {
     std::string list;
     for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
@@ -77,7 +82,9 @@ std::string hostUsage() {
            "  --screenshot FILE[:FRAME]  write that frame (default: the last) as a PNG\n"
            "  --data-dir DIR             the writable directory (default: the user's data\n"
            "                             directory for the game)\n"
-           "  --server HOST:PORT         the lobby server\n"
+           "  --server HOST:PORT         the lobby server (default: " + defaultServer() + ")\n"
+           "  --package FILE             the installation package (a zip archive) the game reads\n"
+           "                             its inviting parent's id from (default: none)\n"
            "  --window WIDTHxHEIGHT      the window's size in pixels at start (default 1280x720)\n"
            "  --show SCREEN              open a lobby screen over the main menu at start: one of\n"
            "                             " + nameList(lobbyScreens()) + "\n"
@@ -207,6 +214,13 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                 return false;
             }
             options.showScreen = value;
+        } else if (arg == "--package") {
+            if (!takeValue("a file")) return false;
+            if (value.empty()) {
+                error = "--package needs a file";
+                return false;
+            }
+            options.packageFile = value;
         } else {
             error = "unknown option \"" + std::string(argv[i]) + "\"";
             return false;

@@ -40,6 +40,10 @@ constexpr int kParentIdBytes = 4;
 constexpr int kPackagePathLength = 4096;
 constexpr int kMailTypeGold = 1;
 
+// The game server endpoint; main thread only.
+std::string g_serverHost = SnakeManager::kDefaultServerHost;
+int g_serverPort = SnakeManager::kDefaultServerPort;
+
 void dispatchEvent(const char* name) {
     engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(name);
 }
@@ -95,11 +99,15 @@ void SnakeManager::resetSession() {
 // Connections
 
 void SnakeManager::setServerEndpoint(const std::string& host, int port) {
-    _serverHost = host;
-    _serverPort = port;
+    g_serverHost = host;
+    g_serverPort = port;
 }
 
-bool SnakeManager::connectServer() { return connectServer(_serverHost, _serverPort); }
+std::string SnakeManager::getServerHost() { return g_serverHost; }
+
+int SnakeManager::getServerPort() { return g_serverPort; }
+
+bool SnakeManager::connectServer() { return connectServer(g_serverHost, g_serverPort); }
 
 bool SnakeManager::connectServer(const std::string& host, int port) {
     dropConnection(_lobby);

@@ -121,10 +121,11 @@ public:
 
     // --- Connections and dispatch ---
 
-    // The game server connectServer() uses (the desktop's --server setting).
-    void setServerEndpoint(const std::string& host, int port);
-    const std::string& getServerHost() const { return _serverHost; }
-    int getServerPort() const { return _serverPort; }
+    // The game server connectServer() uses (the desktop's --server setting). A process-wide setting that
+    // can be made before the manager exists, so that the host sets it before anything else starts.
+    static void setServerEndpoint(const std::string& host, int port);
+    static std::string getServerHost();
+    static int getServerPort();
     // Opens the lobby connection to the game server endpoint.
     bool connectServer();
     // Replaces the lobby connection with a new one to host:port; true when the connect started.
@@ -302,8 +303,6 @@ private:
     bool _lobbyConnected = false;
     int _reconnectCount = 0;
     bool _relogin = false;
-    std::string _serverHost = kDefaultServerHost;
-    int _serverPort = kDefaultServerPort;
     // When the previous message was handled, for the slow-message log line.
     int64_t _lastHandled = 0;
 
