@@ -1,5 +1,7 @@
 #include "UI/UI_Notice.h"
 
+#include <algorithm>
+
 #include "UI/LobbyWidgets.h"
 #include "UI/UI_Sport_Wait.h"
 #include "net/SnakeManager.h"
@@ -148,7 +150,8 @@ void UI_Notice::noticeSportWait(int friendId) {
     }
     text += CommStr::getCommStr()->getStr(kInvitationText, 0);
     _text = makeText(text, kTextFont);
-    const float width = _text->getContentSize().width + kInvitationMargin;
+    // A short name would make the box narrower than its two buttons, which would then overlap.
+    const float width = std::max(_text->getContentSize().width + kInvitationMargin, kConfirmationWidth);
     engine::Node* box = addBox(kDialogInsets, engine::Size(width, kDialogHeight), kDialogZOrder);
     _text->setPosition(width / 2, kDialogHeight / 2 + kQuestionAboveMiddle);
     box->addChild(_text);
