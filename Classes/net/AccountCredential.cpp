@@ -18,9 +18,13 @@ std::optional<std::string> readStored() {
 }  // namespace
 
 std::string AccountCredential::load() {
-    if (std::optional<std::string> stored = readStored()) return *stored;
-
     engine::KeyValueStore* store = engine::KeyValueStore::getInstance();
+    if (std::optional<std::string> stored = readStored()) {
+        // A clear-text copy left over from an older build is dropped unread: the protected one wins.
+        if (store->hasKey(kLegacyKey)) store->deleteValueForKey(kLegacyKey);
+        return *stored;
+    }
+
     if (!store->hasKey(kLegacyKey)) return std::string();
     const std::string legacy = store->getStringForKey(kLegacyKey);
     // Removed only once the protected storage holds it, so that a failed move loses nothing.

@@ -163,7 +163,7 @@ public:
 
     // Returns the manager to its state at construction as far as the servers are concerned: both
     // connections closed without events, no reconnect count, no re-login, the handler table back to the
-    // manager's own entries. The player's values are kept. For a fresh engine (tests, a host run ending).
+    // manager's own entries. The player's values are kept. For a fresh engine, as each test starts one.
     void resetSession();
 
     // --- Requests ---

@@ -192,10 +192,10 @@ TEST_F(LoginTest, AnOldKeyValueCredentialMovesIntoTheFileOnce) {
     EXPECT_FALSE(store->hasKey("password")) << "moved out of the key-value store";
     EXPECT_EQ(desktop::DesktopPlatform::readCredential(AccountCredential::kName).value_or(""), kSecret);
 
-    // With a file in place the store's entry is not read any more.
+    // With a file in place the store's entry is not read any more, and a clear-text leftover goes.
     store->setStringForKey("password", "stale");
     EXPECT_EQ(AccountCredential::load(), kSecret);
-    EXPECT_TRUE(store->hasKey("password"));
+    EXPECT_FALSE(store->hasKey("password")) << "no clear-text copy stays beside the protected one";
     expectSecretNeverLogged();
 }
 

@@ -330,13 +330,16 @@ TEST_F(WireTest, RequestsWhileAConnectionIsDownAreDropped) {
     EXPECT_FALSE(manager->sendRequest(15, rank));
     EXPECT_FALSE(manager->sendCombatRequest(15, rank));
 
-    // While the connect is still under way nothing may be queued either.
-    ASSERT_TRUE(manager->connectServer(kLoopback, lobby.port()));
-    EXPECT_NE(manager->getSocket()->getState(), SocketClient::Connected);
+    // While the connect is still under way nothing may be queued either: this server never completes a
+    // handshake.
+    LoopbackServer hanging(0);
+    hanging.fillBacklog();
+    ASSERT_TRUE(manager->connectServer(kLoopback, hanging.port()));
+    pumpFor(0.1);
+    ASSERT_EQ(manager->getSocket()->getState(), SocketClient::Connecting);
     EXPECT_FALSE(manager->sendRequest(15, rank)) << "a connection that is not open yet drops the request";
-    ASSERT_TRUE(pumpUntil([&] { return manager->getWebsocketConnected(); }, 5.0));
-    const int lobbyPeer = lobby.acceptOne();
-    ASSERT_GE(lobbyPeer, 0);
+    manager->requestRank(10);
+    const int lobbyPeer = connectLobby();
 
     // The lobby is up, the match connection is not: match requests vanish, lobby requests still go out.
     manager->requestControl(0.5f, true);
@@ -347,7 +350,7 @@ TEST_F(WireTest, RequestsWhileAConnectionIsDownAreDropped) {
     manager->requestUserData();
     ReceivedFrame frame;
     ASSERT_TRUE(nextFrame(lobbyPeer, frame));
-    EXPECT_EQ(frame.header.cmdId, 17) << "nothing queued before the connection opened, and no match request here";
+    EXPECT_EQ(frame.header.cmdId, 17) << "no match request went to the lobby";
     EXPECT_EQ(acceptPumping(room, 0.3), -1);
 }
 

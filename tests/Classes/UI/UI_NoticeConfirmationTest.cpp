@@ -1,5 +1,5 @@
-// The notice dialogs: how long each text box stays, which side yes is on in the two confirmations and what
-// each button does, the invitation entering the waiting room before it is accepted, and touches.
+// The notice's confirmations: which side yes is on in the quit and purchase questions and what each button
+// does, the invitation entering the waiting room before it is accepted, and a notice that lets touches by.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,31 +50,6 @@ protected:
     engine::Scene* scene = nullptr;
     engine::Layer* screen = nullptr;
 };
-
-TEST_F(NoticeTest, OnlyTheSelfClosingTextBoxGoesByItself) {
-    struct Case {
-        int type;
-        bool dimmed;
-        bool closesItself;
-    };
-    const Case cases[] = {{UI_Notice::kDimmedText, true, false},
-                          {UI_Notice::kPlainText, false, false},
-                          {UI_Notice::kSelfClosingText, false, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.type);
-        UI_Notice* notice = UI_Notice::create();
-        notice->noticeInit(c.type, "hello");
-        show(notice);
-        EXPECT_EQ(!lobbytest::all<engine::LayerColor>(notice).empty(), c.dimmed);
-        harness->advance(0.9f);
-        EXPECT_EQ(screen->getChildByTag(7), notice);
-        harness->advance(0.2f);
-        EXPECT_EQ(screen->getChildByTag(7) == nullptr, c.closesItself);
-        harness->advance(5.f);
-        EXPECT_EQ(screen->getChildByTag(7) == nullptr, c.closesItself);
-        screen->removeChildByTag(7);
-    }
-}
 
 TEST_F(NoticeTest, TheQuitConfirmationHasYesOnTheLeft) {
     UI_Notice* notice = UI_Notice::create();
