@@ -79,6 +79,10 @@ bool UI_Room::roomInit() {
 
 void UI_Room::onEnter() {
     engine::Layer::onEnter();
+    // Back from a screen pushed over the menu while a room was being asked for (the bar stays usable under
+    // the wait): a room that came meanwhile was not heard here, so the wait would never end and would keep
+    // every mode button covered. The menu is given back; a room that still comes is entered all the same.
+    removeChildByTag(kWaitNoticeTag);
     SnakeManager::getInstance()->regMsgHandler(
         kRoomInitId, [this](unsigned short id, google::protobuf::Message* message) { onRoomInit(id, message); });
 }

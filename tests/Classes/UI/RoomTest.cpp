@@ -6,10 +6,12 @@
 #include "LobbyFixture.h"
 #include "PlayScene.h"
 #include "SinglePlayScene.h"
+#include "UI/UI_Button.h"
 #include "UI/UI_MainMenu.h"
 #include "UI/UI_Notice.h"
 #include "UI/UI_Room.h"
 #include "UI/UI_Sport_Wait.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/widget/MenuItemSprite.h"
 #include "msg_snakesgame.pb.h"
@@ -126,6 +128,26 @@ TEST_F(RoomTest, AWrongOrMissingRoomInitIsIgnored) {
     manager->dispathMsg(UI_Room::kRoomInitId, &other);
     manager->dispathMsg(UI_Room::kRoomInitId, nullptr);
     EXPECT_NE(room->getChildByTag(UI_Room::kWaitNoticeTag), nullptr);
+}
+
+TEST_F(RoomTest, AWaitLeftUpWhileTheRulesCoveredTheMenuIsTakenDown) {
+    connectLobby();
+    UI_Room* room = showMenu();
+    tapNode(room->getEndlessItem());
+    ASSERT_NE(room->getChildByTag(UI_Room::kWaitNoticeTag), nullptr);
+    // The bar lies above the room layer and its notice: the rules can be opened while waiting.
+    auto* menu = dynamic_cast<UI_MainMenu*>(menuScene->getChildren()[0]);
+    tapNode(menu->getButtonBar()->getRuleItem());
+    harness->step();
+    ASSERT_NE(harness->runningScene(), menuScene);
+    EXPECT_FALSE(manager->hasMsgHandler(UI_Room::kRoomInitId)) << "a room now would not be heard";
+    harness->director()->popScene();
+    harness->step();
+    EXPECT_EQ(harness->runningScene(), menuScene);
+    EXPECT_EQ(room->getChildByTag(UI_Room::kWaitNoticeTag), nullptr);
+    tapNode(room->getSingleEndlessItem());
+    harness->step();
+    EXPECT_EQ(harness->runningScene()->getTag(), PlayScene::kMatchSceneTag) << "the modes answer again";
 }
 
 TEST_F(RoomTest, ARoomInitAfterTheMenuWasLeftIsNotHandledHere) {
