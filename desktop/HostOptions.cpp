@@ -45,7 +45,7 @@ const std::vector<std::string>& playModes() {
 
 const std::vector<std::string>& lobbyScreens() {
     static const std::vector<std::string> screens = {"settings", "rules", "rules2", "rules3", "notice",
-                                                     "quit",     "purchase", "invite", "sport-room"};
+                                                     "quit",     "purchase", "invite", "sport-room", "sport-invite"};
     return screens;
 }
 

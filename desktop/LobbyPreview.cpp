@@ -19,6 +19,7 @@ namespace {
 constexpr int kPreviewZ = 100;
 constexpr int kSampleFriendId = 7001;
 constexpr int kWaitingText = 56;
+constexpr int kSampleFriends = 3;
 // Three players for the waiting room: ids, skins and whether each is ready.
 struct SamplePlayer {
     int userId;
@@ -37,7 +38,15 @@ UI_MainMenu* runningMenu() {
     return nullptr;
 }
 
-void showSportRoom() {
+void addSampleFriend(int id, int nameNumber) {
+    auto sample = std::make_unique<friendmsg>();
+    sample->friendid = id;
+    sample->name = sampleName(nameNumber);
+    sample->online = true;
+    SnakeManager::getInstance()->getFriends().push_back(std::move(sample));
+}
+
+void showSportRoom(bool withInvitations) {
     engine::Scene* scene = UI_Sport_Wait::CreateScene();
     scene->setTag(UI_Notice::kSportSceneTag);
     auto* room = dynamic_cast<UI_Sport_Wait*>(scene->getChildren().empty() ? nullptr : scene->getChildren()[0]);
@@ -53,6 +62,10 @@ void showSportRoom() {
         room->OnRspWaitUser(0, &wait);
         for (const SamplePlayer& sample : kSamplePlayers)
             if (sample.ready) room->setReady(sample.userId);
+        if (withInvitations) {
+            for (int n = 0; n < kSampleFriends; ++n) addSampleFriend(kSampleFriendId + 100 + n, 4 + n);
+            room->friendInviteBack(nullptr);
+        }
     }
     engine::Director::getInstance()->replaceScene(scene);
 }
@@ -82,17 +95,12 @@ bool showLobbyScreen(const std::string& name) {
         notice->noticeShopBtInit([] {});
         menu->addChild(notice, kPreviewZ);
     } else if (name == "invite") {
-        auto& friends = SnakeManager::getInstance()->getFriends();
-        auto sample = std::make_unique<friendmsg>();
-        sample->friendid = kSampleFriendId;
-        sample->name = sampleName(1);
-        sample->online = true;
-        friends.push_back(std::move(sample));
+        addSampleFriend(kSampleFriendId, 1);
         UI_Notice* notice = UI_Notice::create();
         notice->noticeSportWait(kSampleFriendId);
         menu->addChild(notice, kPreviewZ);
-    } else if (name == "sport-room") {
-        showSportRoom();
+    } else if (name == "sport-room" || name == "sport-invite") {
+        showSportRoom(name == "sport-invite");
     } else {
         return false;
     }
