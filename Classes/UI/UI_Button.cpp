@@ -173,7 +173,14 @@ void UI_Button::setHeadFaces(engine::Node* normal, engine::Node* pressed) {
 
 void UI_Button::setHeadImg(engine::Sprite* avatar) {
     if (!avatar || !_headButton) return;
-    avatar->setScale(kAvatarScale);
+    // Fitted to the frame's width first, so that a picture of any size fills the round cut, then enlarged so
+    // that the frame's own edge never shows around it.
+    float fit = 1.f;
+    if (engine::Sprite* frame = engine::Sprite::create(HttpGetImg::kMaskImage)) {
+        const float width = avatar->getContentSize().width;
+        if (width > 0) fit = frame->getContentSize().width / width;
+    }
+    avatar->setScale(kAvatarScale * fit);
     setHeadFaces(maskedSprite(avatar), maskedSprite(avatar));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -18,6 +19,8 @@
 #include "engine/event/EventDispatcher.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/KeyValueStore.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/LayerColor.h"
@@ -133,6 +136,33 @@ TEST_F(MainMenuTest, TheCachedPictureIsUsedWithoutADownload) {
         << "the cached picture replaced the frame";
     EXPECT_EQ(face->getContentSize().width, engine::TextureCache::getInstance().addImage("main/head.png")->getContentSize().width)
         << "cut to the frame's size";
+}
+
+TEST_F(MainMenuTest, ALargePictureFillsTheRoundAvatar) {
+    const std::string url = "http://127.0.0.1:" + std::to_string(room.port()) + "/big.png";
+    manager->setPortraitUrl(url);
+    engine::KeyValueStore::getInstance()->setStringForKey(UI_MainMenu::kPortraitUrlKey, url);
+    // Red in its middle, blue in its outer fifth each side.
+    engine::Image big(600, 600);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 600; ++x) {
+            uint8_t* p = &big.pixels()[(static_cast<size_t>(y) * 600 + x) * 4];
+            const bool middle = std::abs(x - 300) < 180 && std::abs(y - 300) < 180;
+            p[middle ? 0 : 2] = 255;
+            p[3] = 255;
+        }
+    ASSERT_TRUE(big.saveToPNG(engine::FileUtils::getInstance()->getWritablePath() + UI_Button::kAvatarFile));
+
+    UI_MainMenu* menu = showMenu();
+    auto* face = dynamic_cast<engine::Sprite*>(menu->getButtonBar()->getHeadButton()->getNormalImage());
+    ASSERT_NE(face, nullptr);
+    const engine::Image& cut = face->getTexture()->image();
+    // The whole picture is in the cut: its middle in the cut's middle, its outer part near the cut's rim.
+    const int w = cut.width(), h = cut.height();
+    auto pixel = [&](int x) { return &cut.pixels()[(static_cast<size_t>(h / 2) * w + x) * 4]; };
+    EXPECT_EQ(pixel(w / 2)[0], 255) << "red in the middle";
+    EXPECT_EQ(pixel(w / 2 + w * 2 / 5)[2], 255) << "blue near the rim";
+    EXPECT_EQ(pixel(w / 2 + w * 2 / 5)[0], 0);
 }
 
 TEST_F(MainMenuTest, ANewPortraitUrlIsDownloadedCachedAndShown) {
