@@ -3,6 +3,7 @@
 // and without a lobby connection nothing is asked for.
 #include <gtest/gtest.h>
 
+#include "../net/RecordingHandler.h"
 #include "LobbyFixture.h"
 #include "PlayScene.h"
 #include "SinglePlayScene.h"
@@ -102,6 +103,44 @@ TEST_F(RoomTest, AnOnlineRoomIsAskedForOnceUnderTheWaitNotice) {
         EXPECT_EQ(room->getChildByTag(UI_Room::kWaitNoticeTag), nullptr);
         EXPECT_EQ(manager->getRoomId(), 42);
     }
+}
+
+TEST_F(RoomTest, FromTheMenuIntoAnEndlessRoomOnLoopbackServersAndBack) {
+    // The bench's lobby and room servers play the game server's part of the room path.
+    const int lobbyPeer = connectLobby();
+    manager->setUserid(64);
+    UI_Room* layer = showMenu();
+    tapNode(layer->getEndlessItem());
+    nettest::ReceivedFrame frame;
+    Snake::ReqEnterRoom ask;
+    ASSERT_TRUE(nextMessage(lobbyPeer, frame, ask));
+    EXPECT_EQ(ask.roomtype(), 0);
+
+    Snake::RspSubServer sub;
+    sub.set_ip(kLoopback);
+    sub.set_port(room.port());
+    ASSERT_TRUE(nettest::LoopbackServer::sendAll(lobbyPeer, nettest::frameOf(SnakeManager::CmdRspSubServer, sub)));
+    const int roomPeer = acceptPumping(room);
+    ASSERT_GE(roomPeer, 0) << "the client went on to the room server";
+    nettest::ReceivedFrame clock, entry;
+    ASSERT_TRUE(nextFrame(roomPeer, clock));
+    ASSERT_TRUE(nextFrame(roomPeer, entry));
+    EXPECT_EQ(entry.header.cmdId, SnakeManager::CmdReqSubSrvEnterRoom);
+
+    Snake::RoomInit init;
+    init.set_roomid(5150);
+    init.set_roomtype(0);
+    ASSERT_TRUE(nettest::LoopbackServer::sendAll(roomPeer, nettest::frameOf(UI_Room::kRoomInitId, init)));
+    ASSERT_TRUE(nettest::pumpUntil([&] { return layer->getChildByTag(UI_Room::kWaitNoticeTag) == nullptr; }, 5.0))
+        << "the room took the wait down";
+    EXPECT_EQ(manager->getRoomId(), 5150);
+    EXPECT_EQ(manager->getRoomType(), 0);
+
+    // Back to a new main menu: the room connection is closed.
+    engine::Scene* menu = UI_MainMenu::createScene();
+    menu->setTag(UI_MainMenu::kMenuSceneTag);
+    harness->runScene(menu);
+    EXPECT_EQ(nettest::LoopbackServer::readUpTo(roomPeer, 1, 2.0), "");
 }
 
 TEST_F(RoomTest, WithoutALobbyConnectionNothingIsAskedForAndTheMenuStaysUsable) {
