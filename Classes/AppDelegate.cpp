@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "UI/UI_MainMenu.h"
+#include "UI/UI_Start.h"
 #include "PlayScene.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -31,10 +32,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     engine::AudioEngine::getInstance()->preloadEffect("music/killing.ogg");
     engine::AudioEngine::getInstance()->preloadEffect("music/bekilled.ogg");
 
-    // The start screen is not part of this build: the game opens on the main menu.
-    engine::Scene* first = UI_MainMenu::createScene();
-    first->setTag(PlayScene::kMenuSceneTag);
-    director->runWithScene(first);
+    director->runWithScene(UI_Start::createScene());
     return true;
 }
 

@@ -29,6 +29,7 @@ namespace {
 
 std::function<void()> s_restart;
 std::string s_packagePath;
+int s_packageVersion = DesktopPlatform::kPackageVersion;
 
 constexpr mode_t kCredentialFolderMode = 0700;
 
@@ -137,6 +138,35 @@ bool DesktopPlatform::deleteDirectory(const std::string& path) {
     return true;
 }
 
+void DesktopPlatform::setPackageVersion(int version) { s_packageVersion = version; }
+
+int DesktopPlatform::packageVersion() { return s_packageVersion; }
+
+bool DesktopPlatform::installPackage(const std::string& path) {
+    struct stat info {};
+    if (!isInsideGameDirectories(path) || ::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        engine::log("snake: refusing to install %s, which is not a downloaded package of the game", path.c_str());
+        return false;
+    }
+    const std::string target = s_packagePath.empty()
+                                   ? engine::FileUtils::getInstance()->getWritablePath() + kInstalledPackageFile
+                                   : s_packagePath;
+    // Copied beside the target, then renamed over it: the old package stays whole until the new one is.
+    const std::string temporary = target + ".new";
+    std::error_code error;
+    fs::copy_file(path, temporary, fs::copy_options::overwrite_existing, error);
+    if (!error) fs::rename(temporary, target, error);
+    if (error) {
+        engine::log("snake: cannot install %s as %s: %s", path.c_str(), target.c_str(), error.message().c_str());
+        fs::remove(temporary, error);
+        return false;
+    }
+    s_packagePath = target;
+    engine::log("snake: installed %s as %s; restarting", path.c_str(), target.c_str());
+    if (s_restart) s_restart();
+    return true;
+}
+
 void DesktopPlatform::setPackagePath(const std::string& path) { s_packagePath = path; }
 
 std::string DesktopPlatform::packagePath() { return s_packagePath; }
@@ -235,7 +265,7 @@ void DesktopPlatform::install(std::function<void()> restart) {
         return text(kChannel);
     });
     bridge->registerStaticMethod(device, "getApkVersion", stringResult, [](const engine::BridgeArgs&) {
-        return text(kPackageVersion);
+        return text(std::to_string(packageVersion()));
     });
     bridge->registerStaticMethod(device, "getSDpath", stringResult, [](const engine::BridgeArgs&) {
         return text(storageRoot());
@@ -259,6 +289,10 @@ void DesktopPlatform::install(std::function<void()> restart) {
                                  [](const engine::BridgeArgs& args) {
                                      return engine::BridgeValue(deleteDirectory(std::get<std::string>(args[0])));
                                  });
+    bridge->registerStaticMethod(device, "installApk", PhoneUtils::kStringToVoid, [](const engine::BridgeArgs& args) {
+        installPackage(std::get<std::string>(args[0]));
+        return engine::BridgeValue();
+    });
     bridge->registerStaticMethod(AccountLogin::kAccountClass, "restartApp", AccountLogin::kVoidSignature,
                                  [](const engine::BridgeArgs&) {
                                      if (s_restart) s_restart();
@@ -273,12 +307,14 @@ void DesktopPlatform::uninstall() {
         bridge->unregisterStaticMethod(device, method, PhoneUtils::kStringResult);
     }
     bridge->unregisterStaticMethod(device, "deleteDirectory", PhoneUtils::kStringToBoolean);
+    bridge->unregisterStaticMethod(device, "installApk", PhoneUtils::kStringToVoid);
     bridge->unregisterStaticMethod(AccountLogin::kAccountClass, "restartApp", AccountLogin::kVoidSignature);
     bridge->unregisterStaticMethod(AccountCredential::kStoreClass, AccountCredential::kReadMethod,
                                    AccountCredential::kReadSignature);
     bridge->unregisterStaticMethod(AccountCredential::kStoreClass, AccountCredential::kWriteMethod,
                                    AccountCredential::kWriteSignature);
     s_restart = nullptr;
+    s_packageVersion = kPackageVersion;
 }
 
 }  // namespace desktop
