@@ -39,6 +39,7 @@ struct DownloadTarget {
     FILE* file;
     CURL* curl;
     double* resumeOffset;
+    PaxAssetsManager* manager;
     bool checked = false;
 };
 
@@ -54,6 +55,10 @@ size_t writeToFile(char* data, size_t size, size_t count, void* userData) {
             if (std::fflush(target->file) != 0 || ::ftruncate(::fileno(target->file), 0) != 0) return 0;
             *target->resumeOffset = 0;
         }
+        // Before the first byte of the body: the progress starts from what was already on disk.
+        curl_off_t expected = -1;
+        curl_easy_getinfo(target->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+        if (expected > 0 && PaxassetsManagerProgressFunc(target->manager, expected, 0, 0, 0) != 0) return 0;
     }
     return std::fwrite(data, size, count, target->file);
 }
@@ -248,7 +253,7 @@ int PaxAssetsManager::downLoad() {
         _downloadedSize = static_cast<double>(size);
     }
 
-    DownloadTarget target{file, curl, &_downloadedSize};
+    DownloadTarget target{file, curl, &_downloadedSize, this};
     curl_easy_setopt(curl, CURLOPT_URL, _packageUrl.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
@@ -272,6 +277,9 @@ int PaxAssetsManager::downLoad() {
     const bool closed = std::fclose(file) == 0;
     if (result != CURLE_OK || !closed) {
         engine::log("error when download package");
+        // Only a part worth resuming stays; a file nothing was written to goes.
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 && info.st_size == 0) std::remove(path.c_str());
         reportError(ErrorCode::kNetwork);
         return 0;
     }
