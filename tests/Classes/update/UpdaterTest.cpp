@@ -13,6 +13,7 @@
 #include "../UI/LobbyFixture.h"
 #include "DesktopPlatform.h"
 #include "NginxServer.h"
+#include "UI/UI_Button.h"
 #include "UI/UI_Start.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Label.h"
@@ -349,6 +350,24 @@ TEST_F(UpdaterTest, APackageIsDownloadedAndInstalledOverTheDesktopPackage) {
     Snake::RspVersion upToDate = answer(UpdataLayer::kUpToDate, "", 0);
     current->rspVersion(UpdataLayer::kRspVersionCommand, &upToDate);
     EXPECT_FALSE(fs::exists(downloaded));
+}
+
+TEST_F(UpdaterTest, ThePortraitOfTheLoginAnswerIsFetchedFromAWebServerAndCached) {
+    const std::string picture = readFile(testsupport::EngineHarness::resourcesPath() + "/account/5.png");
+    writeFile(served.file("portraits/321.png"), picture);
+    NginxServer server(site);
+    ASSERT_TRUE(server.start());
+    startWithUpdater();
+    Snake::RspPresence login;
+    login.mutable_player()->set_userid(321);
+    login.mutable_player()->set_accounttype(0);
+    login.mutable_player()->set_portraiturl(server.url("portraits/321.png"));
+    start->onRspPresenceGame(UI_Start::kRspPresenceCommand, &login);
+    const std::string cached = harness->writablePath() + UI_Button::kAvatarFile;
+    ASSERT_TRUE(stepUntil([&] { return fs::exists(cached) && fs::file_size(cached) == picture.size(); }));
+    EXPECT_EQ(readFile(cached), picture);
+    ASSERT_EQ(server.accessLog().size(), 1u);
+    EXPECT_EQ(server.accessLog()[0], "/portraits/321.png 200 - " + std::to_string(picture.size()));
 }
 
 TEST_F(UpdaterTest, TheDesktopInstallsOnlyPackagesFromItsOwnDirectories) {
