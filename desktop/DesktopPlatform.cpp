@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -68,6 +69,14 @@ bool writeAll(int fd, const std::string& bytes) {
 }
 
 engine::BridgeValue text(const std::string& value) { return engine::BridgeValue(value); }
+
+bool sameContents(const std::string& a, const std::string& b) {
+    std::ifstream first(a, std::ios::binary);
+    std::ifstream second(b, std::ios::binary);
+    if (!first || !second) return false;
+    return std::equal(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(second), std::istreambuf_iterator<char>());
+}
 
 fs::path canonicalOf(const std::string& path) {
     std::error_code error;
@@ -151,6 +160,12 @@ bool DesktopPlatform::installPackage(const std::string& path) {
     const std::string target = s_packagePath.empty()
                                    ? engine::FileUtils::getInstance()->getWritablePath() + kInstalledPackageFile
                                    : s_packagePath;
+    // The desktop's own version does not change with its package file, so the server offers the same
+    // package again after the restart: installing it twice would restart the program without end.
+    if (sameContents(path, target)) {
+        engine::log("snake: %s is installed already; not restarting", path.c_str());
+        return false;
+    }
     // Copied beside the target, then renamed over it: the old package stays whole until the new one is.
     const std::string temporary = target + ".new";
     std::error_code error;

@@ -53,7 +53,8 @@ public:
     static int packageVersion();
     // Installs a downloaded package: a regular file inside the game's directories replaces the package
     // file (the --package file, else kInstalledPackageFile in the writable directory) atomically, and the
-    // program restarts. False, with a log line and nothing changed, for any other path.
+    // program restarts. False, with a log line and nothing changed, for any other path, and for a package
+    // that is installed already (no restart: the same offer after the restart would loop).
     static bool installPackage(const std::string& path);
 
     // The installation package the package-path method reports (--package); empty for none.

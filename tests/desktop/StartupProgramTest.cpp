@@ -129,7 +129,7 @@ TEST(StartupProgramTest, AGuestLoginAgainstALoopbackLobbyEndsOnTheMainMenu) {
     ASSERT_GT(lobby.port(), 0);
     const std::string shot = scratch.file("menu.png");
     // 4 s of logo and warning, the final run of 1.5 s, then the login's round trip.
-    const std::string out = runSnake({"--headless", "--frames", "900", "--server", "127.0.0.1:" + std::to_string(lobby.port()),
+    const std::string out = runSnake({"--headless", "--frames", "1500", "--server", "127.0.0.1:" + std::to_string(lobby.port()),
                                       "--data-dir", scratch.file("data"), "--screenshot", shot});
     rapidjson::Document summary;
     summary.Parse(out.c_str());

@@ -310,7 +310,9 @@ TEST_F(UpdaterTest, FailuresShowTheirCodeAndAnswersWithoutAnArchiveStartNothing)
         Snake::RspVersion rsp = answer(c.result, c.url, 1);
         layer->rspVersion(UpdataLayer::kRspVersionCommand, &rsp);
         EXPECT_EQ(PaxAssetsManager::getInstance() != nullptr, c.manager);
-        if (c.manager) EXPECT_TRUE(workerDone());
+        if (c.manager) {
+            EXPECT_TRUE(workerDone());
+        }
         harness->step(3);
         EXPECT_EQ(labelText(), c.label);
         EXPECT_EQ(all<UpdataLayer>(start).size(), 1u) << "the layer stays";
@@ -336,14 +338,22 @@ TEST_F(UpdaterTest, APackageIsDownloadedAndInstalledOverTheDesktopPackage) {
     EXPECT_EQ(readFile(installed), package) << "the desktop's package file is replaced";
     EXPECT_EQ(desktop::DesktopPlatform::packagePath(), installed);
 
-    // A package already downloaded is installed at once by the next start, with no transfer.
+    // A package already downloaded is handed to the installer at once by the next start, with no
+    // transfer; installed already, it does not restart the program again.
     restarts = 0;
     const size_t requests = server.accessLog().size();
     UpdataLayer* again = startWithUpdater();
     again->rspVersion(UpdataLayer::kRspVersionCommand, &rsp);
     EXPECT_TRUE(harness->logContains("find apk has already downloaded"));
-    EXPECT_EQ(restarts, 1);
+    EXPECT_TRUE(harness->logContains("is installed already"));
+    EXPECT_EQ(restarts, 0);
     EXPECT_EQ(server.accessLog().size(), requests);
+    // A different package downloaded under the same name is installed and restarts.
+    writeFile(downloaded, package + "v2");
+    UpdataLayer* newer = startWithUpdater();
+    newer->rspVersion(UpdataLayer::kRspVersionCommand, &rsp);
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(readFile(installed), package + "v2");
 
     // Once up to date, the downloaded package goes.
     UpdataLayer* current = startWithUpdater();
