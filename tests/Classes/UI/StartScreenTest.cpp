@@ -10,6 +10,7 @@
 #include "UI/UI_MainMenu.h"
 #include "UI/UI_Notice.h"
 #include "UI/UI_Start.h"
+#include "engine/bridge/Bridge.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/render/Label.h"
@@ -18,6 +19,7 @@
 #include "engine/scene/Scene.h"
 #include "msg_snakesgame.pb.h"
 #include "net/SocketNetworkSchedule.h"
+#include "platform/AccountLogin.h"
 #include "platform/PhoneUtils.h"
 #include "update/PaxAssetsManager.h"
 #include "update/UpdataLayer.h"
@@ -58,12 +60,14 @@ protected:
         EXPECT_TRUE(stepUntil([&] { return manager->getWebsocketConnected(); }));
         return peer;
     }
+    // The next frame of that command; frames of other commands before it are passed over.
     bool nextCommand(int peer, uint16_t cmd, nettest::ReceivedFrame& frame) {
         bool got = false;
         stepUntil([&] {
             if (!waitReadable(peer, 0.001)) return false;
-            got = nettest::readFrame(peer, frame) && frame.header.cmdId == cmd;
-            return true;
+            if (!nettest::readFrame(peer, frame)) return true;
+            got = frame.header.cmdId == cmd;
+            return got;
         });
         return got;
     }
@@ -190,6 +194,32 @@ TEST_F(StartScreenTest, UpToDateAnswerRunsTheFinalRunAndTheGuestLoginReachesTheM
     ASSERT_EQ(manager->getAllMail().size(), 1u);
     EXPECT_FLOAT_EQ(manager->getAllMail()[0]->data, 50.f);
     EXPECT_FALSE(manager->hasMsgHandler(UI_Start::kRspPresenceCommand)) << "the screen's handler left with it";
+}
+
+TEST_F(StartScreenTest, WhereThePlatformHasAnAccountLoginItsResultIsSentInsteadOfTheGuestLogin) {
+    auto* bridge = engine::Bridge::getInstance();
+    bridge->registerStaticMethod(AccountLogin::kAccountClass, "getResourceString", AccountLogin::kResourceSignature,
+                                 [](const engine::BridgeArgs& args) {
+                                     const std::string& key = std::get<std::string>(args[0]);
+                                     if (key == AccountLogin::kClassNameResource) return engine::BridgeValue("com/x/Login");
+                                     return engine::BridgeValue(std::string("start"));
+                                 });
+    int started = 0;
+    bridge->registerStaticMethod("com/x/Login", "start", "()V", [&started](const engine::BridgeArgs&) {
+        ++started;
+        return engine::BridgeValue();
+    });
+    UI_Start* start = showStart();
+    const int peer = reachLoading(start);
+    ASSERT_GE(peer, 0);
+    for (int tick = 0; tick < UI_Start::kFinalTicks; ++tick) start->progressBarUpdate(0.1f);
+    EXPECT_EQ(started, 1) << "the last step starts the account login, not the guest login";
+    bridge->postMessage(AccountLogin::kLoginMessageId, std::string("0"), std::string("provider-77"));
+    nettest::ReceivedFrame frame;
+    Snake::ReqPresence login;
+    ASSERT_TRUE(nextCommand(peer, SnakeManager::CmdReqPresence, frame));
+    ASSERT_TRUE(login.ParseFromString(frame.payload));
+    EXPECT_EQ(login.login3rduid(), "provider-77");
 }
 
 TEST_F(StartScreenTest, TheLoginAnswerKeepsTheGuestIdOnlyForGuests) {
