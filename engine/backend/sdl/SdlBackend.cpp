@@ -363,6 +363,7 @@ void SdlBackend::render(const DrawList& list, const Color4B& clearColor) {
         drawBatch(list, batch, handle, batch.texture);
     }
     SDL_RenderPresent(_renderer);
+    ++_presented;
     _lastPresentSynced = _vsync;
     _mustRedraw = false;
     _lastList = list;

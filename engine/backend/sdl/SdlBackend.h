@@ -46,6 +46,8 @@ public:
     void setWindowStyle(const WindowStyle& style) override;
     bool lastFrameSyncedToDisplay() const override { return _lastPresentSynced; }
     bool presentsWithVsync() const { return _vsync; }
+    // Frames actually drawn and presented (an unchanged frame is not).
+    uint64_t presentedFrames() const { return _presented; }
 
     void textureDestroyed(Texture2D* texture, void* handle) override;
 
@@ -67,6 +69,7 @@ private:
     bool _customBlendWarned = false;
     bool _vsync = false;             // the renderer presents in step with the display's refresh
     bool _lastPresentSynced = false;
+    uint64_t _presented = 0;
     bool _mustRedraw = true;         // the window lost its picture (exposed, resized) or none was drawn yet
     WindowStyle _style;
     // Geometry of the batch being drawn, kept between batches so that its storage is reused.
