@@ -20,7 +20,7 @@ public:
     static constexpr int kWindowHeight = 720;
     // Tag of the placeholder scene when no application delegate is registered (the main menu's tag).
     static constexpr int kDefaultSceneTag = 1;
-    static constexpr const char* kWindowTitle = "Snake Arena";
+    static constexpr const char* kWindowTitle = "Coil Arena";
     // The window icon, in the asset tree.
     static constexpr const char* kIconFile = "desktop/icon.png";
     // The window shrinks no further than three quarters of the design size: the smallest HUD text (18

@@ -1,5 +1,6 @@
 #include "GameOverLayer.h"
 
+#include <algorithm>
 #include <new>
 
 #include "CommStr.h"
@@ -16,8 +17,13 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/DelayTime.h"
+#include "engine/scene/FadeOut.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/RemoveSelf.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
+#include "engine/scene/Sequence.h"
 #include "engine/widget/Menu.h"
 #include "engine/widget/MenuItemSprite.h"
 #include "msg_snakesgame.pb.h"
@@ -79,6 +85,15 @@ constexpr float kSportNameX = 172.f;
 constexpr float kSportValueFromRight = 100.f;
 const engine::Color3B kOwnNameColor(255, 0, 0);
 const engine::Color3B kBlack(0, 0, 0);
+
+// The share notice: a dark plate with one line, under the panel's buttons.
+constexpr const char* kNoticePlateImage = "game/hudplate.png";
+constexpr float kNoticeFont = 22.f;
+constexpr float kNoticeY = 96.f;
+constexpr float kNoticePadX = 24.f;
+constexpr float kNoticeHeight = 46.f;
+constexpr float kNoticeFadeSeconds = 0.4f;
+constexpr int kNoticeZ = 10;
 
 // The percentage never reads below this, nor above kTopPercent.
 constexpr int kFloorPercent = 33;
@@ -316,7 +331,43 @@ void GameOverLayer::onRoomInit(unsigned short, google::protobuf::Message* messag
 }
 
 void GameOverLayer::shareMenu(engine::Ref*) {
-    engine::ScreenCapture::captureScreen([](bool, const std::string&) {}, kShareFile);
+    if (_sharing) return;
+    _sharing = true;
+    // The picture shows the panel at rest: no countdown digit, and the share button up. The frame on screen
+    // when the button reacts still shows it pressed, and a capture reads the last frame drawn before its
+    // job runs; so the capture is asked for one job step later, once a frame without either has been drawn.
+    if (_countdownDigit) _countdownDigit->setVisible(false);
+    engine::RefPtr<GameOverLayer> self(this);  // the panel may leave the scene before the capture is done
+    engine::Director::getInstance()->getScheduler()->performFunctionInMainThread([self]() {
+        engine::ScreenCapture::captureScreen(
+            [self](bool saved, const std::string& path) { self->shareDone(saved, path); }, kShareFile);
+    });
+}
+
+void GameOverLayer::shareDone(bool saved, const std::string& path) {
+    _sharing = false;
+    if (_countdownDigit) _countdownDigit->setVisible(true);
+    showNotice(saved ? kShareSavedText + path : std::string(kShareFailedText));
+}
+
+void GameOverLayer::showNotice(const std::string& text) {
+    if (engine::Node* old = getChildByTag(kShareNoticeTag)) old->removeFromParentAndCleanup(true);
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    Label* label = makeLabel(text, kNoticeFont, engine::Color3B(255, 255, 255));
+    engine::Node* plate = engine::Scale9Sprite::create(kNoticePlateImage);
+    if (!plate) plate = engine::Node::create();
+    // A long path is shown whole as far as the screen allows.
+    const float width = std::min(label->getContentSize().width + 2 * kNoticePadX, visible.width - 2 * kNoticePadX);
+    plate->setContentSize(engine::Size(width, kNoticeHeight));
+    plate->setAnchorPoint(Vec2(0.5f, 0.5f));
+    plate->setPosition(visible.width / 2, kNoticeY);
+    plate->setCascadeOpacityEnabled(true);
+    label->setPosition(width / 2, kNoticeHeight / 2);
+    plate->addChild(label);
+    addChild(plate, kNoticeZ, kShareNoticeTag);
+    plate->runAction(engine::Sequence::create(engine::DelayTime::create(kShareNoticeSeconds),
+                                              engine::FadeOut::create(kNoticeFadeSeconds),
+                                              engine::RemoveSelf::create()));
 }
 
 void GameOverLayer::onExit() {

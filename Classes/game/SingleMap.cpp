@@ -9,6 +9,7 @@
 #include "CommStr.h"
 #include "ControlBt.h"
 #include "GameOverLayer.h"
+#include "game/FieldWall.h"
 #include "PlayRank.h"
 #include "RobotSnake.h"
 #include "SinglePlayScene.h"
@@ -142,6 +143,7 @@ bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hu
         background->setPosition(Vec2(kFieldSize / 2, kFieldSize / 2));
         addChild(background, kBackgroundZ);
     }
+    if (FieldWall* wall = FieldWall::create(kFieldSize)) addChild(wall, FieldWall::kZOrder);
 
     SnakeManager* manager = SnakeManager::getInstance();
     ControlBt* control = scene ? scene->getControlBt() : nullptr;
