@@ -118,6 +118,9 @@ void ControlBt::initSpeedBt(const std::string& image, const Vec2& point) {
     addChild(_speedBt);
     _speedFace = _speedBt->getTexture();
     _speedHeldFace = engine::TextureCache::getInstance().addImage(kSpeedHeldImage);
+    // The button's size is its reach for a finger, so a held face of another size is not used.
+    if (!_speedFace || !_speedHeldFace || _speedHeldFace->getContentSize() != _speedFace->getContentSize())
+        _speedHeldFace = nullptr;
     setSpeedHeld(_speed);
 }
 

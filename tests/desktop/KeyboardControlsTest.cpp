@@ -10,6 +10,7 @@
 #include "ControlBt.h"
 #include "EngineHarness.h"
 #include "KeyboardControls.h"
+#include "MatchFixture.h"
 #include "PlayScene.h"
 #include "SingleMap.h"
 #include "SinglePlayScene.h"
@@ -27,32 +28,21 @@ using engine::Vec2;
 
 constexpr float kPi = 3.14159265358979f;
 
-class KeyboardControlsTest : public testsupport::EngineTest {
+class KeyboardControlsTest : public desktoptest::MatchTest {
 protected:
     void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        EngineTest::SetUp();
-        CommStr::removeCommStr();
-        SnakeManager::getInstance()->setUserid(4242);
-        SnakeManager::getInstance()->setNickname("Me");
+        MatchTest::SetUp();
         keys = std::make_unique<desktop::KeyboardControls>();
     }
     void TearDown() override {
         keys.reset();
-        SnakeManager::getInstance()->setUserid(-1);
-        SnakeManager::getInstance()->setNickname("");
-        CommStr::removeCommStr();
-        EngineTest::TearDown();
+        MatchTest::TearDown();
     }
 
-    void startMatch(int settings = 0) {
+    // A match with the joystick on the left (0) or the right (1).
+    void startWithSide(int settings = 0) {
         engine::KeyValueStore::getInstance()->setIntegerForKey("settingData", settings);
-        engine::Scene* scene = SinglePlayScene::createScene(SinglePlayScene::kSingleEndless);
-        scene->setTag(PlayScene::kMatchSceneTag);
-        harness->runScene(scene);
-        play = dynamic_cast<SinglePlayScene*>(scene->getChildren().at(0));
-        ASSERT_NE(play, nullptr);
-        control = play->getControlBt();
+        ASSERT_NE(MatchTest::startMatch(SinglePlayScene::kSingleEndless), nullptr);
         ASSERT_EQ(desktop::KeyboardControls::controlsOnScreen(), control);
     }
     // The key is handled on one frame; the touch it makes reaches the controls on the next.
@@ -69,8 +59,6 @@ protected:
     }
 
     std::unique_ptr<desktop::KeyboardControls> keys;
-    SinglePlayScene* play = nullptr;
-    ControlBt* control = nullptr;
 };
 
 TEST_F(KeyboardControlsTest, ArrowsAndLettersSteerTheJoystickTowardTheirDirection) {
@@ -94,7 +82,7 @@ TEST_F(KeyboardControlsTest, ArrowsAndLettersSteerTheJoystickTowardTheirDirectio
         {"left, up and right: the sides cancel", {KeyCode::Left, KeyCode::Up, KeyCode::Right}, kPi / 2},
     };
     for (int side : {0, 1}) {
-        startMatch(side);
+        startWithSide(side);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (side ? ", joystick on the right" : ""));
             // Start from the opposite heading, so that a key that does nothing shows.
@@ -114,7 +102,7 @@ TEST_F(KeyboardControlsTest, ArrowsAndLettersSteerTheJoystickTowardTheirDirectio
 }
 
 TEST_F(KeyboardControlsTest, AnArrowAndItsLetterAreOneDirectionAndOppositeKeysCancel) {
-    startMatch();
+    startWithSide();
     press(KeyCode::Up);
     press(KeyCode::W);
     release(KeyCode::Up);
@@ -131,7 +119,7 @@ TEST_F(KeyboardControlsTest, AnArrowAndItsLetterAreOneDirectionAndOppositeKeysCa
 TEST_F(KeyboardControlsTest, SpaceOrShiftHoldsTheSpeedButton) {
     for (KeyCode key : {KeyCode::Space, KeyCode::Shift}) {
         SCOPED_TRACE(static_cast<int>(key));
-        startMatch();
+        startWithSide();
         press(key);
         EXPECT_TRUE(control->getSpeed());
         // Auto-repeat while held changes nothing.
@@ -141,7 +129,7 @@ TEST_F(KeyboardControlsTest, SpaceOrShiftHoldsTheSpeedButton) {
         EXPECT_FALSE(control->getSpeed());
     }
     // Both held: letting one go keeps the boost.
-    startMatch();
+    startWithSide();
     press(KeyCode::Space);
     press(KeyCode::Shift);
     release(KeyCode::Space);
@@ -151,7 +139,7 @@ TEST_F(KeyboardControlsTest, SpaceOrShiftHoldsTheSpeedButton) {
 }
 
 TEST_F(KeyboardControlsTest, TheMouseSteersWhileAKeyBoosts) {
-    startMatch();
+    startWithSide();
     press(KeyCode::Space);
     const Vec2 base = control->getJoystick()->getPosition();
     // The mouse (touch 0) drags the knob up-left; the boost key stays down.
@@ -181,7 +169,7 @@ TEST_F(KeyboardControlsTest, TheMouseSteersWhileAKeyBoosts) {
 }
 
 TEST_F(KeyboardControlsTest, DigitKeysUseThePowerUpsOnePerPress) {
-    startMatch();
+    startWithSide();
     SingleSnake* player = play->getMap()->getPlayerSnake();
     ASSERT_NE(player, nullptr);
     const int codes[ControlBt::kButtons] = {1000, 3000, 2000};  // magnet, shield, rocket
@@ -216,12 +204,12 @@ TEST_F(KeyboardControlsTest, KeysHeldIntoANewMatchHoldItsControlsAndNoMatchMeans
     // No match on screen: keys go nowhere and nothing breaks.
     press(KeyCode::Right);
     press(KeyCode::Space);
-    startMatch();
+    startWithSide();
     harness->step(2);
     EXPECT_LT(angleDistance(control->getradian(), 0.f), 1e-4f) << "the held key steers the new match";
     EXPECT_TRUE(control->getSpeed());
     ControlBt* first = control;
-    startMatch();
+    startWithSide();
     ASSERT_NE(control, first);
     harness->step(2);
     EXPECT_TRUE(control->getSpeed());
