@@ -73,6 +73,8 @@ protected:
 
 TEST_F(SdlBackendTest, DrawsAndReadsBackTheFrame) {
     EXPECT_EQ(_backend->screenSize(), Size(64, 48));
+    // Through SDL's renderer here; the engine's rasteriser has its own case below.
+    _backend->setDrawFramesInSoftware(false);
     writePicture("red.png", 8, 8, [](int, int) { return Color4B(255, 0, 0, 255); });
     Texture2D* texture = TextureCache::getInstance().addImage("red.png");
     ASSERT_NE(texture, nullptr);
@@ -102,6 +104,45 @@ TEST_F(SdlBackendTest, DrawsAndReadsBackTheFrame) {
     // Closing frees the handle and tells the texture.
     _backend->close();
     EXPECT_EQ(texture->backendHandle(_backend.get()), nullptr);
+}
+
+TEST_F(SdlBackendTest, ASoftwareRendererGetsFramesDrawnByTheEnginesRasteriser) {
+    // SDL's dummy video has only the software renderer.
+    EXPECT_TRUE(_backend->drawsFramesInSoftware());
+    writePicture("red.png", 8, 8, [](int, int) { return Color4B(255, 0, 0, 128); });
+    Texture2D* texture = TextureCache::getInstance().addImage("red.png");
+    ASSERT_NE(texture, nullptr);
+    DrawList list;
+    Quad q;
+    auto vertex = [](float x, float y, float u, float v) {
+        Vertex out;
+        out.x = x; out.y = y; out.u = u; out.v = v;
+        return out;
+    };
+    q.tl = vertex(10, 10, 0, 0);
+    q.bl = vertex(10, 18, 0, 1);
+    q.tr = vertex(18, 10, 1, 0);
+    q.br = vertex(18, 18, 1, 1);
+    list.addQuad(texture, BlendFunc::ALPHA_PREMULTIPLIED, q);
+    _backend->render(list, Color4B(0, 0, 255, 255));
+    EXPECT_EQ(texture->backendHandle(_backend.get()), nullptr) << "no texture of SDL's is needed";
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(_backend->readPixels(rgba, w, h));
+    auto px = [&](int x, int y) { return &rgba[static_cast<size_t>((y * w + x) * 4)]; };
+    EXPECT_NEAR(px(12, 12)[0], 128, 2) << "half red over blue";
+    EXPECT_NEAR(px(12, 12)[2], 127, 2);
+    EXPECT_EQ(px(12, 12)[3], 255);
+    EXPECT_EQ(px(30, 30)[2], 255);
+    // What the window shows is that same picture.
+    SDL_Renderer* renderer = SDL_GetRenderer(SDL_GetWindowFromID(1));
+    for (Uint32 id = 2; !renderer && id < 16; ++id) renderer = SDL_GetRenderer(SDL_GetWindowFromID(id));
+    ASSERT_NE(renderer, nullptr);
+    uint8_t shown[4] = {};
+    SDL_Rect one{12, 12, 1, 1};
+    ASSERT_EQ(SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_RGBA32, shown, 4), 0);
+    EXPECT_NEAR(shown[0], 128, 2);
+    EXPECT_NEAR(shown[2], 127, 2);
 }
 
 TEST_F(SdlBackendTest, MouseFingersKeysAndResizesBecomeEngineInput) {

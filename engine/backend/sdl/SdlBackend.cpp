@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/event/KeyCode.h"
@@ -79,6 +80,10 @@ int keyFor(const SDL_Keysym& keysym) {
     return static_cast<int>(KeyCode::None);
 }
 
+// Names of OpenGL renderers that draw on the CPU.
+const char* const kSoftwareGlRenderers[] = {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"};
+constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER
+
 SDL_Color unpremultiplied(const Color4B& c) {
     if (c.a == 0) return SDL_Color{0, 0, 0, 0};
     auto un = [&](uint8_t v) { return static_cast<Uint8>(std::min(255, (v * 255 + c.a / 2) / c.a)); };
@@ -118,13 +123,51 @@ bool SdlBackend::open(int width, int height, const std::string& title) {
     }
     SDL_RendererInfo info{};
     _vsync = SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    log("sdl backend: renderer %s, %s", info.name ? info.name : "?",
-        _vsync ? "presents with vertical sync" : "no vertical sync");
+    _softwareFrames = rendererIsSoftware(info.name, info.flags);
+    log("sdl backend: renderer %s, %s%s", info.name ? info.name : "?",
+        _vsync ? "presents with vertical sync" : "no vertical sync",
+        _softwareFrames ? ", frames drawn by the engine's rasteriser" : "");
     SDL_GetRendererOutputSize(_renderer, &_width, &_height);
     SDL_StopTextInput();
     _mustRedraw = true;
     applyWindowStyle();
     return true;
+}
+
+bool SdlBackend::rendererIsSoftware(const char* rendererName, uint32_t flags) const {
+    if (flags & SDL_RENDERER_SOFTWARE) return true;
+    if (!rendererName || std::strncmp(rendererName, "opengl", 6) != 0) return false;
+    // The renderer's context is current now; GL names the rasteriser behind it.
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name) return false;
+    for (const char* software : kSoftwareGlRenderers)
+        if (std::strstr(reinterpret_cast<const char*>(name), software)) return true;
+    return false;
+}
+
+void SdlBackend::presentSoftwareFrame(const DrawList& list, const Color4B& clearColor) {
+    if (_frame.width() != _width || _frame.height() != _height) {
+        _frame = Image(_width, _height);
+        if (_frameTexture) SDL_DestroyTexture(_frameTexture);
+        _frameTexture = nullptr;
+    }
+    if (!_frameTexture) {
+        _frameTexture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, _width, _height);
+        if (!_frameTexture) {
+            log("sdl backend: cannot make the %dx%d frame picture (%s)", _width, _height, SDL_GetError());
+            return;
+        }
+        SDL_SetTextureBlendMode(_frameTexture, SDL_BLENDMODE_NONE);
+    }
+    // The clear colour is opaque, so every pixel is, and premultiplied equals straight.
+    Color4B opaque = clearColor;
+    opaque.a = 255;
+    SoftwareRasterizer::clearAndDraw(_frame, opaque, list);
+    SDL_UpdateTexture(_frameTexture, nullptr, _frame.pixels().data(), _width * 4);
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_RenderCopy(_renderer, _frameTexture, nullptr, nullptr);
 }
 
 void SdlBackend::setWindowStyle(const WindowStyle& style) {
@@ -167,6 +210,10 @@ void SdlBackend::close() {
     _lastVersions.clear();
     _lastList.clear();
     _lastPresentSynced = false;
+    if (_frameTexture) SDL_DestroyTexture(_frameTexture);
+    _frameTexture = nullptr;
+    _frame = Image();
+    _softwareFrames = false;
     if (_renderer) SDL_DestroyRenderer(_renderer);
     if (_window) {
         SDL_DestroyWindow(_window);
@@ -346,21 +393,17 @@ void SdlBackend::render(const DrawList& list, const Color4B& clearColor) {
     _lastPresentSynced = false;
     if (!_renderer) return;
     if (sameAsShown(list, clearColor)) return;
-    SDL_RenderSetClipRect(_renderer, nullptr);
-    SDL_SetRenderDrawColor(_renderer, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
-    SDL_RenderClear(_renderer);
     std::vector<RefPtr<Texture2D>> keep;
     std::vector<uint64_t> versions;
-    for (const DrawBatch& batch : list.batches()) {
-        SDL_Texture* handle = nullptr;
-        if (batch.texture) {
+    if (_softwareFrames) {
+        for (const DrawBatch& batch : list.batches()) {
+            if (!batch.texture) continue;
             keep.emplace_back(batch.texture);
             versions.push_back(batch.texture->version());
-            handle = handleFor(batch.texture);
-            if (!handle) continue;
         }
-        applyBlend(handle, batch.blend);
-        drawBatch(list, batch, handle, batch.texture);
+        presentSoftwareFrame(list, clearColor);
+    } else {
+        drawWithRenderer(list, clearColor, keep, versions);
     }
     SDL_RenderPresent(_renderer);
     ++_presented;
@@ -372,6 +415,24 @@ void SdlBackend::render(const DrawList& list, const Color4B& clearColor) {
     _lastVersions.swap(versions);
 }
 
+void SdlBackend::drawWithRenderer(const DrawList& list, const Color4B& clearColor, std::vector<RefPtr<Texture2D>>& keep,
+                                  std::vector<uint64_t>& versions) {
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderDrawColor(_renderer, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    SDL_RenderClear(_renderer);
+    for (const DrawBatch& batch : list.batches()) {
+        SDL_Texture* handle = nullptr;
+        if (batch.texture) {
+            keep.emplace_back(batch.texture);
+            versions.push_back(batch.texture->version());
+            handle = handleFor(batch.texture);
+            if (!handle) continue;
+        }
+        applyBlend(handle, batch.blend);
+        drawBatch(list, batch, handle, batch.texture);
+    }
+}
+
 bool SdlBackend::renderToTexture(Texture2D* target, const DrawList& list, const Color4B& clearColor) {
     if (!target || target->image().empty()) return false;
     SoftwareRasterizer::clearAndDraw(target->mutableImage(), clearColor, list);
@@ -381,6 +442,12 @@ bool SdlBackend::renderToTexture(Texture2D* target, const DrawList& list, const 
 
 bool SdlBackend::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     if (!_renderer || _width <= 0 || _height <= 0) return false;
+    if (_softwareFrames && _frame.width() == _width && _frame.height() == _height && _presented > 0) {
+        rgba = _frame.straightRGBA();
+        width = _width;
+        height = _height;
+        return true;
+    }
     Image frame(_width, _height);
     SoftwareRasterizer::clearAndDraw(frame, _lastClear, _lastList);
     rgba = frame.straightRGBA();

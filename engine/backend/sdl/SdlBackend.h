@@ -5,6 +5,10 @@
 // the straight-alpha factors that give the same picture. Presents wait for the display's vertical refresh
 // where the renderer offers it. A frame whose draw list, clear colour and texture pixels equal the last
 // one's is not drawn again: the window already shows it, and an idle screen then costs almost nothing.
+//
+// Where the renderer itself draws on the CPU (SDL's software renderer, or OpenGL on a software rasteriser
+// such as llvmpipe, the usual case on a machine with no GPU) the engine's own rasteriser draws the frame,
+// several times faster than SDL's per-triangle path there, and the window shows it as one picture.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +18,7 @@
 
 #include "engine/backend/Backend.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
 
 struct SDL_Window;
@@ -46,6 +51,13 @@ public:
     void setWindowStyle(const WindowStyle& style) override;
     bool lastFrameSyncedToDisplay() const override { return _lastPresentSynced; }
     bool presentsWithVsync() const { return _vsync; }
+    // Frames are drawn by the engine's rasteriser and shown as one picture. Chosen when the window opens,
+    // from the renderer; a test may choose the other way afterwards to try both.
+    bool drawsFramesInSoftware() const { return _softwareFrames; }
+    void setDrawFramesInSoftware(bool on) {
+        _softwareFrames = on;
+        _mustRedraw = true;
+    }
     // Frames actually drawn and presented (an unchanged frame is not).
     uint64_t presentedFrames() const { return _presented; }
 
@@ -53,6 +65,12 @@ public:
 
 private:
     void applyWindowStyle();
+    // Whether the renderer draws on the CPU (then our rasteriser draws the frames).
+    bool rendererIsSoftware(const char* rendererName, uint32_t flags) const;
+    void presentSoftwareFrame(const DrawList& list, const Color4B& clearColor);
+    // Draws the list through SDL's renderer, collecting the textures drawn and their pixel versions.
+    void drawWithRenderer(const DrawList& list, const Color4B& clearColor, std::vector<RefPtr<Texture2D>>& keep,
+                          std::vector<uint64_t>& versions);
     // Whether the list, the clear colour and every texture's pixels are those of the frame on screen.
     bool sameAsShown(const DrawList& list, const Color4B& clearColor) const;
     SDL_Texture* handleFor(Texture2D* texture);
@@ -71,6 +89,9 @@ private:
     bool _lastPresentSynced = false;
     uint64_t _presented = 0;
     bool _mustRedraw = true;         // the window lost its picture (exposed, resized) or none was drawn yet
+    bool _softwareFrames = false;
+    Image _frame;                        // the software-drawn frame, premultiplied (opaque, so also straight)
+    SDL_Texture* _frameTexture = nullptr;  // the window-sized picture it is shown through
     WindowStyle _style;
     // Geometry of the batch being drawn, kept between batches so that its storage is reused.
     std::vector<SDL_Vertex> _vertices;
