@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <thread>
 
@@ -133,6 +135,16 @@ int DesktopHost::run(std::ostream& summaryOut) {
     int64_t lastFrameClock = engine::Clock::nowUs();
     FramePacer pacer(intervalUs(director));
     pacer.start(lastFrameClock);
+    // In real time a frame is drawn as soon as the last is shown and shown on its deadline, so that what the
+    // display gets is spaced by the schedule and not by each frame's cost.
+    if (!fixed) director->getBackend()->setPresentOnRequest(true);
+    // A developer's record of when each frame reached the screen, to check the pacing against a display.
+    const char* frameLogPath = std::getenv(kFrameLogVariable);
+    std::ofstream frameLog;
+    if (frameLogPath && *frameLogPath && !fixed) {
+        frameLog.open(frameLogPath);
+        if (!frameLog) engine::log("snake: cannot write the frame log %s", frameLogPath);
+    }
     bool trustedSync = pacer.trustsDisplaySync();
     while (!director->isEnded() && (_options.frames == 0 || static_cast<int>(_frameTimesUs.size()) < _options.frames)) {
         // Game time comes from the engine clock; the frame's cost is measured on the wall.
@@ -157,6 +169,10 @@ int DesktopHost::run(std::ostream& summaryOut) {
             trustedSync = pacer.trustsDisplaySync();
             _skippedSlots = pacer.skippedSlots();
             if (wait > 0) std::this_thread::sleep_for(std::chrono::microseconds(wait));
+            const int64_t handed = wallUs();
+            if (backend) backend->presentFrame();
+            if (frameLog.is_open())
+                frameLog << handed << ' ' << (wallUs() - handed) << ' ' << (end - start) << ' ' << wait << '\n';
         }
     }
     // Work the last frame handed to the next one (a capture of the frame just drawn) still runs.

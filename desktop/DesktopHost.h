@@ -27,6 +27,10 @@ public:
     // units) stays above 13 pixels and every button stays a comfortable mouse target.
     static constexpr int kMinWindowWidth = 960;
     static constexpr int kMinWindowHeight = 540;
+    // Names a file to get one line per frame a real-time run steps, in microseconds: when the frame was handed
+    // to the display (steady clock), how long the present took, what the frame cost to step and draw, and
+    // how long the loop waited before showing it.
+    static constexpr const char* kFrameLogVariable = "SNAKE_FRAME_LOG";
 
     explicit DesktopHost(HostOptions options) : _options(std::move(options)) {}
 

@@ -60,6 +60,11 @@ public:
 
     // Applies now if the surface is open, else when it opens. Backends without a window ignore it.
     virtual void setWindowStyle(const WindowStyle& style) {}
+    // When on, a render() that is not paced by vertical sync draws the frame but shows it only at
+    // presentFrame(): the frame loop then shows frames on its own schedule, however long each took to draw.
+    virtual void setPresentOnRequest(bool on) {}
+    // Shows the frame the last render() drew and held back; nothing when none is held.
+    virtual void presentFrame() {}
     // True when the last render() presented a new picture with vertical sync on, so that the display's
     // refresh (where the display really has one) paced that frame. False when nothing was presented or
     // presents do not wait: the frame loop then paces itself.

@@ -301,6 +301,34 @@ TEST_F(SdlBackendTest, AnUnchangedFrameIsNotDrawnAgainButAnyChangeIs) {
     EXPECT_EQ(rgba[static_cast<size_t>((14 * w + 14) * 4)], 255) << "the read-back is the frame on screen";
 }
 
+TEST_F(SdlBackendTest, APresentOnRequestWaitsForTheLoopAndIsMadeOnce) {
+    DrawList list;
+    Quad q;
+    q.tl.x = q.bl.x = 2;
+    q.tr.x = q.br.x = 9;
+    q.tl.y = q.tr.y = 2;
+    q.bl.y = q.br.y = 9;
+    q.tl.color = q.bl.color = q.tr.color = q.br.color = Color4B(255, 255, 255, 255);
+    list.addQuad(nullptr, BlendFunc::ALPHA_PREMULTIPLIED, q);
+    _backend->setPresentOnRequest(true);
+    _backend->render(list, Color4B(0, 0, 0, 255));
+    EXPECT_EQ(_backend->presentedFrames(), 0u) << "drawn, held for the loop's deadline";
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(_backend->readPixels(rgba, w, h));
+    EXPECT_EQ(rgba[static_cast<size_t>((5 * w + 5) * 4)], 255) << "a capture already sees the frame drawn";
+    _backend->presentFrame();
+    EXPECT_EQ(_backend->presentedFrames(), 1u);
+    _backend->presentFrame();
+    EXPECT_EQ(_backend->presentedFrames(), 1u) << "nothing held, nothing shown again";
+    _backend->render(list, Color4B(0, 0, 0, 255));
+    _backend->presentFrame();
+    EXPECT_EQ(_backend->presentedFrames(), 1u) << "an unchanged frame is neither drawn nor shown";
+    _backend->setPresentOnRequest(false);
+    _backend->render(list, Color4B(9, 9, 9, 255));
+    EXPECT_EQ(_backend->presentedFrames(), 2u) << "shown at once otherwise";
+}
+
 TEST_F(SdlBackendTest, TheWindowTakesItsTitleIconAndSmallestSize) {
     WindowStyle style;
     style.title = "Styled";

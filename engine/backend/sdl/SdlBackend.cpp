@@ -123,6 +123,14 @@ bool SdlBackend::open(int width, int height, const std::string& title) {
     }
     SDL_RendererInfo info{};
     _vsync = SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // A display that names no refresh rate (a virtual one) has no refresh to wait for, whatever the renderer
+    // pretends: its presents would wait on some timer of their own and fight the frame schedule.
+    SDL_DisplayMode mode{};
+    if (_vsync && (SDL_GetWindowDisplayMode(_window, &mode) != 0 || mode.refresh_rate <= 0)) {
+        SDL_RenderSetVSync(_renderer, 0);
+        _vsync = false;
+        log("sdl backend: the display names no refresh rate; frames keep their own schedule");
+    }
     _softwareFrames = rendererIsSoftware(info.name, info.flags);
     log("sdl backend: renderer %s, %s%s", info.name ? info.name : "?",
         _vsync ? "presents with vertical sync" : "no vertical sync",
@@ -210,6 +218,7 @@ void SdlBackend::close() {
     _lastVersions.clear();
     _lastList.clear();
     _lastPresentSynced = false;
+    _presentHeld = false;
     if (_frameTexture) SDL_DestroyTexture(_frameTexture);
     _frameTexture = nullptr;
     _frame = Image();
@@ -405,14 +414,21 @@ void SdlBackend::render(const DrawList& list, const Color4B& clearColor) {
     } else {
         drawWithRenderer(list, clearColor, keep, versions);
     }
-    SDL_RenderPresent(_renderer);
-    ++_presented;
-    _lastPresentSynced = _vsync;
+    _presentHeld = true;
+    if (!_presentOnRequest || _vsync) presentFrame();
     _mustRedraw = false;
     _lastList = list;
     _lastClear = clearColor;
     _lastTextures.swap(keep);
     _lastVersions.swap(versions);
+}
+
+void SdlBackend::presentFrame() {
+    if (!_renderer || !_presentHeld) return;
+    SDL_RenderPresent(_renderer);
+    _presentHeld = false;
+    ++_presented;
+    _lastPresentSynced = _vsync;
 }
 
 void SdlBackend::drawWithRenderer(const DrawList& list, const Color4B& clearColor, std::vector<RefPtr<Texture2D>>& keep,

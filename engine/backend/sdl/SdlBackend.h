@@ -49,6 +49,8 @@ public:
     void stopTextInput() override;
 
     void setWindowStyle(const WindowStyle& style) override;
+    void setPresentOnRequest(bool on) override { _presentOnRequest = on; }
+    void presentFrame() override;
     bool lastFrameSyncedToDisplay() const override { return _lastPresentSynced; }
     bool presentsWithVsync() const { return _vsync; }
     // Frames are drawn by the engine's rasteriser and shown as one picture. Chosen when the window opens,
@@ -87,6 +89,8 @@ private:
     bool _customBlendWarned = false;
     bool _vsync = false;             // the renderer presents in step with the display's refresh
     bool _lastPresentSynced = false;
+    bool _presentOnRequest = false;
+    bool _presentHeld = false;  // a drawn frame waits for presentFrame()
     uint64_t _presented = 0;
     bool _mustRedraw = true;         // the window lost its picture (exposed, resized) or none was drawn yet
     bool _softwareFrames = false;
