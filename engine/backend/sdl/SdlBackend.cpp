@@ -168,6 +168,8 @@ void SdlBackend::presentSoftwareFrame(const DrawList& list, const Color4B& clear
             return;
         }
         SDL_SetTextureBlendMode(_frameTexture, SDL_BLENDMODE_NONE);
+        // Shown pixel for pixel: no filtering to pay for.
+        SDL_SetTextureScaleMode(_frameTexture, SDL_ScaleModeNearest);
     }
     // The clear colour is opaque, so every pixel is, and premultiplied equals straight.
     Color4B opaque = clearColor;
