@@ -54,7 +54,7 @@ def main():
             previous = refresh
         counts.append(repeated)
     seconds = (refreshes - 1) * period / 1e6
-    frames = bisect.bisect_right(times, end) - bisect.bisect_right(times, start)
+    frames = bisect.bisect_right(times, start + seconds * 1e6) - bisect.bisect_right(times, start)
     mean = sum(counts) / len(counts)
     print('%d frames in %.1f s (%.2f per second); at %g Hz, repeated refreshes per second: mean %.2f, '
           'worst phase %.2f' % (frames, seconds, frames / seconds, args.hz, mean / seconds, max(counts) / seconds))
