@@ -10,27 +10,29 @@
 #include <vector>
 
 #include "AutoPilot.h"
-#include "CommStr.h"
-#include "ControlBt.h"
 #include "EngineHarness.h"
 #include "MatchFixture.h"
-#include "GameOverLayer.h"
 #include "PlayScene.h"
-#include "SingleFood.h"
-#include "foodLayer.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
-#include "SnakeManager.h"
+#include "TestValues.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Scene.h"
+#include "game/ControlBt.h"
+#include "game/GameOverLayer.h"
+#include "game/GameValues.h"
+#include "game/SingleFood.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
+#include "game/foodLayer.h"
+#include "net/SnakeManager.h"
+#include "platform/CommStr.h"
 
 namespace {
 
 using engine::Vec2;
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPi = game::kPiF;
 
 class AutoPilotTest : public desktoptest::MatchTest {
 protected:
@@ -163,7 +165,7 @@ TEST_F(AutoPilotTest, AHeldRocketIsFiredOnlyAtASnakeItWouldHit) {
         quietWorld();
         SingleSnake* player = addPlayer(head, 0.f);
         addSnake(-1001, head + c.target, c.targetHeading, 60, c.invincibilityMs);
-        if (c.rocketHeld) hold(player, SingleSnake::kBulletCode);
+        if (c.rocketHeld) hold(player, foodLayer::kBulletCode);
         // One frame to look and tap, one for the tap to reach the button.
         pilotFrames(3);
         EXPECT_EQ(rocketsOf(kPlayerId), c.fired ? 1 : 0);
@@ -178,7 +180,7 @@ TEST_F(AutoPilotTest, OneRocketAtATime) {
     quietWorld();
     SingleSnake* player = addPlayer(head, 0.f);
     addSnake(-1001, head + Vec2(500, 0), kPi);
-    hold(player, SingleSnake::kBulletCode, 3);
+    hold(player, foodLayer::kBulletCode, 3);
     pilotFrames(6);
     EXPECT_EQ(rocketsOf(kPlayerId), 1);
     EXPECT_EQ(player->getBulletNum(), 2);
@@ -231,7 +233,7 @@ TEST_F(AutoPilotTest, ReplaysAnEndlessMatchButLeavesATimedRoundsPanel) {
         pilot.start();
         harness->step(3);
         int index = -1;
-        const std::vector<SingleSnake*>& snakes = map->getSingleSnake();
+        const auto& snakes = map->getSingleSnake();
         for (size_t i = 0; i < snakes.size(); ++i)
             if (snakes[i]->getUserId() == kPlayerId) index = static_cast<int>(i);
         ASSERT_GE(index, 0);

@@ -6,20 +6,20 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "CommStr.h"
-#include "ControlBt.h"
 #include "EngineHarness.h"
 #include "KeyboardControls.h"
 #include "MatchFixture.h"
 #include "PlayScene.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
-#include "SnakeManager.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "game/ControlBt.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
+#include "net/SnakeManager.h"
+#include "platform/CommStr.h"
 
 namespace {
 

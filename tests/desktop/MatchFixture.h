@@ -7,22 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "CommStr.h"
-#include "ControlBt.h"
 #include "EngineHarness.h"
 #include "PlayScene.h"
-#include "SingleFood.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
-#include "SnakeManager.h"
+#include "TestValues.h"
 #include "engine/scene/Scene.h"
+#include "game/ControlBt.h"
+#include "game/SingleFood.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
+#include "net/SnakeManager.h"
+#include "platform/CommStr.h"
 
 namespace desktoptest {
 
 class MatchTest : public testsupport::EngineTest {
 protected:
-    static constexpr int kPlayerId = 4242;
+    static constexpr int kPlayerId = testsupport::kTestPlayerId;
 
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -56,10 +57,7 @@ protected:
             food->unscheduleUpdate();
             food->removeAllChildren();
         }
-        for (SingleSnake* snake : map->getSingleSnake()) {
-            snake->removeFromParentAndCleanup(true);
-            snake->release();
-        }
+        for (const engine::RefPtr<SingleSnake>& snake : map->getSingleSnake()) snake->removeFromParentAndCleanup(true);
         map->getSingleSnake().clear();
     }
 
@@ -67,7 +65,7 @@ protected:
     // creation invincibility over unless `invincibilityMs` is given.
     SingleSnake* addSnake(int userId, const engine::Vec2& head, float heading, int mass = 60, int invincibilityMs = 0,
                           int skinId = 0) {
-        auto* snake = new SingleSnake();
+        SingleSnake* snake = SingleSnake::create();
         map->addChild(snake, SingleMap::kSnakeZ, userId);
         engine::Vec2 dir = engine::Vec2::forAngle(heading);
         float spacing = static_cast<float>(snake->_getRadiusByMess(mass) * SingleSnake::kSpacingFactor);
@@ -77,7 +75,7 @@ protected:
                           invincibilityMs, map->getMapPos());
         snake->setTarget(map);
         snake->setRadian(heading);
-        map->getSingleSnake().push_back(snake);  // keeps the reference of `new`
+        map->getSingleSnake().push_back(snake);
         snake->update(0.f);
         return snake;
     }

@@ -8,10 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "GameOverLayer.h"
 #include "MatchFixture.h"
-#include "PlayRank.h"
-#include "game/FieldWall.h"
 #include "engine/backend/Backend.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Image.h"
@@ -20,6 +17,9 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/widget/Menu.h"
+#include "game/FieldWall.h"
+#include "game/GameOverLayer.h"
+#include "game/PlayRank.h"
 
 namespace {
 
