@@ -113,8 +113,9 @@ bool DesktopHost::setUp() {
 void DesktopHost::styleWindow() {
     engine::WindowStyle style;
     style.title = kWindowTitle;
-    style.minWidth = kMinWindowWidth;
-    style.minHeight = kMinWindowHeight;
+    // A window asked for smaller on the command line keeps that size as its smallest.
+    style.minWidth = std::min(kMinWindowWidth, _options.windowWidth);
+    style.minHeight = std::min(kMinWindowHeight, _options.windowHeight);
     engine::FileUtils* files = engine::FileUtils::getInstance();
     std::vector<uint8_t> bytes = files->getDataFromFile(files->fullPathForFilename(kIconFile));
     engine::Image icon;

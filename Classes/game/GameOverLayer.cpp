@@ -1,11 +1,11 @@
 #include "game/GameOverLayer.h"
 
-#include <algorithm>
 #include <new>
 
 #include "PlayScene.h"
 #include "SinglePlayScene.h"
 #include "UI/UI_MainMenu.h"
+#include "UI/UI_Notice.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListenerTouchOneByOne.h"
 #include "engine/render/Label.h"
@@ -14,13 +14,9 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/DelayTime.h"
-#include "engine/scene/FadeOut.h"
 #include "engine/scene/LayerColor.h"
-#include "engine/scene/RemoveSelf.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
-#include "engine/scene/Sequence.h"
 #include "engine/widget/Menu.h"
 #include "engine/widget/MenuItemSprite.h"
 #include "game/PlayRank.h"
@@ -86,13 +82,7 @@ constexpr float kSportValueFromRight = 100.f;
 const engine::Color3B kOwnNameColor(255, 0, 0);
 const engine::Color3B kBlack(0, 0, 0);
 
-// The share notice: a dark plate with one line, under the panel's buttons.
-constexpr const char* kNoticePlateImage = "game/hudplate.png";
-constexpr float kNoticeFont = 22.f;
-constexpr float kNoticeY = 96.f;
-constexpr float kNoticePadX = 24.f;
-constexpr float kNoticeHeight = 46.f;
-constexpr float kNoticeFadeSeconds = 0.4f;
+// Above the panel and its buttons.
 constexpr int kNoticeZ = 10;
 
 // The percentage never reads below this, nor above kTopPercent.
@@ -351,22 +341,10 @@ void GameOverLayer::shareDone(bool saved, const std::string& path) {
 
 void GameOverLayer::showNotice(const std::string& text) {
     if (engine::Node* old = getChildByTag(kShareNoticeTag)) old->removeFromParentAndCleanup(true);
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    Label* label = makeLabel(text, kNoticeFont, engine::Color3B(255, 255, 255));
-    engine::Node* plate = engine::Scale9Sprite::create(kNoticePlateImage);
-    if (!plate) plate = engine::Node::create();
-    // A long path is shown whole as far as the screen allows.
-    const float width = std::min(label->getContentSize().width + 2 * kNoticePadX, visible.width - 2 * kNoticePadX);
-    plate->setContentSize(engine::Size(width, kNoticeHeight));
-    plate->setAnchorPoint(Vec2(0.5f, 0.5f));
-    plate->setPosition(visible.width / 2, kNoticeY);
-    plate->setCascadeOpacityEnabled(true);
-    label->setPosition(width / 2, kNoticeHeight / 2);
-    plate->addChild(label);
-    addChild(plate, kNoticeZ, kShareNoticeTag);
-    plate->runAction(engine::Sequence::create(engine::DelayTime::create(kShareNoticeSeconds),
-                                              engine::FadeOut::create(kNoticeFadeSeconds),
-                                              engine::RemoveSelf::create()));
+    UI_Notice* notice = UI_Notice::create();
+    if (!notice) return;
+    notice->noticeInit(UI_Notice::kSelfClosingText, text);
+    addChild(notice, kNoticeZ, kShareNoticeTag);
 }
 
 void GameOverLayer::onExit() {

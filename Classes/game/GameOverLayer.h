@@ -37,9 +37,8 @@ public:
     // The panel leaves on this tick of its one-second countdown.
     static constexpr int kAutoReturnTicks = 6;
     static constexpr const char* kShareFile = "share.png";
-    // The word on screen after a share, closing by itself; tagged so that it can be found.
+    // The word on screen after a share, a notice that closes by itself; tagged so that it can be found.
     static constexpr int kShareNoticeTag = 402;
-    static constexpr float kShareNoticeSeconds = 3.f;
     static constexpr const char* kShareSavedText = "Picture saved to ";
     static constexpr const char* kShareFailedText = "The picture could not be saved";
     static constexpr unsigned short kRoomInitCommand = 3;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MatchFixture.h"
+#include "UI/UI_Notice.h"
 #include "engine/backend/Backend.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Image.h"
@@ -71,6 +72,19 @@ protected:
         SingleSnake* player = addPlayer(head, heading);
         map->layerMove(head);
         return player;
+    }
+    // The text of the notice on the panel, wherever in the notice its label sits.
+    static std::string noticeText(GameOverLayer* panel) {
+        engine::Node* notice = panel->getShareNotice();
+        return notice ? labelIn(notice) : std::string();
+    }
+    static std::string labelIn(engine::Node* node) {
+        if (auto* label = dynamic_cast<engine::Label*>(node)) return label->getString();
+        for (engine::Node* child : node->getChildren()) {
+            std::string text = labelIn(child);
+            if (!text.empty()) return text;
+        }
+        return "";
     }
     // Where a world point is on the screen.
     Vec2 onScreen(const Vec2& world) const { return world + map->getMapPos(); }
@@ -202,16 +216,12 @@ TEST_F(MatchPicturesTest, TheSharePictureShowsThePanelAtRestAndANoticeSaysWhereI
     harness->step();
     keepFrame("share_notice.png");
     EXPECT_GT(digitInk(frame()), 20);
-    engine::Node* notice = panel->getShareNotice();
-    ASSERT_NE(notice, nullptr);
-    std::string text;
-    for (engine::Node* child : notice->getChildren())
-        if (auto* label = dynamic_cast<engine::Label*>(child)) text = label->getString();
-    EXPECT_EQ(text, GameOverLayer::kShareSavedText + file);
+    ASSERT_NE(panel->getShareNotice(), nullptr);
+    EXPECT_EQ(noticeText(panel), GameOverLayer::kShareSavedText + file);
     // It closes by itself, before the panel's own countdown takes the player away.
-    harness->advance(GameOverLayer::kShareNoticeSeconds - 0.5f);
+    harness->advance(UI_Notice::kSelfCloseDelay - 0.25f);
     EXPECT_NE(panel->getShareNotice(), nullptr);
-    harness->advance(1.f);
+    harness->advance(0.5f);
     EXPECT_EQ(panel->getShareNotice(), nullptr);
     EXPECT_EQ(harness->runningScene()->getTag(), PlayScene::kMatchSceneTag);
 }
@@ -226,12 +236,8 @@ TEST_F(MatchPicturesTest, AShareThatCannotBeWrittenSaysSo) {
     panel->shareMenu(nullptr);
     panel->shareMenu(nullptr);  // a second press while the first is under way adds nothing
     harness->step(3);
-    engine::Node* notice = panel->getShareNotice();
-    ASSERT_NE(notice, nullptr);
-    std::string text;
-    for (engine::Node* child : notice->getChildren())
-        if (auto* label = dynamic_cast<engine::Label*>(child)) text = label->getString();
-    EXPECT_EQ(text, GameOverLayer::kShareFailedText);
+    ASSERT_NE(panel->getShareNotice(), nullptr);
+    EXPECT_EQ(noticeText(panel), GameOverLayer::kShareFailedText);
     EXPECT_TRUE(panel->getCountdownDigit()->isVisible());
 }
 
