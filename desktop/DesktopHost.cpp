@@ -139,7 +139,7 @@ int DesktopHost::run(std::ostream& summaryOut) {
     // In real time a frame is drawn as soon as the last is shown and shown on its deadline, so that what the
     // display gets is spaced by the schedule and not by each frame's cost.
     if (!fixed) director->getBackend()->setPresentOnRequest(true);
-    // A developer's record of when each frame reached the screen, to check the pacing against a display.
+    // A developer's record of when each frame was handed to the display, to check the pacing against one.
     const char* frameLogPath = std::getenv(kFrameLogVariable);
     std::ofstream frameLog;
     if (frameLogPath && *frameLogPath && !fixed) {
