@@ -158,6 +158,7 @@ bool SdlBackend::rendererIsSoftware(const char* rendererName, uint32_t flags) co
 void SdlBackend::presentSoftwareFrame(const DrawList& list, const Color4B& clearColor) {
     if (_frame.width() != _width || _frame.height() != _height) {
         _frame = Image(_width, _height);
+        _softwareFrameDrawn = false;
         if (_frameTexture) SDL_DestroyTexture(_frameTexture);
         _frameTexture = nullptr;
     }
@@ -175,6 +176,7 @@ void SdlBackend::presentSoftwareFrame(const DrawList& list, const Color4B& clear
     Color4B opaque = clearColor;
     opaque.a = 255;
     SoftwareRasterizer::clearAndDraw(_frame, opaque, list);
+    _softwareFrameDrawn = true;
     SDL_UpdateTexture(_frameTexture, nullptr, _frame.pixels().data(), _width * 4);
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_RenderCopy(_renderer, _frameTexture, nullptr, nullptr);
@@ -224,6 +226,7 @@ void SdlBackend::close() {
     if (_frameTexture) SDL_DestroyTexture(_frameTexture);
     _frameTexture = nullptr;
     _frame = Image();
+    _softwareFrameDrawn = false;
     _softwareFrames = false;
     if (_renderer) SDL_DestroyRenderer(_renderer);
     if (_window) {
@@ -460,7 +463,7 @@ bool SdlBackend::renderToTexture(Texture2D* target, const DrawList& list, const 
 
 bool SdlBackend::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     if (!_renderer || _width <= 0 || _height <= 0) return false;
-    if (_softwareFrames && _frame.width() == _width && _frame.height() == _height && _presented > 0) {
+    if (_softwareFrames && _softwareFrameDrawn && _frame.width() == _width && _frame.height() == _height) {
         rgba = _frame.straightRGBA();
         width = _width;
         height = _height;

@@ -95,6 +95,7 @@ private:
     bool _mustRedraw = true;         // the window lost its picture (exposed, resized) or none was drawn yet
     bool _softwareFrames = false;
     Image _frame;                        // the software-drawn frame, premultiplied (opaque, so also straight)
+    bool _softwareFrameDrawn = false;    // _frame holds the last frame drawn
     SDL_Texture* _frameTexture = nullptr;  // the window-sized picture it is shown through
     WindowStyle _style;
     // Geometry of the batch being drawn, kept between batches so that its storage is reused.
