@@ -93,7 +93,7 @@ PaxAssetsManager* UpdataLayer::getAssetManager() {
 void UpdataLayer::rspVersion(unsigned short, google::protobuf::Message* message) {
     auto* answer = dynamic_cast<Snake::RspVersion*>(message);
     if (!answer) return;
-    engine::KeyValueStore::getInstance()->setIntegerForKey(kResVersionKey, answer->has_resver() ? answer->resver() : 0);
+    _resVersion = answer->has_resver() ? answer->resver() : 0;
     _result = answer->result();
     _totalSize = answer->size();
     _packageUrl = answer->url();
@@ -101,6 +101,7 @@ void UpdataLayer::rspVersion(unsigned short, google::protobuf::Message* message)
                 _packageUrl.c_str(), answer->resver());
     if (_result == kUpToDate) {
         engine::log("don't need to update");
+        storeResVersion();
         initDownloadDir(true);
         if (!_downloadDir.empty()) PhoneUtils::deleteDirectory(_downloadDir);
         finish();
@@ -154,7 +155,12 @@ void UpdataLayer::onError(ErrorCode code) {
     engine::log("onError errorCode =%d", static_cast<int>(code));
 }
 
+void UpdataLayer::storeResVersion() {
+    engine::KeyValueStore::getInstance()->setIntegerForKey(kResVersionKey, _resVersion);
+}
+
 void UpdataLayer::onSuccess() {
+    storeResVersion();
     PaxAssetsManager* manager = PaxAssetsManager::getInstance();
     UI_Start* start = startScreen();
     if (manager && manager->isPackageMode()) {

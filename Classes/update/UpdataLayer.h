@@ -78,6 +78,10 @@ private:
     UI_Start* startScreen() const;
     // Schedules the start screen's final run, then removes this layer.
     void finish();
+    // The answer's resource version becomes this client's only once it is in place (up to date, or the
+    // update done): stored before, a cut download would count as current at the next start, which would
+    // then neither resume it nor use it.
+    void storeResVersion();
     static std::string text(int n);
 
     std::string _downloadDir;
@@ -85,4 +89,5 @@ private:
     std::string _info;
     int _result = -1;
     int _totalSize = 0;  // KiB
+    int _resVersion = 0;  // RspVersion.resver; 0 when absent
 };

@@ -16,6 +16,7 @@
 #include "UI/UI_Button.h"
 #include "UI/UI_Start.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/KeyValueStore.h"
 #include "engine/render/Label.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
@@ -153,6 +154,8 @@ TEST_F(UpdaterTest, ACutDownloadIsResumedByTheNextStartAndItsTreeIsSearchedFirst
         EXPECT_EQ(all<UpdataLayer>(start).size(), 1u) << "an error leaves the layer on the start screen";
     }
     ASSERT_TRUE(fs::exists(partial)) << "a failed transfer keeps its part";
+    EXPECT_EQ(engine::KeyValueStore::getInstance()->getIntegerForKey(UpdataLayer::kResVersionKey, 0), 0)
+        << "the new version is not this client's before the update is in place, so the next start asks again";
     const uintmax_t kept = fs::file_size(partial);
     EXPECT_GT(kept, 0u);
     EXPECT_LT(kept, fs::file_size(served.file("res.zip")));
@@ -170,6 +173,7 @@ TEST_F(UpdaterTest, ACutDownloadIsResumedByTheNextStartAndItsTreeIsSearchedFirst
                                        std::to_string(fs::file_size(served.file("res.zip")) - kept));
     EXPECT_TRUE(harness->logContains("end uncompressing"));
     EXPECT_EQ(labelText(), text(154));
+    EXPECT_EQ(engine::KeyValueStore::getInstance()->getIntegerForKey(UpdataLayer::kResVersionKey, 0), 1004);
     EXPECT_FALSE(fs::exists(partial)) << "the archive goes once it is unpacked";
     EXPECT_TRUE(fs::is_directory(resourceDir() + "extra"));
     EXPECT_EQ(readFile(resourceDir() + "bulk.bin"), readFile(tree.file("bulk.bin")));
