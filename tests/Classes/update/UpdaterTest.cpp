@@ -14,14 +14,18 @@
 #include "DesktopPlatform.h"
 #include "NginxServer.h"
 #include "UI/UI_Button.h"
+#include "UI/UI_MainMenu.h"
 #include "UI/UI_Start.h"
 #include "engine/io/FileUtils.h"
+#include "engine/scene/Director.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/render/Label.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Scene.h"
 #include "msg_snakesgame.pb.h"
+#include "net/SocketNetworkSchedule.h"
+#include "platform/CommStr.h"
 #include "update/PaxAssetsManager.h"
 #include "update/UpdataLayer.h"
 
@@ -187,6 +191,37 @@ TEST_F(UpdaterTest, ACutDownloadIsResumedByTheNextStartAndItsTreeIsSearchedFirst
     EXPECT_EQ(background->getContentSize(), engine::Size(760, 300));
     harness->advance(1.6f);
     EXPECT_EQ(start->getTickCount(), UI_Start::kFinalTicks) << "the final run follows the update";
+}
+
+TEST_F(UpdaterTest, AnUpdateTheLobbyAnnouncesIsFetchedAndThenTheGuestReachesTheMenu) {
+    writeFile(tree.file("setting.ini"), "1:Settings (updated);\r\n");
+    zipTree(tree.path(), served.file("res.zip"), "setting.ini");
+    NginxServer server(site);
+    ASSERT_TRUE(server.start());
+    SnakeManager::setServerEndpoint(kLoopback, lobby.port());
+    scheduleSocketNetworkUpdate(harness->director()->getScheduler());
+    engine::Scene* scene = UI_Start::createScene();
+    harness->runScene(scene);
+    start = dynamic_cast<UI_Start*>(scene->getChildren()[0]);
+    harness->advance(4.1f);
+    const int peer = lobby.acceptOne();
+    ASSERT_GE(peer, 0);
+    nettest::ReceivedFrame frame;
+    ASSERT_TRUE(stepUntil([&] { return waitReadable(peer, 0.001) && nettest::readFrame(peer, frame); }));
+    ASSERT_EQ(frame.header.cmdId, SnakeManager::CmdReqVersion);
+    Snake::RspVersion rsp = answer(UpdataLayer::kNewResources, server.url("res.zip"), 1);
+    ASSERT_TRUE(nettest::sendFrame(peer, UpdataLayer::kRspVersionCommand, rsp));
+    ASSERT_TRUE(stepUntil([&] { return waitReadable(peer, 0.001) && nettest::readFrame(peer, frame); }))
+        << labelText();
+    EXPECT_EQ(frame.header.cmdId, SnakeManager::CmdReqPresence) << "the login follows the update";
+    EXPECT_EQ(CommStr::getCommStr()->getStr(1, CommStr::kSettingTable), "Settings (updated)")
+        << "the texts are read again from the update";
+    Snake::RspPresence welcome;
+    welcome.mutable_player()->set_userid(55);
+    welcome.mutable_player()->set_accounttype(0);
+    ASSERT_TRUE(nettest::sendFrame(peer, UI_Start::kRspPresenceCommand, welcome));
+    ASSERT_TRUE(stepUntil([&] { return harness->runningScene()->getTag() == UI_MainMenu::kMenuSceneTag; }));
+    EXPECT_EQ(manager->getUserId(), 55);
 }
 
 TEST_F(UpdaterTest, AResumedTransferAsksForTheRestAndCountsFromTheBytesAlreadyThere) {
