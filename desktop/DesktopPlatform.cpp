@@ -330,6 +330,7 @@ void DesktopPlatform::uninstall() {
                                    AccountCredential::kWriteSignature);
     s_restart = nullptr;
     s_packageVersion = kPackageVersion;
+    s_packagePath.clear();
 }
 
 }  // namespace desktop

@@ -37,6 +37,7 @@ public:
     // Registers every desktop method. `restart` replaces the process; by default the program is started
     // again with its own command line.
     static void install(std::function<void()> restart = nullptr);
+    // Unregisters them and forgets the settings (package path and version).
     static void uninstall();
 
     // A stable identity for this installation, made up once and kept in the writable directory.

@@ -36,6 +36,10 @@ protected:
         // As in the game, the network's drain runs in every frame (the harness starts each test without it).
         scheduleSocketNetworkUpdate(harness->director()->getScheduler());
     }
+    void TearDown() override {
+        manager->setEffect(-1);  // the login answers set it; the manager outlives the test
+        LobbyTest::TearDown();
+    }
     UI_Start* showStart() {
         engine::Scene* scene = UI_Start::createScene();
         harness->runScene(scene);

@@ -84,6 +84,7 @@ protected:
     }
     void TearDown() override {
         desktop::DesktopPlatform::uninstall();
+        manager->setEffect(-1);  // the login answers set it; the manager outlives the test
         LobbyTest::TearDown();
     }
 
