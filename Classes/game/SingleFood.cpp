@@ -1,12 +1,12 @@
-#include "SingleFood.h"
+#include "game/SingleFood.h"
 
 #include <cstdlib>
 
-#include "ControlBt.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
-#include "SnakeManager.h"
+#include "game/ControlBt.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
+#include "net/SnakeManager.h"
 #include "engine/base/Clock.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
@@ -23,6 +23,8 @@ constexpr int kPlainKinds = 12;
 constexpr int kPowerUpKinds = 3;
 constexpr int kPlainValue = 1;
 }  // namespace
+
+SingleFood::SingleFood() : _eatingGrid(SingleMap::kFieldSize, kEatingCellSize) {}
 
 bool SingleFood::init() {
     if (!foodLayer::init()) return false;
@@ -73,34 +75,25 @@ void SingleFood::update(float dt) {
 void SingleFood::eatFood() {
     if (!_map) return;
     // Heads and reaches do not change while food is eaten, so they are read once per frame.
+    _eaterSnakes.clear();
     _eaters.clear();
     for (SingleSnake* snake : _map->getSingleSnake()) {
         if (snake->getBody().empty()) continue;
         float reach = snake->getEatDistanse() ? kMagnetReach : kEatReach;
-        _eaters.push_back({snake, snake->getBody()[0]->getPosition(), reach * reach});
+        _eaterSnakes.push_back(snake);
+        _eaters.push_back({snake->getBody()[0]->getPosition(), reach * reach});
     }
     if (_eaters.empty()) return;
 
     const std::vector<engine::Node*>& items = getChildren();
-    size_t i = 0;
-    while (i < items.size()) {
-        engine::Node* item = items[i];
-        const Vec2& p = item->getPosition();
-        SingleSnake* eater = nullptr;
-        for (const Eater& candidate : _eaters) {
-            float dx = candidate.head.x - p.x;
-            float dy = candidate.head.y - p.y;
-            if (dx * dx + dy * dy <= candidate.reachSquared) {
-                eater = candidate.snake;
-                break;
-            }
-        }
-        if (!eater) {
-            ++i;
-            continue;
-        }
-        eat(item, eater);  // removes the item: the next one moves into index i
-    }
+    _itemPositions.clear();
+    for (const engine::Node* item : items) _itemPositions.push_back(item->getPosition());
+    _eatingGrid.findMeals(_itemPositions, _eaters, _meals);
+    if (_meals.empty()) return;
+    // Eating removes the eaten item from the children, so the items are picked out before the first goes.
+    _eaten.clear();
+    for (const EatingGrid::Meal& meal : _meals) _eaten.push_back(items[meal.item]);
+    for (size_t i = 0; i < _meals.size(); ++i) eat(_eaten[i], _eaterSnakes[_meals[i].eater]);
 }
 
 void SingleFood::eat(engine::Node* item, SingleSnake* snake) {

@@ -5,7 +5,8 @@
 
 #include <vector>
 
-#include "foodLayer.h"
+#include "game/EatingGrid.h"
+#include "game/foodLayer.h"
 
 class SingleMap;
 class SingleSnake;
@@ -17,8 +18,11 @@ public:
     static constexpr int kPowerUpDrop = 5;     // power-ups dropped per period
     static constexpr int kRefillLimit = 999;   // a field holding more items than this is not refilled
     static constexpr int kRefillCount = 100;
+    // Cells of the eating test's grid: a magnet's reach spans at most 3 x 3 of them.
+    static constexpr float kEatingCellSize = 128.f;
 
     ENGINE_CREATE_FUNC(SingleFood)
+    SingleFood();
     bool init() override;
 
     void initSingleFood(const std::vector<food>& records, SingleMap* map);
@@ -35,7 +39,8 @@ public:
     float getProperTimer() const { return _properTimer; }
 
 protected:
-    // Eating: every item is offered to the snakes in list order; the first within reach takes it.
+    // Eating: every item is offered to the snakes in list order; the first within reach takes it, and the
+    // items go in child order.
     void eatFood();
     void eat(engine::Node* item, SingleSnake* snake);
     void dropPowerUps();
@@ -49,11 +54,11 @@ protected:
     float _properTimer = 3.0f;
     float _properPeriod = 3.0f;
 
-    // Per-frame scratch of the eating test, kept to avoid an allocation per frame.
-    struct Eater {
-        SingleSnake* snake;
-        engine::Vec2 head;
-        float reachSquared;
-    };
-    std::vector<Eater> _eaters;
+    // The eating test's grid and per-frame scratch, kept to avoid an allocation per frame.
+    EatingGrid _eatingGrid;
+    std::vector<SingleSnake*> _eaterSnakes;
+    std::vector<EatingGrid::Eater> _eaters;
+    std::vector<engine::Vec2> _itemPositions;
+    std::vector<EatingGrid::Meal> _meals;
+    std::vector<engine::Node*> _eaten;
 };

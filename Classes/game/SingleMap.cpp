@@ -262,8 +262,6 @@ void SingleMap::update(float dt) {
         _rankTime = 0.f;
     }
 
-    setFoodDistribution();
-
     // Rocket hits: the first snake in list order that is not the shooter and not invincible from creation;
     // one hit per frame.
     for (int bulletId : std::vector<int>(_bulletId)) {
@@ -413,6 +411,8 @@ void SingleMap::snakeDie(int index) {
 
 void SingleMap::robotUpdate(float) {
     int player = SnakeManager::getInstance()->getUserId();
+    // The robots are the grid's only readers: it is rebuilt for their tick, not every frame.
+    setFoodDistribution();
     // A tick never kills or spawns, so the list stays as it is while the robots think.
     for (SingleSnake* snake : _singleSnake)
         if (snake->getUserId() != player)

@@ -73,7 +73,7 @@ public:
     SingleFood* getSingleFood() const { return _singleFood; }
     const std::map<int, foodType>& getSkinFood() const { return _skinFood; }
     int getFoodDistribution(int row, int column) const { return _foodGrid[row][column]; }
-    // Rows of the food grid, [row][column]; the robots search it.
+    // Rows of the food grid, [row][column]; the robots search it. Rebuilt at the start of each robot tick.
     std::vector<std::vector<int>>& getFoodGrid() { return _foodGrid; }
     MatchStats& getMatchStats() { return _matchStats; }
     const MatchStats& getMatchStats() const { return _matchStats; }
