@@ -90,10 +90,10 @@ void SingleFood::eatFood() {
     for (const engine::Node* item : items) _itemPositions.push_back(item->getPosition());
     _eatingGrid.findMeals(_itemPositions, _eaters, _meals);
     if (_meals.empty()) return;
-    // Eating removes the eaten item from the children, so the items are picked out before the first goes.
     _eaten.clear();
     for (const EatingGrid::Meal& meal : _meals) _eaten.push_back(items[meal.item]);
     for (size_t i = 0; i < _meals.size(); ++i) eat(_eaten[i], _eaterSnakes[_meals[i].eater]);
+    removeChildren(_eaten, true);
 }
 
 void SingleFood::eat(engine::Node* item, SingleSnake* snake) {
@@ -119,7 +119,6 @@ void SingleFood::eat(engine::Node* item, SingleSnake* snake) {
         copy->setScale(foodSize(value));
         _map->foodMove(copy, snake->getBody()[0]->getPosition());
     }
-    removeFoodCallback(item);
 }
 
 void SingleFood::dropPowerUps() {

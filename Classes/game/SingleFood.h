@@ -42,6 +42,7 @@ protected:
     // Eating: every item is offered to the snakes in list order; the first within reach takes it, and the
     // items go in child order.
     void eatFood();
+    // What eating an item does for its eater, and its flight; the eaten items leave the field together.
     void eat(engine::Node* item, SingleSnake* snake);
     void dropPowerUps();
     void refill();
