@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/io/FileUtils.h"
+#include "engine/render/RasterThreadPool.h"
 
 namespace desktop {
 namespace {
@@ -59,6 +60,7 @@ std::string hostUsage() {
            "  --frames N                 stop after N frames and print a one-line JSON summary\n"
            "  --fixed-dt SECONDS         advance the clock by exactly this per frame\n"
            "                             (default with --headless or --no-render: 1/60)\n"
+           "  --raster-threads N         threads that draw a --headless frame (0: automatic)\n"
            "  --play MODE                skip the lobby and start a match: one of\n"
            "                             " + playModeList() + "\n"
            "  --autoplay                 steer the player's snake with an autopilot that drives\n"
@@ -124,6 +126,13 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                 return false;
             }
             fixedDtGiven = true;
+        } else if (arg == "--raster-threads") {
+            if (!takeValue("a thread count")) return false;
+            if (!parseInt(value, 0, engine::RasterThreadPool::kMaxThreads, options.rasterThreads)) {
+                error = "--raster-threads needs a whole number from 0 to " +
+                        std::to_string(engine::RasterThreadPool::kMaxThreads) + ", not \"" + value + "\"";
+                return false;
+            }
         } else if (arg == "--data-dir") {
             if (!takeValue("a directory")) return false;
             if (value.empty()) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <sched.h>
+
 namespace engine {
 
 RasterThreadPool& RasterThreadPool::shared() {
@@ -10,8 +12,11 @@ RasterThreadPool& RasterThreadPool::shared() {
 }
 
 int RasterThreadPool::defaultThreadCount() {
-    unsigned cores = std::thread::hardware_concurrency();
-    return std::max(1, std::min(kMaxThreads, static_cast<int>(cores)));
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) cores = CPU_COUNT(&allowed);
+    return std::max(1, std::min(kMaxThreads, cores));
 }
 
 RasterThreadPool::~RasterThreadPool() { stopWorkers(); }

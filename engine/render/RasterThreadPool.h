@@ -28,9 +28,11 @@ public:
     void run(int count, const std::function<void(int)>& job);
 
     // Threads that share a job, the caller included; 1 draws everything on the caller. The default is the
-    // machine's cores, at most kMaxThreads.
+    // CPUs this process may run on (its affinity, which a container or `taskset` narrows), at most
+    // kMaxThreads.
     int threadCount() const { return _threadCount; }
     void setThreadCount(int count);
+    static int defaultThreadCount();
 
     static constexpr int kMaxThreads = 8;
 
@@ -42,7 +44,6 @@ private:
     void drain();
 
     int _threadCount = defaultThreadCount();
-    static int defaultThreadCount();
 
     std::mutex _runMutex;  // one job at a time, should two threads ever draw at once
     std::mutex _mutex;

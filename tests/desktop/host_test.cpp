@@ -96,6 +96,12 @@ TEST(HostOptionsTest, ValidCommandLinesAreRead) {
     EXPECT_EQ(o.screenshotFrame, 120);
     EXPECT_EQ(o.serverHost, "127.0.0.1");
     EXPECT_EQ(o.serverPort, 9000);
+    EXPECT_EQ(o.rasterThreads, 0) << "automatic unless asked";
+
+    ASSERT_TRUE(parse({"--headless", "--raster-threads", "3"}, o, error)) << error;
+    EXPECT_EQ(o.rasterThreads, 3);
+    ASSERT_TRUE(parse({"--raster-threads=0"}, o, error)) << error;
+    EXPECT_EQ(o.rasterThreads, 0);
 
     ASSERT_TRUE(parse({"--screenshot", "out/last.png"}, o, error));
     EXPECT_EQ(o.screenshotFile, "out/last.png");
@@ -110,7 +116,8 @@ TEST(HostOptionsTest, InvalidCommandLinesAreRefusedWithAReason) {
         {"--frames"},           {"--frames", "0"},         {"--frames", "12x"},      {"--fixed-dt", "-1"},
         {"--fixed-dt", "abc"},  {"--fixed-dt", "nan"},     {"--play", "arcade"},     {"--server", "localhost"},
         {"--server", ":80"},    {"--server", "h:70000"},   {"--screenshot", ":5"},   {"--data-dir", ""},
-        {"--bogus"},            {"--no-render=yes"},       {"extra"},
+        {"--bogus"},            {"--no-render=yes"},       {"extra"},                {"--raster-threads"},
+        {"--raster-threads", "-1"}, {"--raster-threads", "9"}, {"--raster-threads", "two"},
     };
     for (const auto& args : bad) {
         HostOptions o;
@@ -126,7 +133,7 @@ TEST(HostOptionsTest, HelpNamesEveryOptionWithItsArgument) {
     const char* const options[] = {
         "--headless ",       "--no-render ",         "--frames N ",                 "--fixed-dt SECONDS ",
         "--play MODE ",      "--autoplay ",          "--screenshot FILE[:FRAME] ",  "--data-dir DIR ",
-        "--server HOST:PORT ", "--resources DIR ",   "--help ",
+        "--server HOST:PORT ", "--resources DIR ",   "--help ",                     "--raster-threads N ",
     };
     for (const char* option : options) {
         EXPECT_NE(help.find(std::string("  ") + option), std::string::npos) << option;
@@ -140,6 +147,7 @@ TEST(HostOptionsTest, HelpNamesEveryOptionWithItsArgument) {
         std::vector<std::string> args{option};
         if (option == "--frames") args.push_back("5");
         if (option == "--fixed-dt") args.push_back("0.02");
+        if (option == "--raster-threads") args.push_back("2");
         if (option == "--play") args.push_back(desktop::playModes()[0]);
         if (option == "--screenshot") args.push_back("shot.png");
         if (option == "--data-dir" || option == "--resources") args.push_back("dir");

@@ -3,6 +3,9 @@
 // filtering along upright spans blends the right texels at repeat seams and clamped edges.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -208,6 +211,30 @@ TEST(RasterThreadPoolTest, EveryJobRunsExactlyOnceWhateverTheThreadCount) {
     EXPECT_EQ(pool.threadCount(), 1) << "at least the caller";
     pool.setThreadCount(100);
     EXPECT_EQ(pool.threadCount(), RasterThreadPool::kMaxThreads);
+}
+
+// A process pinned to fewer CPUs than the machine has (taskset, a container's quota) starts no more
+// threads than it may run at once.
+TEST(RasterThreadPoolTest, TheDefaultCountFollowsTheCpusThisProcessMayUse) {
+    cpu_set_t original;
+    CPU_ZERO(&original);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(original), &original), 0);
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &original)) allowed.push_back(cpu);
+    ASSERT_FALSE(allowed.empty());
+    for (size_t count : {size_t{1}, size_t{2}, size_t{3}}) {
+        if (count > allowed.size()) break;
+        SCOPED_TRACE(count);
+        cpu_set_t narrowed;
+        CPU_ZERO(&narrowed);
+        for (size_t i = 0; i < count; ++i) CPU_SET(allowed[i], &narrowed);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(narrowed), &narrowed), 0);
+        EXPECT_EQ(RasterThreadPool::defaultThreadCount(), static_cast<int>(count));
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(original), &original), 0);
+    EXPECT_EQ(RasterThreadPool::defaultThreadCount(),
+              std::min(static_cast<int>(allowed.size()), RasterThreadPool::kMaxThreads));
 }
 
 }  // namespace
