@@ -225,6 +225,15 @@ struct ClampedColumns {
         return ix;
     }
     __m128i pair(const uint8_t* row, int ix) const { return loadPair(row + static_cast<ptrdiff_t>(ix) * 4); }
+    // Unscaled, the next four pixels read columns ix .. ix + 4 with one weight, when no clamping is in the
+    // way: then true, and on past them.
+    bool run4(int& ix, uint32_t& wx) {
+        ix = S >> kFixedShift;
+        if (dS != kFixedOne || ix < minX || ix + 4 > maxX) return false;
+        wx = static_cast<uint32_t>(S & (kFixedOne - 1)) >> 8;
+        S += 4 * kFixedOne;
+        return true;
+    }
 };
 
 // The same round a repeating texture: the position is kept wrapped to the texture's width as it steps,
@@ -249,6 +258,15 @@ struct WrappedColumns {
         if (ix + 1 < width) return loadPair(row + static_cast<ptrdiff_t>(ix) * 4);
         return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(loadTexel(row + static_cast<ptrdiff_t>(ix) * 4))),
                                   _mm_cvtsi32_si128(static_cast<int>(loadTexel(row))));
+    }
+    // As ClampedColumns::run4, when the four do not cross the seam.
+    bool run4(int& ix, uint32_t& wx) {
+        ix = S >> kFixedShift;
+        if (dS != kFixedOne || ix + 4 >= width) return false;
+        wx = static_cast<uint32_t>(S & (kFixedOne - 1)) >> 8;
+        S += 4 * kFixedOne;
+        if (S >= span) S -= span;
+        return true;
     }
 };
 
@@ -335,6 +353,53 @@ void drawUprightBilinearCopy(uint8_t* dst, int count, Columns columns, const uin
     const __m128i topWeight = _mm_set1_epi16(static_cast<short>(256 - wy));
     const __m128i bottomWeight = _mm_set1_epi16(static_cast<short>(wy));
     int i = 0;
+    // One pixel: its two columns' vertical blends, then the horizontal one.
+    auto onePixel = [&](uint8_t* out) {
+        uint32_t weight = 0;
+        int column = columns.next(weight);
+        const __m128i top = columns.pair(row0, column);
+        const __m128i bottom = columns.pair(row1, column);
+        __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), topWeight),
+                                                 _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), bottomWeight)), 8);
+        short l = static_cast<short>(256 - weight), r = static_cast<short>(weight);
+        __m128i h = _mm_mullo_epi16(v, _mm_set_epi16(r, r, r, r, l, l, l, l));
+        h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
+        uint32_t packed = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, zero)));
+        std::memcpy(out, &packed, 4);
+    };
+    // A picture at its own size (the field's background): four pixels from five texel columns at a time,
+    // the vertical blend of each column done once, with the same arithmetic; a pixel at a time where the
+    // four would cross a seam or a clamped edge.
+    int ix = 0;
+    uint32_t wx = 0;
+    while (i < count && columns.dS == kFixedOne) {
+        if (i + 3 >= count || !columns.run4(ix, wx)) {
+            onePixel(dst);
+            ++i;
+            dst += 4;
+            continue;
+        }
+        auto vertical = [&](__m128i top, __m128i bottom) {
+            return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, topWeight), _mm_mullo_epi16(bottom, bottomWeight)), 8);
+        };
+        const __m128i left0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + static_cast<ptrdiff_t>(ix) * 4));
+        const __m128i left1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1 + static_cast<ptrdiff_t>(ix) * 4));
+        const __m128i right0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + static_cast<ptrdiff_t>(ix) * 4 + 4));
+        const __m128i right1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1 + static_cast<ptrdiff_t>(ix) * 4 + 4));
+        const __m128i leftWeight = _mm_set1_epi16(static_cast<short>(256 - wx));
+        const __m128i rightWeight = _mm_set1_epi16(static_cast<short>(wx));
+        const __m128i lo = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(vertical(_mm_unpacklo_epi8(left0, zero), _mm_unpacklo_epi8(left1, zero)), leftWeight),
+                          _mm_mullo_epi16(vertical(_mm_unpacklo_epi8(right0, zero), _mm_unpacklo_epi8(right1, zero)), rightWeight)),
+            8);
+        const __m128i hi = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(vertical(_mm_unpackhi_epi8(left0, zero), _mm_unpackhi_epi8(left1, zero)), leftWeight),
+                          _mm_mullo_epi16(vertical(_mm_unpackhi_epi8(right0, zero), _mm_unpackhi_epi8(right1, zero)), rightWeight)),
+            8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(lo, hi));
+        i += 4;
+        dst += 16;
+    }
     for (; i + 1 < count; i += 2, dst += 8) {
         uint32_t wx[2];
         int ix0 = columns.next(wx[0]);
@@ -352,19 +417,7 @@ void drawUprightBilinearCopy(uint8_t* dst, int count, Columns columns, const uin
         const __m128i h = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(hA, hB), _mm_unpackhi_epi64(hA, hB)), 8);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(h, zero));
     }
-    for (; i < count; ++i, dst += 4) {
-        uint32_t wx = 0;
-        int ix = columns.next(wx);
-        const __m128i top = columns.pair(row0, ix);
-        const __m128i bottom = columns.pair(row1, ix);
-        __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), topWeight),
-                                                 _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), bottomWeight)), 8);
-        short l = static_cast<short>(256 - wx), r = static_cast<short>(wx);
-        __m128i h = _mm_mullo_epi16(v, _mm_set_epi16(r, r, r, r, l, l, l, l));
-        h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
-        uint32_t out = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, zero)));
-        std::memcpy(dst, &out, 4);
-    }
+    for (; i < count; ++i, dst += 4) onePixel(dst);
 }
 #endif
 

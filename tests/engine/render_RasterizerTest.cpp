@@ -170,7 +170,7 @@ TEST_F(RasterizerBandsTest, AnOpaqueTextureIsCopiedWithTheBlendedResult) {
     DrawList fromOpaque = background, fromTwin = background;
     for (int i = 0; i < 300; ++i) {
         float a = i % 4 == 3 ? angle(random) : 0.f;  // mostly upright: the copying loop
-        float cx = x(random), cy = y(random), side = size(random);
+        float cx = x(random), cy = y(random), side = i % 4 == 1 ? 64.f : size(random);  // some at the picture's size
         Color4B color = i % 5 == 4 ? Color4B(120, 120, 120, 120) : Color4B(255, 255, 255, 255);
         fromOpaque.addQuad(opaque.get(), BlendFunc::ALPHA_PREMULTIPLIED, turnedQuad(cx, cy, side, a, 0, 0, 1, 1, color));
         fromTwin.addQuad(twin.get(), BlendFunc::ALPHA_PREMULTIPLIED, turnedQuad(cx, cy, side, a, 0, 0, 1, 0.5f, color));
@@ -183,6 +183,55 @@ TEST_F(RasterizerBandsTest, AnOpaqueTextureIsCopiedWithTheBlendedResult) {
         SoftwareRasterizer::clearAndDraw(copied, clear, fromOpaque);
         SoftwareRasterizer::clearAndDraw(blended, clear, fromTwin);
         EXPECT_TRUE(copied.pixels() == blended.pixels());
+    }
+}
+
+// A repeating opaque picture at its own size, across many seams, comes out as the same tiles laid side by
+// side in one wide picture.
+TEST(RasterizerOpaqueTest, ARepeatingOpaquePictureMatchesItsTilesLaidOut) {
+    RefPtr<Texture2D> tile = patternTexture(64);
+    Texture2D::TexParams repeat;
+    repeat.repeatS = repeat.repeatT = true;
+    tile->setTexParameters(repeat);
+    constexpr int kTiles = 12;
+    RefPtr<Texture2D> laidOut = Texture2D::create(64 * kTiles, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int t = 0; t < kTiles; ++t)
+            std::memcpy(&laidOut->mutableImage().pixels()[static_cast<size_t>((y * 64 * kTiles + t * 64) * 4)],
+                        &tile->image().pixels()[static_cast<size_t>(y * 64 * 4)], 64 * 4);
+    laidOut->pixelsChanged();
+    ASSERT_TRUE(tile->isOpaque());
+    ASSERT_TRUE(laidOut->isOpaque());
+    for (float offset : {-7.3f, -0.5f, -20.75f, -63.01f}) {
+        SCOPED_TRACE(offset);
+        // Wider than the picture on both sides, so that no pixel meets the laid-out picture's clamped edge.
+        float x0 = offset, x1 = offset + 700.f, y0 = 3.6f, y1 = 67.6f;
+        auto upright = [&](float u1) {
+            Quad q;
+            Vertex* corners[4] = {&q.tl, &q.bl, &q.tr, &q.br};
+            const float xs[4] = {x0, x0, x1, x1}, ys[4] = {y0, y1, y0, y1}, us[4] = {0.f, 0.f, u1, u1}, vs[4] = {0, 1, 0, 1};
+            for (int k = 0; k < 4; ++k) {
+                corners[k]->x = xs[k];
+                corners[k]->y = ys[k];
+                corners[k]->u = us[k];
+                corners[k]->v = vs[k];
+                corners[k]->color = Color4B(255, 255, 255, 255);
+            }
+            return q;
+        };
+        Image repeated(kWidth, 80), reference(kWidth, 80);
+        SoftwareRasterizer::clear(repeated, Color4B(0, 0, 0, 255));
+        SoftwareRasterizer::clear(reference, Color4B(0, 0, 0, 255));
+        SoftwareRasterizer::drawQuad(repeated, upright(700.f / 64.f), tile.get(), BlendFunc::ALPHA_PREMULTIPLIED, nullptr);
+        SoftwareRasterizer::drawQuad(reference, upright(700.f / (64.f * kTiles)), laidOut.get(),
+                                     BlendFunc::ALPHA_PREMULTIPLIED, nullptr);
+        // The rows where the repeating picture wraps vertically are left out: the laid-out one clamps there.
+        const size_t stride = static_cast<size_t>(kWidth) * 4;
+        for (int row = 5; row <= 66; ++row) {
+            EXPECT_EQ(std::memcmp(&repeated.pixels()[stride * static_cast<size_t>(row)],
+                                  &reference.pixels()[stride * static_cast<size_t>(row)], stride), 0)
+                << "row " << row;
+        }
     }
 }
 
