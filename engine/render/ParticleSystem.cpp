@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/render/ParticleFileCache.h"
 #include "engine/render/PropertyList.h"
 #include "engine/render/QuadGeometry.h"
 #include "engine/render/ResourceReader.h"
@@ -50,17 +51,18 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
 bool ParticleSystem::initWithFile(const std::string& plistFile) {
     if (!Node::init()) return false;
     std::string path = ResourceReader::fullPath(plistFile);
-    std::vector<uint8_t> bytes;
-    if (path.empty() || !ResourceReader::read(path, bytes)) {
+    ParticleFileCache::Result result = ParticleFileCache::Result::Unreadable;
+    std::string error;
+    const PlistValue* parsed = path.empty() ? nullptr : ParticleFileCache::getInstance().load(path, result, error);
+    if (result == ParticleFileCache::Result::Unreadable) {
         log("ParticleSystem: %s not found", plistFile.c_str());
         return false;
     }
-    PlistValue root;
-    std::string error;
-    if (!PropertyList::parse(std::string(bytes.begin(), bytes.end()), root, error) || !root.isDict()) {
+    if (!parsed || !parsed->isDict()) {
         log("ParticleSystem: %s is not a particle file (%s)", path.c_str(), error.empty() ? "no root dict" : error.c_str());
         return false;
     }
+    const PlistValue& root = *parsed;
     return initWithDictionary(root, ResourceReader::folderOf(plistFile));
 }
 
