@@ -1,5 +1,10 @@
 #include "SinglePlayScene.h"
 
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
+#include "game/GMSnake.h"
+#include "game/SingleFood.h"
+
 #include "CommStr.h"
 #include "ControlBt.h"
 #include "PlayRank.h"
@@ -35,6 +40,13 @@ SettingData SettingData::split(int value) {
     data.sound = (value % 100) / 10;
     data.controlSide = value % 10;
     return data;
+}
+
+void SinglePlayScene::preloadPictures() {
+    GMSnake::preloadSkinSheet();
+    engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(SingleFood::kFoodSheet);
+    SingleMap::preloadPictures();
+    engine::TextureCache::getInstance().addImage(PlayRank::kDigitStrip);
 }
 
 engine::Scene* SinglePlayScene::createScene(int roomType) {

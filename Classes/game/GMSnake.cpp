@@ -67,6 +67,14 @@ void GMSnake::_initSnake(const std::string& nickname, int userId, int skinId, co
     scheduleUpdate();
 }
 
+void GMSnake::preloadSkinSheet() {
+    rapidjson::Document skins;
+    std::string text = engine::FileUtils::getInstance()->getStringFromFile(kSkinCatalogue);
+    skins.Parse(text.c_str(), text.size());
+    if (skins.HasParseError() || !skins.IsObject() || !skins.HasMember("plist") || !skins["plist"].IsString()) return;
+    engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(skins["plist"].GetString());
+}
+
 bool GMSnake::parseJson() {
     rapidjson::Document skins;
     std::string text = engine::FileUtils::getInstance()->getStringFromFile(kSkinCatalogue);

@@ -29,6 +29,8 @@ public:
     static constexpr int kHeadTrailTag = 2;
     // The skin catalogue: frames per skin here, food kinds per skin in the single-player world.
     static constexpr const char* kSkinCatalogue = "skin/snake.skin.json";
+    // Decodes the sheet of every skin (the catalogue's "plist") ahead of the first snake.
+    static void preloadSkinSheet();
 
     GMSnake();
     ~GMSnake() override;

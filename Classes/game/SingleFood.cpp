@@ -15,7 +15,6 @@
 using engine::Vec2;
 
 namespace {
-const char* const kFoodSheet = "node/node.plist";
 constexpr double kRandRange = 2147483648.0;  // lrand48() draws from [0, 2^31)
 constexpr float kFieldMin = 100.f;
 constexpr float kFieldSpan = 3000.f;

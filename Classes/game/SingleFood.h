@@ -13,6 +13,7 @@ class SingleSnake;
 
 class SingleFood : public foodLayer {
 public:
+    static constexpr const char* kFoodSheet = "node/node.plist";  // every food picture, one texture
     static constexpr float kEatReach = 60.f;
     static constexpr float kMagnetReach = 120.f;
     static constexpr int kPowerUpDrop = 5;     // power-ups dropped per period

@@ -23,6 +23,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Actions.h"
 
 using engine::Vec2;
@@ -477,6 +478,10 @@ void SingleMap::snakeTimeOut() {
     player->removeFromParentAndCleanup(true);
     _singleSnake.erase(_singleSnake.begin() + index);
     player->release();
+}
+
+void SingleMap::preloadPictures() {
+    for (const char* picture : {kBackground, kGearImage, kRocketImage}) engine::TextureCache::getInstance().addImage(picture);
 }
 
 void SingleMap::foodSpeedUp(const Vec2& point, int skinId) {

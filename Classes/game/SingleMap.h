@@ -38,6 +38,9 @@ public:
     static constexpr float kBulletRange = 1000.f;
     static constexpr float kBulletHitDistance = 52.f;
 
+    // Decodes the world's pictures (background, gear, rocket) ahead of the first match.
+    static void preloadPictures();
+
     ENGINE_CREATE_FUNC(SingleMap)
     bool init() override;
     ~SingleMap() override;
