@@ -48,7 +48,7 @@ void RasterThreadPool::drain() {
     std::unique_lock<std::mutex> lock(_mutex);
     while (_next < _count) {
         int index = _next++;
-        const std::function<void(int)>& job = *_job;
+        const JobRef& job = *_job;
         lock.unlock();
         job(index);
         lock.lock();
@@ -70,7 +70,7 @@ void RasterThreadPool::workerLoop() {
     }
 }
 
-void RasterThreadPool::run(int count, const std::function<void(int)>& job) {
+void RasterThreadPool::run(int count, JobRef job) {
     if (count <= 0) return;
     std::lock_guard<std::mutex> running(_runMutex);
     if (_threadCount <= 1 || count == 1) {
