@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "CommStr.h"
 #include "PlayScene.h"
 #include "SinglePlayScene.h"
-#include "SnakeManager.h"
 #include "engine/render/Label.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
@@ -15,6 +13,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/widget/Menu.h"
 #include "engine/widget/MenuItemSprite.h"
+#include "net/SnakeManager.h"
+#include "platform/CommStr.h"
 
 using engine::Vec2;
 

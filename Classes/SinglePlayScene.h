@@ -3,6 +3,7 @@
 #pragma once
 
 #include "PlayScene.h"
+#include "game/GameValues.h"
 
 namespace engine {
 class Scene;
@@ -22,8 +23,8 @@ struct SettingData {
 
 class SinglePlayScene : public PlayScene {
 public:
-    static constexpr int kSingleEndless = 3;
-    static constexpr int kSingleTimed = 4;
+    static constexpr int kSingleEndless = game::kSingleEndlessRoom;
+    static constexpr int kSingleTimed = game::kSingleTimedRoom;
 
     static engine::Scene* createScene(int roomType);
     // Decodes the pictures a match draws from its first frame (skins, food, the field, the HUD's digits),

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "SinglePlayScene.h"
 #include "engine/backend/Backend.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -39,7 +40,6 @@
 #include "game/ControlBt.h"
 #include "game/SingleFood.h"
 #include "game/SingleMap.h"
-#include "SinglePlayScene.h"
 #include "game/SingleSnake.h"
 #include "net/SnakeManager.h"
 
@@ -198,7 +198,8 @@ void runMatch(benchmark::State& state, View view, int snakes, int food) {
         state.SetIterationTime(seconds);
         times.push_back(seconds * 1e6);
     }
-    for (SingleSnake* snake : match.map->getSingleSnake()) segments += static_cast<int64_t>(snake->getBody().size());
+    for (const engine::RefPtr<SingleSnake>& snake : match.map->getSingleSnake())
+        segments += static_cast<int64_t>(snake->getBody().size());
 
     std::sort(times.begin(), times.end());
     state.counters["median_us"] = times.empty() ? 0.0 : times[times.size() / 2];

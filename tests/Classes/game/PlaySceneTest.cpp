@@ -3,24 +3,25 @@
 #include <gtest/gtest.h>
 
 #include "AppDelegate.h"
-#include "ControlBt.h"
 #include "GameFixture.h"
 #include "PlayScene.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/KeyValueStore.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
-#include "game/GMSnake.h"
-#include "game/PlayRank.h"
-#include "game/SingleFood.h"
-#include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/widget/MenuItemToggle.h"
+#include "game/ControlBt.h"
+#include "game/GameValues.h"
+#include "game/PlayRank.h"
+#include "game/SingleFood.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
+#include "game/SnakeCatalogue.h"
 
 namespace {
 
@@ -85,9 +86,9 @@ TEST_F(PlaySceneTest, LaunchFitsTheScreenAndShowsAMenuScene) {
 TEST_F(PlaySceneTest, LaunchDecodesTheMatchPicturesBeforeAnyMatchStarts) {
     // The asset pack's own catalogue, which names the skins' sheet.
     std::string catalogue = engine::FileUtils::getInstance()->getStringFromFile(
-        testsupport::EngineHarness::resourcesPath() + "/" + GMSnake::kSkinCatalogue);
+        testsupport::EngineHarness::resourcesPath() + "/" + SnakeCatalogue::kSkinFile);
     ASSERT_FALSE(catalogue.empty());
-    ASSERT_TRUE(engine::FileUtils::getInstance()->writeStringToFile(catalogue, assetDir + "/" + GMSnake::kSkinCatalogue));
+    ASSERT_TRUE(engine::FileUtils::getInstance()->writeStringToFile(catalogue, assetDir + "/" + SnakeCatalogue::kSkinFile));
     engine::SpriteFrameCache::getInstance().removeSpriteFrames();
     engine::TextureCache::getInstance().removeAllTextures();
 
@@ -182,7 +183,7 @@ TEST_F(PlaySceneTest, ThePlayerSteersWithTheJoystickThroughTheWorld) {
     ASSERT_NE(player, nullptr);
     harness->touch(1, {200, 300}, testsupport::TouchPhase::Began);  // straight up
     harness->step(20);
-    EXPECT_NEAR(player->getRadian(), 3.14159265f / 2, 1e-5);
+    EXPECT_NEAR(player->getRadian(), game::kPiF / 2, 1e-5);
     // The camera keeps the head in the middle of the screen.
     Vec2 head = player->getBody()[0]->getPosition();
     EXPECT_NEAR(play->getMap()->getPositionX(), 640 - head.x, 1.f);

@@ -7,15 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "ControlBt.h"
-#include "GameOverLayer.h"
 #include "HudFixture.h"
 #include "LaunchMenu.h"
-#include "PlayRank.h"
 #include "PlayScene.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
 #include "engine/base/Clock.h"
 #include "engine/render/Image.h"
 #include "engine/render/Label.h"
@@ -23,6 +18,11 @@
 #include "engine/scene/Scene.h"
 #include "engine/widget/Menu.h"
 #include "engine/widget/MenuItem.h"
+#include "game/ControlBt.h"
+#include "game/GameOverLayer.h"
+#include "game/PlayRank.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ TEST_F(SingleMatchTest, TheHudSitsAboveTheControlsAndFollowsTheWorld) {
     for (size_t i = 1; i < hud->getRows().size(); ++i)
         EXPECT_EQ(hud->getRows()[i].name->getColor(), PlayRank::kNormalColor) << i;
     // 1.5 s of play rounds to two seconds gone.
-    harness->advance(0.5f - 1.f / 64);
+    harness->advance(0.5f - testsupport::EngineHarness::kFrameDt);
     EXPECT_EQ(hudtest::countdownText(hud), "04:58");
 }
 
@@ -161,7 +161,7 @@ TEST_F(SingleMatchTest, FiveMinutesRunOutIntoThePanelAndBackToTheMenu) {
     EXPECT_TRUE(contains(texts, GameOverLayer::percentText(mass, GameOverLayer::kSingleBestMass)));
     // The robots stay on the field under the panel; the player is not among them.
     EXPECT_FALSE(map->getSingleSnake().empty());
-    for (SingleSnake* snake : map->getSingleSnake()) EXPECT_NE(snake->getUserId(), kPlayerId);
+    for (const engine::RefPtr<SingleSnake>& snake : map->getSingleSnake()) EXPECT_NE(snake->getUserId(), kPlayerId);
 
     harness->advance(6.f);
     harness->step();
@@ -174,7 +174,7 @@ TEST_F(SingleMatchTest, ThePlayersDeathBringsThePanelInEveryMode) {
         SinglePlayScene* play = start(mode);
         ASSERT_NE(play, nullptr);
         SingleMap* map = play->getMap();
-        std::vector<SingleSnake*>& snakes = map->getSingleSnake();
+        auto& snakes = map->getSingleSnake();
         int index = -1;
         for (size_t i = 0; i < snakes.size(); ++i)
             if (snakes[i]->getUserId() == kPlayerId) index = static_cast<int>(i);
