@@ -107,15 +107,30 @@ void SingleFood::eat(engine::Node* item, SingleSnake* snake) {
         if (snake->getUserId() != SnakeManager::getInstance()->getUserId()) _map->getMatchStats().robotAte(value);
     }
 
-    engine::Sprite* copy = nullptr;
     auto* sprite = dynamic_cast<engine::Sprite*>(item);
-    if (sprite && sprite->getTexture()) copy = engine::Sprite::createWithSpriteFrame(sprite->getSpriteFrame());
-    if (!copy) copy = engine::Sprite::create();
+    engine::Sprite* copy = sprite && sprite->getTexture() ? flightCopy(*sprite) : engine::Sprite::create();
     if (copy) {
         copy->setPosition(item->getPosition());
         copy->setScale(foodSize(value));
         _map->foodMove(copy, snake->getBody()[0]->getPosition());
     }
+}
+
+engine::Sprite* SingleFood::flightCopy(const engine::Sprite& item) {
+    // A copy whose flight is over has left the map, and only this list still holds it.
+    engine::Sprite* copy = nullptr;
+    for (size_t n = 0; n < _flights.size() && !copy; ++n) {
+        _nextFlight = (_nextFlight + 1) % _flights.size();
+        engine::Sprite* candidate = _flights[_nextFlight].get();
+        if (candidate->getReferenceCount() == 1 && !candidate->getParent()) copy = candidate;
+    }
+    if (!copy) {
+        copy = engine::Sprite::create();
+        if (!copy) return nullptr;
+        _flights.emplace_back(copy);
+    }
+    copy->setPictureOf(item);
+    return copy;
 }
 
 void SingleFood::dropPowerUps() {

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "engine/base/Ref.h"
+#include "engine/render/Sprite.h"
 #include "game/EatingGrid.h"
 #include "game/foodLayer.h"
 
@@ -47,6 +49,9 @@ protected:
     void eatFood();
     // What eating an item does for its eater, and its flight; the eaten items leave the field together.
     void eat(engine::Node* item, SingleSnake* snake);
+    // The copy that flies into the eater's head, showing the item's picture: one whose earlier flight has
+    // ended when there is one, so that eating allocates no sprite in a steady match.
+    engine::Sprite* flightCopy(const engine::Sprite& item);
     void dropPowerUps();
     void refill();
 
@@ -65,4 +70,6 @@ protected:
     std::vector<engine::Vec2> _itemPositions;
     std::vector<EatingGrid::Meal> _meals;
     std::vector<engine::Node*> _eaten;
+    std::vector<engine::RefPtr<engine::Sprite>> _flights;
+    size_t _nextFlight = 0;
 };
