@@ -17,7 +17,6 @@ using engine::Vec2;
 
 namespace {
 
-const char* const kSettingKey = "settingData";
 const char* const kJoystickBase = "game/circle.png";
 const char* const kJoystickKnob = "game/ctrbt.png";
 const char* const kSpeedButton = "game/speed.png";
@@ -36,6 +35,10 @@ SettingData SettingData::split(int value) {
     data.controlSide = value % 10;
     return data;
 }
+
+SettingData SettingData::load() { return split(engine::KeyValueStore::getInstance()->getIntegerForKey(kKey, 0)); }
+
+void SettingData::save() const { engine::KeyValueStore::getInstance()->setIntegerForKey(kKey, pack()); }
 
 void SinglePlayScene::preloadPictures() {
     const SnakeCatalogue& catalogue = SnakeCatalogue::shared();
@@ -66,8 +69,7 @@ bool SinglePlayScene::init(int roomType) {
     addBackKeyListener();
     CommStr::getCommStr();
 
-    SettingData settings =
-        SettingData::split(engine::KeyValueStore::getInstance()->getIntegerForKey(kSettingKey, 0));
+    SettingData settings = SettingData::load();
 
     float w = engine::Director::getInstance()->getVisibleSize().width;
     _singleControl = ControlBt::create(settings.controlSide, roomType);

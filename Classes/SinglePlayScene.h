@@ -18,7 +18,14 @@ struct SettingData {
     int sound = 0;        // tens digit: non-zero mutes the effects
     int controlSide = 0;  // units digit: non-zero puts the joystick on the right
 
+    // The key-value store entry that holds the packed value.
+    static constexpr const char* kKey = "settingData";
+
     static SettingData split(int value);
+    int pack() const { return music * 100 + sound * 10 + controlSide; }
+    // The stored choices (all on, joystick left, when nothing is stored), and storing them.
+    static SettingData load();
+    void save() const;
 };
 
 class SinglePlayScene : public PlayScene {

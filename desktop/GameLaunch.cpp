@@ -5,7 +5,8 @@
 #include <algorithm>
 
 #include "DesktopPlatform.h"
-#include "LaunchMenu.h"
+#include "LobbyPreview.h"
+#include "UI/UI_Room.h"
 #include "PlayScene.h"
 #include "SinglePlayScene.h"
 #include "engine/base/Log.h"
@@ -56,6 +57,8 @@ void GameLaunch::onFrame() {
     if (!_started) {
         _started = true;
         if (roomTypeForMode(_options.playMode) >= 0) startMatch(_options.playMode);
+        else if (!_options.showScreen.empty() && !showLobbyScreen(_options.showScreen))
+            engine::log("snake: --show %s needs the main menu on screen", _options.showScreen.c_str());
     }
     // A new world on screen is a new match, whoever started it (--play, or replay on the game-over panel).
     SinglePlayScene* play = findSinglePlay();
@@ -96,7 +99,7 @@ std::string modeForRoomType(int roomType) {
 bool startMatch(const std::string& mode) {
     int roomType = roomTypeForMode(mode);
     if (roomType < 0) return false;
-    LaunchMenu::ensurePlayerName();
+    UI_Room::ensurePlayerName();
     engine::Scene* scene = SinglePlayScene::createScene(roomType);
     scene->setTag(PlayScene::kMatchSceneTag);
     engine::Director* director = engine::Director::getInstance();

@@ -44,18 +44,30 @@ const std::vector<std::string>& playModes() {
     return modes;
 }
 
+const std::vector<std::string>& lobbyScreens() {
+    static const std::vector<std::string> screens = {"settings", "rules", "rules2", "rules3", "notice",
+                                                     "quit",     "purchase", "invite", "sport-room", "sport-invite"};
+    return screens;
+}
+
 namespace {
 
 std::string defaultServer() {
     return std::string(SnakeManager::kDefaultServerHost) + ":" + std::to_string(SnakeManager::kDefaultServerPort);
 }
 
-// "a, b, c": the modes as help and errors list them.
-std::string playModeList() {
+// "a, b, c": the names as help and errors list them.
+std::string nameList(const std::vector<std::string>& names) {
     std::string list;
-    for (const std::string& mode : playModes()) list += (list.empty() ? "" : ", ") + mode;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
     return list;
 }
+
+std::string playModeList() { return nameList(playModes()); }
+
+// Large enough for any desktop screen, small enough that a surface of it fits in memory.
+constexpr long kMaxWindowSide = 8192;
+constexpr long kMinWindowSide = 64;
 
 // What one parse has seen so far, beyond the options themselves.
 struct ParseState {
@@ -175,6 +187,30 @@ const std::vector<HostOption>& hostOptions() {
         {"--package", nullptr, "FILE", "a file",
          {"the installation package (a zip archive) the game reads", "its inviting parent's id from (default: none)"},
          nullptr, &HostOptions::packageFile},
+        {"--window", nullptr, "WIDTHxHEIGHT", "WIDTHxHEIGHT",
+         {"the window's size in pixels at start (default 1280x720)"},
+         [](const std::string& value, ParseState& s, std::string& error) {
+             size_t x = value.find('x');
+             if (x == std::string::npos ||
+                 !parseInt(value.substr(0, x), kMinWindowSide, kMaxWindowSide, s.options.windowWidth) ||
+                 !parseInt(value.substr(x + 1), kMinWindowSide, kMaxWindowSide, s.options.windowHeight)) {
+                 error = "--window needs WIDTHxHEIGHT, each from " + std::to_string(kMinWindowSide) + " to " +
+                         std::to_string(kMaxWindowSide) + " pixels, not \"" + value + "\"";
+                 return false;
+             }
+             return true;
+         }},
+        {"--show", nullptr, "SCREEN", "a screen",
+         {"open a lobby screen over the main menu at start: one of", nameList(lobbyScreens())},
+         [](const std::string& value, ParseState& s, std::string& error) {
+             const auto& screens = lobbyScreens();
+             if (std::find(screens.begin(), screens.end(), value) == screens.end()) {
+                 error = "--show needs one of " + nameList(screens) + "; not \"" + value + "\"";
+                 return false;
+             }
+             s.options.showScreen = value;
+             return true;
+         }},
         {"--resources", nullptr, "DIR", "a directory", {"the asset tree (default: the built one)"}, nullptr,
          &HostOptions::resources},
         {"--help", "-h", nullptr, nullptr, {"this text"},

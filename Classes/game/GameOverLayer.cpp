@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "LaunchMenu.h"
 #include "PlayScene.h"
 #include "SinglePlayScene.h"
+#include "UI/UI_MainMenu.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListenerTouchOneByOne.h"
 #include "engine/render/Label.h"
@@ -291,8 +291,7 @@ void GameOverLayer::backMainMune(float) {
 
 void GameOverLayer::backMainMenu(engine::Ref*) {
     _replayPending = 0;
-    // The lobby's main menu takes this place when it lands; until then the launch menu is the way back.
-    engine::Scene* menu = LaunchMenu::createScene();
+    engine::Scene* menu = UI_MainMenu::createScene();
     menu->setTag(PlayScene::kMenuSceneTag);
     engine::Director::getInstance()->replaceScene(menu);
 }

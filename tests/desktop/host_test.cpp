@@ -105,9 +105,17 @@ TEST(HostOptionsTest, ValidCommandLinesAreRead) {
     ASSERT_TRUE(parse({"--raster-threads=0"}, o, error)) << error;
     EXPECT_EQ(o.rasterThreads, 0);
 
+    ASSERT_TRUE(parse({"--window", "1024x768", "--show", "sport-room"}, o, error)) << error;
+    EXPECT_EQ(o.windowWidth, 1024);
+    EXPECT_EQ(o.windowHeight, 768);
+    EXPECT_EQ(o.showScreen, "sport-room");
+
     ASSERT_TRUE(parse({"--screenshot", "out/last.png"}, o, error));
     EXPECT_TRUE(o.serverHost.empty()) << "no --server: the game's own default";
     EXPECT_TRUE(o.packageFile.empty());
+    EXPECT_EQ(o.windowWidth, 1280);
+    EXPECT_EQ(o.windowHeight, 720);
+    EXPECT_TRUE(o.showScreen.empty());
     EXPECT_EQ(o.screenshotFile, "out/last.png");
     EXPECT_EQ(o.screenshotFrame, 0);
     EXPECT_DOUBLE_EQ(o.fixedDt, 0.0) << "a window runs in real time";
@@ -121,8 +129,9 @@ TEST(HostOptionsTest, InvalidCommandLinesAreRefusedWithAReason) {
         {"--fixed-dt", "abc"},  {"--fixed-dt", "nan"},     {"--play", "arcade"},     {"--server", "localhost"},
         {"--server", ":80"},    {"--server", "h:70000"},   {"--screenshot", ":5"},   {"--data-dir", ""},
         {"--bogus"},            {"--no-render=yes"},       {"extra"},                {"--package"},
-        {"--package", ""},      {"--raster-threads"},      {"--raster-threads", "-1"},
-        {"--raster-threads", "9"}, {"--raster-threads", "two"},
+        {"--package", ""},      {"--window", "1024"},      {"--window", "0x720"},    {"--window", "1280x"},
+        {"--window", "99999x720"}, {"--show", "shop"},      {"--show"},              {"--raster-threads"},
+        {"--raster-threads", "-1"}, {"--raster-threads", "9"}, {"--raster-threads", "two"},
     };
     for (const auto& args : bad) {
         HostOptions o;
@@ -139,12 +148,13 @@ TEST(HostOptionsTest, HelpNamesEveryOptionWithItsArgument) {
         "--headless ",       "--no-render ",         "--frames N ",                 "--fixed-dt SECONDS ",
         "--play MODE ",      "--autoplay ",          "--screenshot FILE[:FRAME] ",  "--data-dir DIR ",
         "--server HOST:PORT ", "--package FILE ",    "--resources DIR ",           "--help ",
-        "--raster-threads N ",
+        "--window WIDTHxHEIGHT ", "--show SCREEN ",   "--raster-threads N ",
     };
     for (const char* option : options) {
         EXPECT_NE(help.find(std::string("  ") + option), std::string::npos) << option;
     }
     for (const std::string& mode : desktop::playModes()) EXPECT_NE(help.find(mode), std::string::npos) << mode;
+    for (const std::string& screen : desktop::lobbyScreens()) EXPECT_NE(help.find(screen), std::string::npos) << screen;
     // Every option the help lists is one the program takes.
     size_t at = 0;
     while ((at = help.find("  --", at)) != std::string::npos) {
@@ -159,6 +169,8 @@ TEST(HostOptionsTest, HelpNamesEveryOptionWithItsArgument) {
         if (option == "--data-dir" || option == "--resources") args.push_back("dir");
         if (option == "--server") args.push_back("127.0.0.1:9000");
         if (option == "--package") args.push_back("game.apk");
+        if (option == "--window") args.push_back("1024x768");
+        if (option == "--show") args.push_back(desktop::lobbyScreens()[0]);
         HostOptions o;
         std::string error;
         EXPECT_TRUE(parse(args, o, error)) << option << ": " << error;

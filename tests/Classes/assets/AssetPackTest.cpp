@@ -444,8 +444,8 @@ bool parseJson(const fs::path& path, rapidjson::Document& doc) {
 }
 
 // Files the game writes into its writable directory rather than reading from the asset tree: the
-// game-over screen capture.
-const char* const kWritableFiles[] = {"share.png"};
+// game-over screen capture and the cached download of the player's picture.
+const char* const kWritableFiles[] = {"share.png", "wechatHeadImg.jpg"};
 
 // The asset names a source text spells out whole as string literals ("game/num.png"); names the code
 // puts together ("game/bt" + i + ".png") are in kAssets above instead.

@@ -1,6 +1,6 @@
 // A whole single-player match as the player sees it: the HUD in the play scene and what the world pushes
 // into it, the five-minute match running out, the player's death, the game-over panel that follows, and the
-// launch menu the panel returns to.
+// main menu the panel returns to.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "HudFixture.h"
-#include "LaunchMenu.h"
 #include "PlayScene.h"
 #include "SinglePlayScene.h"
+#include "UI/UI_MainMenu.h"
+#include "UI/UI_Room.h"
 #include "engine/base/Clock.h"
 #include "engine/render/Image.h"
 #include "engine/render/Label.h"
@@ -18,6 +19,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/widget/Menu.h"
 #include "engine/widget/MenuItem.h"
+#include "engine/widget/MenuItemSprite.h"
 #include "game/ControlBt.h"
 #include "game/GameOverLayer.h"
 #include "game/PlayRank.h"
@@ -60,13 +62,13 @@ protected:
             if (t == text) return true;
         return false;
     }
-    // The running scene is the launch menu, tagged as the main menu.
+    // The running scene is the main menu, tagged as such.
     void expectMenu(const char* when) {
         engine::Scene* scene = harness->runningScene();
         ASSERT_NE(scene, nullptr) << when;
         EXPECT_EQ(scene->getTag(), PlayScene::kMenuSceneTag) << when;
         ASSERT_EQ(scene->getChildrenCount(), 1u) << when;
-        EXPECT_NE(dynamic_cast<LaunchMenu*>(scene->getChildren()[0]), nullptr) << when;
+        EXPECT_NE(dynamic_cast<UI_MainMenu*>(scene->getChildren()[0]), nullptr) << when;
     }
 };
 
@@ -238,26 +240,27 @@ TEST_F(SingleMatchTest, ShareWritesTheScreenToShareDotPng) {
     EXPECT_EQ(image.height(), 720);
 }
 
-TEST_F(SingleMatchTest, TheLaunchMenuCardsStartTheirModes) {
+TEST_F(SingleMatchTest, TheMainMenuSinglePlayerButtonsStartTheirModes) {
     struct Case {
         const char* name;
-        engine::MenuItem* (LaunchMenu::*card)() const;
+        engine::MenuItemSprite* (UI_Room::*card)() const;
         int roomType;
     };
-    const Case cases[] = {{"endless", &LaunchMenu::getEndlessItem, SinglePlayScene::kSingleEndless},
-                          {"timed", &LaunchMenu::getTimedItem, SinglePlayScene::kSingleTimed}};
+    const Case cases[] = {{"endless", &UI_Room::getSingleEndlessItem, SinglePlayScene::kSingleEndless},
+                          {"timed", &UI_Room::getSingleLimitItem, SinglePlayScene::kSingleTimed}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine::Scene* scene = LaunchMenu::createScene();
+        engine::Scene* scene = UI_MainMenu::createScene();
         scene->setTag(PlayScene::kMenuSceneTag);
         harness->runScene(scene);
-        auto* menu = dynamic_cast<LaunchMenu*>(scene->getChildren()[0]);
+        auto* menu = dynamic_cast<UI_MainMenu*>(scene->getChildren()[0]);
         ASSERT_NE(menu, nullptr);
-        engine::MenuItem* card = (menu->*c.card)();
+        engine::MenuItem* card = (menu->getRoomLayer()->*c.card)();
         ASSERT_NE(card, nullptr);
         // The card is its picture, not an empty stand-in.
         EXPECT_GT(card->getContentSize().width, 100.f);
-        harness->tap(card->getParent()->convertToWorldSpace(card->getPosition()));
+        const engine::Rect box = card->getBoundingBox();
+        harness->tap(card->getParent()->convertToWorldSpace(engine::Vec2(box.midX(), box.midY())));
         harness->step();
         engine::Scene* next = harness->runningScene();
         ASSERT_NE(next, scene);
@@ -270,7 +273,7 @@ TEST_F(SingleMatchTest, TheLaunchMenuCardsStartTheirModes) {
 }
 
 
-TEST_F(SingleMatchTest, AMatchFromTheLaunchMenuNamesThePlayerEvenWithoutALogin) {
+TEST_F(SingleMatchTest, AMatchFromTheMainMenuNamesThePlayerEvenWithoutALogin) {
     struct Case {
         const char* name;
         std::string nickname;  // what the client state holds before the card is tapped
@@ -280,12 +283,13 @@ TEST_F(SingleMatchTest, AMatchFromTheLaunchMenuNamesThePlayerEvenWithoutALogin) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SnakeManager::getInstance()->setNickname(c.nickname);
-        engine::Scene* scene = LaunchMenu::createScene();
+        engine::Scene* scene = UI_MainMenu::createScene();
         harness->runScene(scene);
-        auto* menu = dynamic_cast<LaunchMenu*>(scene->getChildren()[0]);
+        auto* menu = dynamic_cast<UI_MainMenu*>(scene->getChildren()[0]);
         ASSERT_NE(menu, nullptr);
-        engine::MenuItem* card = menu->getEndlessItem();
-        harness->tap(card->getParent()->convertToWorldSpace(card->getPosition()));
+        engine::MenuItem* card = menu->getRoomLayer()->getSingleEndlessItem();
+        const engine::Rect box = card->getBoundingBox();
+        harness->tap(card->getParent()->convertToWorldSpace(engine::Vec2(box.midX(), box.midY())));
         harness->step();
         auto* play = dynamic_cast<SinglePlayScene*>(harness->runningScene()->getChildren()[0]);
         ASSERT_NE(play, nullptr);
