@@ -15,6 +15,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Actions.h"
 #include "game/ControlBt.h"
+#include "game/FieldWall.h"
 #include "game/GameOverLayer.h"
 #include "game/PlayRank.h"
 #include "game/RobotSnake.h"
@@ -116,6 +117,7 @@ bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hu
         background->setPosition(Vec2(kFieldSize / 2, kFieldSize / 2));
         addChild(background, game::kBackgroundZ);
     }
+    if (FieldWall* wall = FieldWall::create(kFieldSize)) addChild(wall, FieldWall::kZOrder);
 
     SnakeManager* manager = SnakeManager::getInstance();
     ControlBt* control = scene ? scene->getControlBt() : nullptr;
