@@ -35,7 +35,6 @@ enum class DeathCause : int {
     Body,      // its head touched another snake's body; murderer = that snake
     HeadOn,    // heads touched and it was the lighter (or the other was shielded); murderer = the other
     Rocket,    // murderer = the shooter; the BulletBoomPoint of `bulletId` already tells the client
-    TimeUp,    // time-limited room ended: every snake's remains stay with the final totals
 };
 
 // A snake died; its remains are among foodAdded of the same events. A death by rocket is also a boom:
