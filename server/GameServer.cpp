@@ -42,7 +42,10 @@ bool GameServer::start(std::string& error) {
     lobby.dataDir = _options.dataDir;
     _lobby = std::make_unique<LobbyServer>(*_store, *_tickets, *_rooms, lobby);
 
-    const ConnectionLimits limits;
+    ConnectionLimits limits;
+    limits.frameTimeLimit = std::chrono::milliseconds(_options.frameTimeLimitMs);
+    limits.sessionTimeLimit = std::chrono::milliseconds(_options.sessionTimeLimitMs);
+    limits.maxQueuedSendBytes = size_t(_options.sendQueueKiB) * 1024;
     _roomListener = std::make_unique<Listener>(_io, *_rooms, limits);
     if (!_roomListener->open(_options.bind, _options.roomPort, error)) return false;
     _lobbyListener = std::make_unique<Listener>(_io, *_lobby, limits);

@@ -34,6 +34,9 @@ public:
     std::string portsLine() const;
 
     asio::io_context& io() { return _io; }
+    // For tests, on the io thread only.
+    RoomServer& roomServer() { return *_rooms; }
+    SqliteStore& store() { return *_store; }
 
 private:
     ServerOptions _options;

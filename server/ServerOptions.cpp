@@ -25,7 +25,10 @@ const char* ServerOptions::usage() {
            "  --log-level L     error, warn, info or debug (default info)\n"
            "  --room-fill N     snakes (robots included) in endless and time-limited rooms (default 11)\n"
            "  --room-capacity N players per room (default 100)\n"
-           "  --match-seconds N length of a time-limited or sport match (default 300)\n";
+           "  --match-seconds N length of a time-limited or sport match (default 300)\n"
+           "  --frame-time-limit-ms N    a started frame must be complete within this (default 5000)\n"
+           "  --session-time-limit-ms N  a new connection must log in or enter within this (default 30000)\n"
+           "  --send-queue-kib N         bytes queued for a slow reader before it is dropped (default 2048)\n";
 }
 
 bool ServerOptions::parse(const std::vector<std::string>& args, std::string& error) {
@@ -65,6 +68,13 @@ bool ServerOptions::parse(const std::vector<std::string>& args, std::string& err
             }
             (flag == "--room-fill" ? roomFill : flag == "--room-capacity" ? roomCapacity : matchSeconds) =
                 static_cast<int>(n);
+        } else if (flag == "--frame-time-limit-ms" || flag == "--session-time-limit-ms" || flag == "--send-queue-kib") {
+            if (!toInt(value, 1, 100000000, n)) {
+                error = "bad number '" + value + "' for " + flag;
+                return false;
+            }
+            (flag == "--frame-time-limit-ms" ? frameTimeLimitMs
+             : flag == "--session-time-limit-ms" ? sessionTimeLimitMs : sendQueueKiB) = static_cast<int>(n);
         } else {
             error = "unknown option " + flag;
             return false;

@@ -24,6 +24,11 @@ struct ServerOptions {
     int roomCapacity = 100;
     // Length of a time-limited or sport match, seconds.
     int matchSeconds = 300;
+    // Connection limits (net/Connection.h): a frame may stay half received this long, a new connection
+    // may stay without a session this long, and a slow reader may have this much queued for it.
+    int frameTimeLimitMs = 5000;
+    int sessionTimeLimitMs = 30000;
+    int sendQueueKiB = 2048;
 
     // Parses argv; false with the reason in error (unknown flag, missing or bad value).
     bool parse(const std::vector<std::string>& args, std::string& error);

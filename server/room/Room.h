@@ -64,6 +64,8 @@ public:
     void tick(int64_t nowMs);
 
     const sim::World& world() const { return _world; }
+    // For tests that arrange a scene through the world's debug calls.
+    sim::World& world() { return _world; }
 
 private:
     struct Member {
