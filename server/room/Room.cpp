@@ -281,6 +281,7 @@ void Room::sendMoves(const std::vector<sim::StepEvent>& steps, int64_t nowMs) {
     }
     for (auto& item : _members) {
         Member& m = item.second;
+        _near.clear();  // snakesNear appends
         _world.snakesNear(m.view, _settings.viewHalfWidth, _settings.viewHalfHeight, _near);
         std::sort(_near.begin(), _near.end());
         _frame.assign(FrameHeader::kSize, '\0');
