@@ -21,10 +21,11 @@ struct WorldConfig {
     // tick; the tick only bounds how late a step is announced.
     int tickMs = 46;
     // Endless and time-limited rooms are topped up with robots until they hold this many snakes (players
-    // included), one robot per tick. Sport rooms get no robots of their own: the room adds its seats' robots.
+    // included), at the end of every tick. Sport rooms get no robots of their own: the room adds its seats'
+    // robots.
     int robotFill = 11;
     int maxSnakes = 512;
-    // Plain food on the field: this many at the start; every 5 s, 100 more while the field holds fewer.
+    // Plain food on the field: this many at the start; every 5 s, batches of 100 until it holds as many.
     int foodTarget = 1000;
     // Power-ups: 5 dropped every 3 s while fewer than this many lie on the field.
     int maxPowerUps = 60;

@@ -297,7 +297,7 @@ void WorldState::tick(int64_t nowMs) {
     thinkRobots(nowMs);
     refill(nowMs);
     compact();
-    if (_config.roomType != RoomType::Sport) fillRobots(nowMs, 1);
+    if (_config.roomType != RoomType::Sport) fillRobots(nowMs, _config.robotFill);
     rebuildGrid();
     checkEnd(nowMs);
 }
@@ -484,7 +484,9 @@ void WorldState::thinkRobots(int64_t nowMs) {
 
 void WorldState::refill(int64_t nowMs) {
     if (nowMs >= _nextRefillAt) {
-        if (_food.plainCount() < _config.foodTarget) {
+        // Batches of 100 until the field holds its target again: a room of a hundred snakes eats far more
+        // in 5 s than one batch.
+        while (_food.plainCount() < _config.foodTarget) {
             for (int i = 0; i < kRefillCount; ++i) addFood(randomPoint(kFoodMargin), kPlainValue, _rng.below(kPlainKinds), kNoSnake);
         }
         _nextRefillAt = nowMs + kRefillMs;

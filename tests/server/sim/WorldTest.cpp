@@ -537,7 +537,7 @@ TEST(WorldMatchTest, TimeLimitedRoomEndsOnceAtItsLimit) {
     EXPECT_EQ(totals[0].id, 5);
 }
 
-TEST(WorldMatchTest, RobotsKeepTheRoomFilledOneATick) {
+TEST(WorldMatchTest, RobotsKeepTheRoomFilledAfterEveryTick) {
     sim::WorldConfig cfg;
     cfg.robotFill = 11;
     cfg.seed = 3;
@@ -551,30 +551,43 @@ TEST(WorldMatchTest, RobotsKeepTheRoomFilledOneATick) {
         EXPECT_EQ(s.mass, 60);
         EXPECT_EQ(s.unbeatMs, 3000);
     }
-    // Two leave between ticks: the next tick brings one back, the one after the other.
+    // Two leave between ticks: the next tick brings both back, as new robots with ids of their own.
     ASSERT_EQ(world.removeSnake(snap.snakes[0].id, 0), SimResult::Ok);
     ASSERT_EQ(world.removeSnake(snap.snakes[1].id, 0), SimResult::Ok);
     EXPECT_EQ(world.snakeCount(), 9);
+    world.takeEvents();
     world.tick(46);
-    EXPECT_EQ(world.snakeCount(), 10);
-    world.tick(92);
     EXPECT_EQ(world.snakeCount(), 11);
+    sim::TickEvents refilled = world.takeEvents();
+    ASSERT_EQ(refilled.entries.size(), 2u);
+    for (const auto& e : refilled.entries) {
+        EXPECT_TRUE(e.robot);
+        EXPECT_NE(e.id, snap.snakes[0].id);
+        EXPECT_NE(e.id, snap.snakes[1].id);
+    }
+    world.tick(92);
     // A player makes it 12: robots are not thrown out for players.
     sim::SnakeSpec spec;
     spec.id = 77;
     spec.born = {1600, 1600};
     ASSERT_EQ(world.addSnake(spec, 92).result, SimResult::Ok);
+    world.takeEvents();
     int64_t t = 92;
     int deaths = 0;
+    bool playerAlive = true;
     for (int i = 0; i < 2000; ++i) {  // 92 s of play: robots die on walls and each other and come back
         t += 46;
         world.tick(t);
         sim::TickEvents ev = world.takeEvents();
         deaths += static_cast<int>(ev.deaths.size());
-        EXPECT_GE(world.snakeCount() + static_cast<int>(ev.deaths.size()), 11);
+        for (const auto& d : ev.deaths) {
+            if (!d.robot) playerAlive = false;
+        }
+        for (const auto& e : ev.entries) EXPECT_TRUE(e.robot);
+        EXPECT_EQ(world.snakeCount(), playerAlive ? 12 : 11);
+        EXPECT_EQ(world.playerCount(), playerAlive ? 1 : 0);
     }
     EXPECT_GT(deaths, 0);
-    EXPECT_GE(world.snakeCount(), 11);
 }
 
 TEST(WorldMatchTest, SportRoomGetsNoRobotsOfItsOwnAndIsDecidedByTheLastAlive) {
