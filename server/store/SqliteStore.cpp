@@ -111,6 +111,14 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
     }
     std::unique_ptr<SqliteStore> store(new SqliteStore(db));
     sqlite3_busy_timeout(db, 2000);
+    // A file this server cannot own is refused before anything (even the journal mode) is written to it.
+    const int version = store->schemaVersion();
+    if (version < 0 || version > kSchemaVersion) {
+        error = version < 0 ? std::string("store is not a database: ") + sqlite3_errmsg(db)
+                            : "store has schema " + std::to_string(version) + ", newer than this server's " +
+                                  std::to_string(kSchemaVersion);
+        return nullptr;
+    }
     // WAL: readers never block the writer and a killed process leaves a log that the next open replays.
     // synchronous=FULL: a committed transaction survives even a power loss, not just a killed process.
     if (!store->exec("PRAGMA journal_mode=WAL") || !store->exec("PRAGMA synchronous=FULL") ||
