@@ -651,6 +651,51 @@ TEST(WorldMatchTest, SameSeedSameMatchOtherSeedAnother) {
     EXPECT_NE(first, run(12));
 }
 
+// --- gears ----------------------------------------------------------------------------------------------
+
+TEST(WorldGearTest, GearsLieInsideTheFieldAndKillAHeadWithinHalfTheirWidth) {
+    sim::WorldConfig cfg = quietConfig();
+    cfg.gearCount = 6;
+    sim::World world(cfg, 0);
+    sim::Snapshot snap = world.snapshot(0);
+    ASSERT_EQ(snap.gears.size(), 6u);
+    for (const auto& g : snap.gears) {
+        EXPECT_GE(g.point.x, 200.f);
+        EXPECT_LT(g.point.x, 3000.f);
+        EXPECT_GE(g.scale, 0.3f - 1e-6f);
+        EXPECT_LE(g.scale, 1.0f + 1e-6f);
+        EXPECT_FLOAT_EQ(g.killRadius, 66.f * g.scale);
+    }
+    // The gear farthest from the left wall; a snake walks toward it from 800 units away, so that it
+    // arrives after its 3000 ms of invincibility.
+    sim::GearView g = snap.gears[0];
+    for (const auto& other : snap.gears) {
+        if (other.point.x > g.point.x) g = other;
+    }
+    sim::SnakeSpec spec;
+    spec.id = 1;
+    spec.hasHeading = true;
+    spec.heading = 0.f;
+    spec.born = {g.point.x - g.killRadius - 800.f, g.point.y};
+    ASSERT_GE(spec.born.x, 100.f) << "every gear of this seed lies near the left wall";
+    ASSERT_EQ(world.addSnake(spec, 0).result, SimResult::Ok);
+    sim::DeathCause cause = sim::DeathCause::Wall;
+    bool died = false;
+    int64_t diedAt = 0;
+    for (int64_t t = 46; t < 6000 && !died; t += 46) {
+        world.tick(t);
+        for (const auto& d : world.takeEvents().deaths) {
+            died = true;
+            cause = d.cause;
+            diedAt = t;
+            EXPECT_LE(std::hypot(d.at.x - g.point.x, d.at.y - g.point.y), g.killRadius + 1e-3f);
+        }
+    }
+    ASSERT_TRUE(died);
+    EXPECT_EQ(cause, sim::DeathCause::Gear);
+    EXPECT_GE(diedAt, 3000);  // the newborn crossed the gear unharmed if it reached it earlier
+}
+
 // --- input validation -----------------------------------------------------------------------------------
 
 TEST_F(WorldTest, BadInputsAreRefusedAndChangeNothing) {
