@@ -6,18 +6,9 @@
 namespace sim {
 
 namespace {
-constexpr int kBaseMass = 60;
-constexpr float kBaseRadius = 17.f;
-constexpr float kMaxRadius = 20.f;
-constexpr double kRadiusGrowth = 1000.0;
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMinBodyPoints = 2;
 }  // namespace
-
-float Snake::radiusForMass(int mass) {
-    float f = static_cast<float>((mass - kBaseMass) / kRadiusGrowth);
-    return std::min(kBaseRadius + kBaseRadius * f, kMaxRadius);
-}
 
 int Snake::segmentsForMass(int mass) {
     return std::max(kMinBodyPoints, mass / kMassPerSegment);

@@ -57,7 +57,6 @@ public:
     int64_t boostStamp = 0;    // whole seconds of the last rich-food decision
     int64_t nextThinkAt = 0;
 
-    static float radiusForMass(int mass);
     static int segmentsForMass(int mass);
     // The shorter-way turn of `heading` toward `target` by at most `step` radians, kept in [-pi, pi].
     static float turnToward(float heading, float target, float step);

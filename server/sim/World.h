@@ -76,7 +76,9 @@ public:
     void foodNear(Vec2 centre, float halfWidth, float halfHeight, std::vector<FoodItem>& out) const;
     // Power-ups a snake holds: [0] bullets, [1] magnets, [2] shields. False for an unknown snake.
     bool heldPowerUps(SnakeId id, int out[3]) const;
-    // Live snakes and the dead ones of this match, for the account's totals and the day's bests.
+    // Live snakes and, in time-limited and sport rooms, the dead and departed ones of the match, for the
+    // account's totals and the day's bests. An endless room totals its live snakes only (deaths carry
+    // finalMass and kills).
     std::vector<SnakeTotals> totals() const;
     int snakeCount() const;
     int playerCount() const;

@@ -196,7 +196,7 @@ SimResult WorldState::removeSnake(SnakeId id, int64_t nowMs) {
     Snake& s = *_snakes[static_cast<size_t>(slot)];
     s.alive = false;
     dropRemains(s);
-    _departed.push_back(SnakeTotals{s.id, s.robot, false, s.mass, s.maxMass, s.kills, s.foodEaten});
+    recordDeparture(s);
     events.exits.push_back(id);
     compact();
     rebuildGrid();
@@ -398,8 +398,15 @@ void WorldState::kill(int slot, SnakeId murderer, DeathCause cause, int32_t bull
     s.alive = false;
     if (Snake* m = find(murderer)) ++m->kills;
     events.deaths.push_back(DeathEvent{s.id, murderer, cause, bulletId, s.robot, s.mass, s.kills, s.head()});
-    _departed.push_back(SnakeTotals{s.id, s.robot, false, s.mass, s.maxMass, s.kills, s.foodEaten});
+    recordDeparture(s);
     dropRemains(s);
+}
+
+void WorldState::recordDeparture(const Snake& s) {
+    // An endless room has no match end to total up, and keeping every robot that ever died there would grow
+    // without bound: its deaths and exits carry the figures instead.
+    if (_config.roomType == RoomType::Endless) return;
+    _departed.push_back(SnakeTotals{s.id, s.robot, false, s.mass, s.maxMass, s.kills, s.foodEaten});
 }
 
 void WorldState::dropRemains(const Snake& s) {

@@ -86,6 +86,7 @@ private:
     void crashTest(int slot, int64_t nowMs);
     void eat(Snake& s, int64_t nowMs);
     void kill(int slot, SnakeId murderer, DeathCause cause, int32_t bulletId, int64_t nowMs);
+    void recordDeparture(const Snake& s);
     void dropRemains(const Snake& s);
     void updateBullets(int64_t nowMs);
     void updateTimers(int64_t nowMs);

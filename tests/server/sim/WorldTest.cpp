@@ -588,6 +588,8 @@ TEST(WorldMatchTest, RobotsKeepTheRoomFilledAfterEveryTick) {
         EXPECT_EQ(world.playerCount(), playerAlive ? 1 : 0);
     }
     EXPECT_GT(deaths, 0);
+    // An endless room does not keep the totals of everything that ever died in it.
+    EXPECT_EQ(static_cast<int>(world.totals().size()), world.snakeCount());
 }
 
 TEST(WorldMatchTest, SportRoomGetsNoRobotsOfItsOwnAndIsDecidedByTheLastAlive) {
