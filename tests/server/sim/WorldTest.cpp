@@ -73,6 +73,16 @@ protected:
         return pts;
     }
 
+    // Two grown-up snakes on the line y = 1600 heading +x: the shooter at x = 1000, the target's head 300
+    // ahead, running slower than a rocket.
+    void rocketLine(SnakeId shooter, SnakeId target) {
+        add(shooter, {1000, 1000}, 0.f);
+        add(target, {2000, 2000}, 0.f);
+        pastInvincibility();
+        ASSERT_TRUE(world.debugSetBody(shooter, line({1000, 1600}, -23.f, 0.f, 5), 0.f));
+        ASSERT_TRUE(world.debugSetBody(target, line({1300, 1600}, -23.f, 0.f, 5), 0.f));
+    }
+
     const sim::DeathEvent* deathOf(SnakeId id) const {
         for (const auto& d : deaths) {
             if (d.id == id) return &d;
@@ -425,12 +435,8 @@ TEST_F(WorldTest, ShieldedHeadPassesBodiesButNotWalls) {
 // --- rockets --------------------------------------------------------------------------------------------
 
 TEST_F(WorldTest, RocketKillsTheFirstSnakeAheadAndCreditsTheShooter) {
-    SnakeId shooter = add(1, {1000, 1000}, 0.f);
-    SnakeId target = add(2, {2000, 2000}, 0.f);
-    pastInvincibility();
-    ASSERT_TRUE(world.debugSetBody(shooter, line({1000, 1600}, -23.f, 0.f, 5), 0.f));
-    // The target runs ahead along the rocket's line, slower than the rocket.
-    ASSERT_TRUE(world.debugSetBody(target, line({1300, 1600}, -23.f, 0.f, 5), 0.f));
+    SnakeId shooter = 1, target = 2;
+    ASSERT_NO_FATAL_FAILURE(rocketLine(shooter, target));
     ASSERT_EQ(world.usePowerUp(shooter, sim::Prop_Bullet, now), SimResult::NotHeld);
     ASSERT_TRUE(world.debugGivePowerUp(shooter, sim::Prop_Bullet, 1));
     ASSERT_EQ(world.usePowerUp(shooter, sim::Prop_Bullet, now), SimResult::Ok);
@@ -455,12 +461,8 @@ TEST_F(WorldTest, RocketKillsTheFirstSnakeAheadAndCreditsTheShooter) {
 }
 
 TEST_F(WorldTest, ShieldAbsorbsOneRocketAndIsGone) {
-    SnakeId shooter = add(1, {1000, 1000}, 0.f);
-    SnakeId target = add(2, {2000, 2000}, 0.f);
-    pastInvincibility();
-    ASSERT_TRUE(world.debugSetBody(shooter, line({1000, 1600}, -23.f, 0.f, 5), 0.f));
-    // The target runs ahead along the rocket's line, slower than the rocket.
-    ASSERT_TRUE(world.debugSetBody(target, line({1300, 1600}, -23.f, 0.f, 5), 0.f));
+    SnakeId shooter = 1, target = 2;
+    ASSERT_NO_FATAL_FAILURE(rocketLine(shooter, target));
     ASSERT_TRUE(world.debugGivePowerUp(target, sim::Prop_Shield, 1));
     ASSERT_EQ(world.usePowerUp(target, sim::Prop_Shield, now), SimResult::Ok);
     ASSERT_TRUE(world.debugGivePowerUp(shooter, sim::Prop_Bullet, 1));
