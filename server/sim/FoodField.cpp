@@ -27,6 +27,15 @@ int FoodField::cellOf(Vec2 p) const {
     return r * _columns + c;
 }
 
+FoodField::CellRange FoodField::cellsAround(Vec2 centre, float halfWidth, float halfHeight) const {
+    CellRange r;
+    r.c0 = std::max(0, static_cast<int>(std::floor((centre.x - halfWidth) / kCellSize)));
+    r.c1 = std::min(_columns - 1, static_cast<int>(std::floor((centre.x + halfWidth) / kCellSize)));
+    r.r0 = std::max(0, static_cast<int>(std::floor((centre.y - halfHeight) / kCellSize)));
+    r.r1 = std::min(_rows - 1, static_cast<int>(std::floor((centre.y + halfHeight) / kCellSize)));
+    return r;
+}
+
 const FoodItem& FoodField::add(FoodItem item) {
     item.id = _nextId++;
     int cell = cellOf(item.point);
@@ -53,13 +62,10 @@ bool FoodField::remove(int32_t id) {
 }
 
 void FoodField::within(Vec2 centre, float reach, std::vector<int32_t>& ids) const {
-    int c0 = std::max(0, static_cast<int>(std::floor((centre.x - reach) / kCellSize)));
-    int c1 = std::min(_columns - 1, static_cast<int>(std::floor((centre.x + reach) / kCellSize)));
-    int r0 = std::max(0, static_cast<int>(std::floor((centre.y - reach) / kCellSize)));
-    int r1 = std::min(_rows - 1, static_cast<int>(std::floor((centre.y + reach) / kCellSize)));
+    CellRange cells = cellsAround(centre, reach, reach);
     float reach2 = reach * reach;
-    for (int r = r0; r <= r1; ++r) {
-        for (int c = c0; c <= c1; ++c) {
+    for (int r = cells.r0; r <= cells.r1; ++r) {
+        for (int c = cells.c0; c <= cells.c1; ++c) {
             for (const FoodItem& f : _cells[static_cast<size_t>(r) * _columns + c]) {
                 float dx = f.point.x - centre.x, dy = f.point.y - centre.y;
                 if (dx * dx + dy * dy <= reach2) ids.push_back(f.id);
@@ -69,12 +75,9 @@ void FoodField::within(Vec2 centre, float reach, std::vector<int32_t>& ids) cons
 }
 
 void FoodField::inRect(Vec2 centre, float halfWidth, float halfHeight, std::vector<FoodItem>& out) const {
-    int c0 = std::max(0, static_cast<int>(std::floor((centre.x - halfWidth) / kCellSize)));
-    int c1 = std::min(_columns - 1, static_cast<int>(std::floor((centre.x + halfWidth) / kCellSize)));
-    int r0 = std::max(0, static_cast<int>(std::floor((centre.y - halfHeight) / kCellSize)));
-    int r1 = std::min(_rows - 1, static_cast<int>(std::floor((centre.y + halfHeight) / kCellSize)));
-    for (int r = r0; r <= r1; ++r) {
-        for (int c = c0; c <= c1; ++c) {
+    CellRange cells = cellsAround(centre, halfWidth, halfHeight);
+    for (int r = cells.r0; r <= cells.r1; ++r) {
+        for (int c = cells.c0; c <= cells.c1; ++c) {
             for (const FoodItem& f : _cells[static_cast<size_t>(r) * _columns + c]) {
                 if (std::fabs(f.point.x - centre.x) <= halfWidth && std::fabs(f.point.y - centre.y) <= halfHeight)
                     out.push_back(f);

@@ -39,6 +39,11 @@ public:
     int count() const { return _plain + _powerUps; }
 
 private:
+    // The cells, clipped to the field, that the rectangle centre +- half size touches (empty when outside).
+    struct CellRange {
+        int c0 = 0, c1 = -1, r0 = 0, r1 = -1;
+    };
+    CellRange cellsAround(Vec2 centre, float halfWidth, float halfHeight) const;
     int cellOf(Vec2 p) const;
 
     int _columns;

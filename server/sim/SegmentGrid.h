@@ -28,8 +28,9 @@ public:
     // Adds one snake's segments to a finished grid (a snake born between rounds); slower than a rebuild.
     void addLate(Vec2 p, int32_t slot, int32_t segment);
 
-    // Calls f(const Entry&) for every entry in the cells touching the square centre +- reach; the caller
-    // tests the exact distance. Entries come in cell order, within a cell in insertion order.
+    // Calls f(const Entry&) for every entry in the cells touching the rectangle centre +- reach; the caller
+    // tests the exact distance. Entries come in cell order, within a cell in insertion order, then the
+    // late ones.
     template <typename F>
     void visit(Vec2 centre, float reachX, float reachY, F&& f) const {
         int c0 = column(centre.x - reachX), c1 = column(centre.x + reachX);
@@ -38,10 +39,11 @@ public:
             for (int c = c0; c <= c1; ++c) {
                 int cell = r * _columns + c;
                 for (int32_t i = _start[cell]; i < _start[cell + 1]; ++i) f(_entries[i]);
-                for (const Entry& e : _late) {
-                    if (cellOf(e.p) == cell) f(e);
-                }
             }
+        }
+        for (const Entry& e : _late) {
+            int r = row(e.p.y), c = column(e.p.x);
+            if (r >= r0 && r <= r1 && c >= c0 && c <= c1) f(e);
         }
     }
 
