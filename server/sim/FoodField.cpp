@@ -17,7 +17,8 @@ FoodField::FoodField(float width, float height)
     : _columns(static_cast<int>(std::ceil(width / kCellSize)) + 1),
       _rows(static_cast<int>(std::ceil(height / kCellSize)) + 1),
       _cells(static_cast<size_t>(_columns) * _rows),
-      _sums(static_cast<size_t>(_columns) * _rows, 0) {}
+      _sums(static_cast<size_t>(_columns) * _rows, 0),
+      _folded(_sums.size(), 0) {}
 
 int FoodField::cellOf(Vec2 p) const {
     int c = p.x > 0.f ? static_cast<int>(p.x) / kCellSize : 0;
@@ -40,7 +41,7 @@ const FoodItem& FoodField::add(FoodItem item) {
     item.id = _nextId++;
     int cell = cellOf(item.point);
     _cellById[item.id] = cell;
-    _sums[cell] += item.value;
+    changeSum(cell, item.value);
     if (item.value > kPowerUpThreshold) ++_powerUps; else ++_plain;
     _cells[cell].push_back(item);
     return _cells[cell].back();
@@ -52,7 +53,7 @@ bool FoodField::remove(int32_t id) {
     std::vector<FoodItem>& cell = _cells[it->second];
     for (size_t i = 0; i < cell.size(); ++i) {
         if (cell[i].id != id) continue;
-        _sums[it->second] -= cell[i].value;
+        changeSum(it->second, -cell[i].value);
         if (cell[i].value > kPowerUpThreshold) --_powerUps; else --_plain;
         cell.erase(cell.begin() + static_cast<long>(i));  // keeps the cell's order, which ties rely on
         break;
@@ -99,10 +100,9 @@ void FoodField::all(std::vector<FoodItem>& out) const {
     for (const auto& cell : _cells) out.insert(out.end(), cell.begin(), cell.end());
 }
 
-int FoodField::gridValue(int row, int column) const {
-    if (row < 0 || column < 0 || row >= _rows || column >= _columns) return 0;
-    int sum = _sums[static_cast<size_t>(row) * _columns + column];
-    return sum > kFoldAbove ? sum % kFoldModulo + kFoldAdd : sum;
+void FoodField::changeSum(int cell, int delta) {
+    int sum = _sums[static_cast<size_t>(cell)] += delta;
+    _folded[static_cast<size_t>(cell)] = sum > kFoldAbove ? sum % kFoldModulo + kFoldAdd : sum;
 }
 
 }  // namespace sim

@@ -30,7 +30,10 @@ public:
 
     // The robots' food grid: the value sum of cell [row][column] (row from y), folded the way the robots
     // expect it: a sum above 800 reads as (sum mod 1000) + 8.
-    int gridValue(int row, int column) const;
+    int gridValue(int row, int column) const {
+        if (row < 0 || column < 0 || row >= _rows || column >= _columns) return 0;
+        return _folded[static_cast<size_t>(row) * _columns + column];
+    }
     int rows() const { return _rows; }
     int columns() const { return _columns; }
 
@@ -45,11 +48,13 @@ private:
     };
     CellRange cellsAround(Vec2 centre, float halfWidth, float halfHeight) const;
     int cellOf(Vec2 p) const;
+    void changeSum(int cell, int delta);
 
     int _columns;
     int _rows;
     std::vector<std::vector<FoodItem>> _cells;
     std::vector<int> _sums;
+    std::vector<int> _folded;  // _sums as the robots read them, kept with every change: they read it a lot
     std::unordered_map<int32_t, int> _cellById;
     int32_t _nextId = 1;
     int _plain = 0;

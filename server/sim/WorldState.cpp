@@ -198,8 +198,7 @@ SimResult WorldState::removeSnake(SnakeId id, int64_t nowMs) {
     dropRemains(s);
     recordDeparture(s);
     events.exits.push_back(id);
-    compact();
-    rebuildGrid();
+    if (compact()) rebuildGrid();
     return SimResult::Ok;
 }
 
@@ -296,9 +295,10 @@ void WorldState::tick(int64_t nowMs) {
     updateTimers(nowMs);
     thinkRobots(nowMs);
     refill(nowMs);
-    compact();
+    // The grid names snakes by their place in the list: only a tick with deaths moves them. Robots born
+    // now join the grid as late entries until the next round rebuilds it.
+    if (compact()) rebuildGrid();
     if (_config.roomType != RoomType::Sport) fillRobots(nowMs, _config.robotFill);
-    rebuildGrid();
     checkEnd(nowMs);
 }
 
@@ -509,9 +509,11 @@ void WorldState::refill(int64_t nowMs) {
     }
 }
 
-void WorldState::compact() {
-    _snakes.erase(std::remove_if(_snakes.begin(), _snakes.end(), [](const std::unique_ptr<Snake>& s) { return !s->alive; }),
-                  _snakes.end());
+bool WorldState::compact() {
+    auto dead = std::remove_if(_snakes.begin(), _snakes.end(), [](const std::unique_ptr<Snake>& s) { return !s->alive; });
+    if (dead == _snakes.end()) return false;
+    _snakes.erase(dead, _snakes.end());
+    return true;
 }
 
 void WorldState::checkEnd(int64_t nowMs) {

@@ -92,7 +92,7 @@ private:
     void updateTimers(int64_t nowMs);
     void thinkRobots(int64_t nowMs);
     void refill(int64_t nowMs);
-    void compact();
+    bool compact();  // drops the dead; true when any went
     void checkEnd(int64_t nowMs);
     Vec2 randomPoint(float margin);
     Vec2 clampToField(Vec2 p) const;
