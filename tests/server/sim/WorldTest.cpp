@@ -218,6 +218,33 @@ TEST_F(WorldTest, BodyFollowsTheMassGrowingAtOnceShrinkingOneSegmentPerStep) {
     EXPECT_FLOAT_EQ(v.nextpos.x, 1600 + 4 * 23);
 }
 
+TEST_F(WorldTest, ALateTickCatchesUpStepByStepOnTheSameSchedule) {
+    SnakeId id = add(1, {1000, 1600}, 0.f);
+    now = 92 * 4 + 10;  // the room's thread stalled for four steps
+    world.tick(now);
+    collect();
+    ASSERT_EQ(steps.size(), 4u);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i].id, id);
+        EXPECT_EQ(steps[i].nexttimeval, static_cast<int64_t>(92 * (i + 2)));
+        EXPECT_FLOAT_EQ(steps[i].nextpos.x, 1000.f + 23.f * (i + 2));
+    }
+}
+
+TEST_F(WorldTest, ALeavingSnakeTurnsIntoFoodAndIsGone) {
+    SnakeId id = add(1, {1000, 1600}, 0.f);
+    world.takeEvents();
+    ASSERT_EQ(world.removeSnake(id, now), SimResult::Ok);
+    sim::TickEvents ev = world.takeEvents();
+    ASSERT_EQ(ev.exits.size(), 1u);
+    EXPECT_EQ(ev.exits[0], id);
+    EXPECT_TRUE(ev.deaths.empty());
+    EXPECT_EQ(ev.foodAdded.size(), 10u);
+    EXPECT_EQ(world.snakeCount(), 0);
+    EXPECT_EQ(world.setControl(id, 0.f, false), SimResult::UnknownSnake);
+    EXPECT_EQ(world.removeSnake(id, now), SimResult::UnknownSnake);
+}
+
 // --- boost ----------------------------------------------------------------------------------------------
 
 TEST_F(WorldTest, BoostCostsTwoMassEveryFourBoostedStepsAsFoodAtTheTail) {
@@ -445,7 +472,12 @@ TEST_F(WorldTest, RocketKillsTheFirstSnakeAheadAndCreditsTheShooter) {
     EXPECT_EQ(shots[0].bullet.shooter, shooter);
     EXPECT_FLOAT_EQ(shots[0].bullet.end.x, 2000.f);
     EXPECT_FLOAT_EQ(shots[0].bullet.speed, 750.f);
-    runTo(now + 1400);
+    runTo(now + 322);
+    sim::Snapshot mid = world.snapshot(now);
+    ASSERT_EQ(mid.bullets.size(), 1u);  // RoomInit shows a rocket in flight where it is now
+    EXPECT_NEAR(mid.bullets[0].now.x, 1000.f + 750.f * 0.322f, 1.f);
+    EXPECT_FLOAT_EQ(mid.bullets[0].end.x, 2000.f);
+    runTo(now + 1100);
     ASSERT_EQ(booms.size(), 1u);
     EXPECT_EQ(booms[0].victim, target);
     EXPECT_EQ(booms[0].shooter, shooter);
