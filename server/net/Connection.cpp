@@ -123,7 +123,16 @@ bool Connection::sendFrame(const std::string& frame) {
         return false;
     }
     _pending += frame;
-    if (!_writeInFlight) writeMore();
+    // Written once the current handler is done: everything a tick sends to this connection (moves, food,
+    // eats, deaths) leaves in one write instead of one system call per message.
+    if (!_writeInFlight && !_flushPosted) {
+        _flushPosted = true;
+        auto self = shared_from_this();
+        asio::post(_socket.get_executor(), [self] {
+            self->_flushPosted = false;
+            if (!self->_writeInFlight) self->writeMore();
+        });
+    }
     return true;
 }
 

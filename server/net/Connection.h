@@ -97,6 +97,7 @@ private:
     std::string _pending;  // frames queued while a write is in flight
     std::string _writing;  // the frames of the write in flight
     bool _writeInFlight = false;
+    bool _flushPosted = false;  // a write of _pending is already scheduled
 
     asio::steady_timer _frameTimer;   // runs while a frame is half received
     bool _frameTimerArmed = false;

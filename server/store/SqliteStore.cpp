@@ -120,17 +120,53 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
         return nullptr;
     }
     // WAL: readers never block the writer and a killed process leaves a log that the next open replays.
-    // synchronous=FULL: a committed transaction survives even a power loss, not just a killed process.
-    if (!store->exec("PRAGMA journal_mode=WAL") || !store->exec("PRAGMA synchronous=FULL") ||
-        !store->exec("PRAGMA foreign_keys=ON")) {
+    // synchronous=NORMAL: a commit is in the log before it returns, so a killed process loses nothing
+    // committed; only a power loss can take the last commits back (never corrupting the file). FULL
+    // would put a disk flush into every login and every finished match on the io thread.
+    // No automatic checkpoints on this connection: they would flush the disk in the middle of a tick;
+    // a thread of the store's own does them (checkpointLoop).
+    if (!store->exec("PRAGMA journal_mode=WAL") || !store->exec("PRAGMA synchronous=NORMAL") ||
+        !store->exec("PRAGMA foreign_keys=ON") || !store->exec("PRAGMA wal_autocheckpoint=0")) {
         error = std::string("store is not usable: ") + sqlite3_errmsg(db);
         return nullptr;
     }
     if (!store->migrate(error)) return nullptr;
+    store->_path = path;
+    store->_checkpointer = std::thread([s = store.get()] { s->checkpointLoop(); });
     return store;
 }
 
-SqliteStore::~SqliteStore() { sqlite3_close(_db); }
+SqliteStore::~SqliteStore() {
+    if (_checkpointer.joinable()) {
+        {
+            std::lock_guard<std::mutex> hold(_checkpointLock);
+            _stopping = true;
+        }
+        _checkpointWake.notify_all();
+        _checkpointer.join();
+    }
+    sqlite3_close(_db);
+}
+
+void SqliteStore::checkpointLoop() {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        Log::error("store: no connection for checkpoints: %s", db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        return;
+    }
+    sqlite3_busy_timeout(db, 100);
+    std::unique_lock<std::mutex> hold(_checkpointLock);
+    while (!_stopping) {
+        _checkpointWake.wait_for(hold, kCheckpointInterval);
+        if (_stopping) break;
+        hold.unlock();
+        // PASSIVE: copies what no reader holds back and never waits for the server's connection.
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        hold.lock();
+    }
+    sqlite3_close(db);
+}
 
 bool SqliteStore::exec(const char* sql) {
     char* message = nullptr;

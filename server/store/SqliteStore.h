@@ -3,8 +3,12 @@
 // transaction in flight, never a committed account or balance.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "store/Store.h"
 
@@ -31,9 +35,18 @@ public:
     bool checkIntegrity(std::string& report) override;
 
 private:
+    // How often the log is copied into the database file, off the server's thread.
+    static constexpr std::chrono::seconds kCheckpointInterval{5};
+
     explicit SqliteStore(sqlite3* db) : _db(db) {}
     bool migrate(std::string& error);
     bool exec(const char* sql);
+    void checkpointLoop();
 
     sqlite3* _db;
+    std::string _path;
+    std::thread _checkpointer;
+    std::mutex _checkpointLock;
+    std::condition_variable _checkpointWake;
+    bool _stopping = false;
 };

@@ -87,7 +87,9 @@ TEST(FaultTest, TwoHundredClientsOfWhichTwentyMisbehaveOnlyTheTwentyAreDropped) 
                 frame.clear();
                 break;
         }
-        if (!frame.empty()) ASSERT_TRUE(c->sendRaw(frame));
+        if (!frame.empty()) {
+            ASSERT_TRUE(c->sendRaw(frame));
+        }
         bad.push_back(std::move(c));
     }
 
@@ -101,7 +103,9 @@ TEST(FaultTest, TwoHundredClientsOfWhichTwentyMisbehaveOnlyTheTwentyAreDropped) 
             for (auto& p : players) sendControl(p->room, p->init, angle(rng), false);
         }
     }
-    for (auto& c : bad) EXPECT_TRUE(c->waitForClose()) << "a misbehaving connection is closed";
+    for (auto& c : bad) {
+        EXPECT_TRUE(c->waitForClose()) << "a misbehaving connection is closed";
+    }
 
     int starved = 0;
     for (auto& p : players) {
