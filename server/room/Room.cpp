@@ -281,13 +281,16 @@ void Room::sendMoves(const std::vector<sim::StepEvent>& steps, int64_t nowMs) {
     }
     for (auto& item : _members) {
         Member& m = item.second;
-        _near.clear();  // snakesNear appends
-        _world.snakesNear(m.view, _settings.viewHalfWidth, _settings.viewHalfHeight, _near);
-        std::sort(_near.begin(), _near.end());
+        if (m.nearAge-- <= 0) {
+            m.near.clear();  // snakesNear appends
+            _world.snakesNear(m.view, _settings.viewHalfWidth, _settings.viewHalfHeight, m.near);
+            std::sort(m.near.begin(), m.near.end());
+            m.nearAge = kViewRefreshTicks - 1;
+        }
         _frame.assign(FrameHeader::kSize, '\0');
         bool any = false;
         for (size_t i = 0; i < steps.size(); ++i) {
-            if (steps[i].id != item.first && !std::binary_search(_near.begin(), _near.end(), steps[i].id)) continue;
+            if (steps[i].id != item.first && !std::binary_search(m.near.begin(), m.near.end(), steps[i].id)) continue;
             _frame += kMoveSnakeTag;
             appendVarint(_frame, _stepBytes[i].size());
             _frame += _stepBytes[i];

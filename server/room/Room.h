@@ -74,7 +74,12 @@ private:
         bool alive = false;
         bool recorded = false;  // this life's result is stored
         sim::Vec2 view;         // where its camera is: its head, or the born point it asked for
+        // The snakes near the view (sorted), worked out again every kViewRefreshTicks: a view moves at
+        // most 23 units a step, far less than the margin around the screen.
+        std::vector<sim::SnakeId> near;
+        int nearAge = 0;
     };
+    static constexpr int kViewRefreshTicks = 2;
 
     void broadcast(uint16_t cmdId, const google::protobuf::MessageLite& msg);
     void sendMoves(const std::vector<sim::StepEvent>& steps, int64_t nowMs);
@@ -93,6 +98,5 @@ private:
 
     // Scratch of sendMoves, kept to spare allocations every tick.
     std::vector<std::string> _stepBytes;
-    std::vector<sim::SnakeId> _near;
     std::string _frame;
 };

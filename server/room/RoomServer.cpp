@@ -35,22 +35,27 @@ void RoomServer::stop() {
 
 void RoomServer::scheduleTick() {
     if (!_running) return;
-    // Ticks keep a fixed rhythm: a late tick does not push the later ones back.
-    _nextTick += std::chrono::milliseconds(_settings.tickMs);
+    // The timer keeps a fixed rhythm: a late wake does not push the later ones back.
+    _nextTick += std::chrono::microseconds(int64_t(_settings.tickMs) * 1000 / kTickPhases);
     const auto now = std::chrono::steady_clock::now();
     if (_nextTick < now) _nextTick = now;
     _tickTimer.expires_at(_nextTick);
     _tickTimer.async_wait([this](const asio::error_code& error) {
         if (error || !_running) return;
-        tickAll();
+        tickPhase(_phase);
+        _phase = (_phase + 1) % kTickPhases;
         scheduleTick();
     });
 }
 
-void RoomServer::tickAll() {
+void RoomServer::tickPhase(int phase) {
     const int64_t now = ServerClock::nowMs();
     for (auto it = _rooms.begin(); it != _rooms.end();) {
         Room& room = *it->second;
+        if (static_cast<int>(static_cast<uint32_t>(room.id()) % kTickPhases) != phase) {
+            ++it;
+            continue;
+        }
         if (room.disposable(now)) {
             Log::info("room %d closed", room.id());
             it = _rooms.erase(it);

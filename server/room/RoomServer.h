@@ -51,8 +51,11 @@ private:
     // The session's room when the message names the session's user, room and room type; otherwise the
     // connection broke the rules and is closed.
     Room* checkedRoom(const std::shared_ptr<Connection>& conn, int32_t userId, int32_t roomId, int32_t roomType);
+    // Rooms tick in kTickPhases groups spread over the tick (by room id), so that the moves of one group
+    // are written while the next waits, instead of every member waiting for every room's tick.
+    static constexpr int kTickPhases = 4;
     void scheduleTick();
-    void tickAll();
+    void tickPhase(int phase);
 
     asio::io_context& _io;
     Store& _store;
@@ -60,6 +63,7 @@ private:
     RoomSettings _settings;
     asio::steady_timer _tickTimer;
     std::chrono::steady_clock::time_point _nextTick;
+    int _phase = 0;
     bool _running = false;
     std::map<int32_t, std::unique_ptr<Room>> _rooms;
     std::map<const Connection*, Session> _sessions;  // connections that entered a room
