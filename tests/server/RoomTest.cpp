@@ -332,6 +332,36 @@ TEST_F(RoomTest, RequestsOutsideTheSessionCloseTheMatchConnection) {
     }
 }
 
+TEST_F(RoomTest, LeavingByRequestOrByDroppingTheConnectionIsBroadcast) {
+    start(options);
+    struct Case {
+        const char* name;
+        bool request;
+    };
+    for (const Case& c : {Case{"ReqExitRoom", true}, Case{"dropped connection", false}}) {
+        SCOPED_TRACE(c.name);
+        Player leaver, stayer;
+        join(leaver);
+        join(stayer);
+        born(leaver, 900, 900);
+        if (c.request) {
+            Snake::ReqExitRoom exit;
+            exit.set_userid(leaver.guest.userId);
+            exit.set_roomid(leaver.init.roomid());
+            exit.set_roomtype(leaver.init.roomtype());
+            ASSERT_TRUE(leaver.room.send(12, exit));
+        } else {
+            leaver.room.close();
+        }
+        Received r;
+        bool gone = false;
+        while (!gone && stayer.room.waitFor(13, r)) {
+            for (int id : r.as<Snake::BroadExitRoom>()->userid()) gone |= id == leaver.guest.userId;
+        }
+        EXPECT_TRUE(gone);
+    }
+}
+
 TEST_F(RoomTest, ATimedRoomEndsWithTimeUpAndRecordsTheMatch) {
     options.matchSeconds = 2;
     start(options);
