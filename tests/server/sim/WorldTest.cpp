@@ -75,12 +75,18 @@ protected:
 
     // Two grown-up snakes on the line y = 1600 heading +x: the shooter at x = 1000, the target's head 300
     // ahead, running slower than a rocket.
-    void rocketLine(SnakeId shooter, SnakeId target) {
+    // A bystander's body crosses the line at x = 1150 while its head walks away from it.
+    void rocketLine(SnakeId shooter, SnakeId target, SnakeId bystander = sim::kNoSnake) {
         add(shooter, {1000, 1000}, 0.f);
         add(target, {2000, 2000}, 0.f);
+        if (bystander != sim::kNoSnake) add(bystander, {2000, 1000}, 0.f);
         pastInvincibility();
         ASSERT_TRUE(world.debugSetBody(shooter, line({1000, 1600}, -23.f, 0.f, 5), 0.f));
         ASSERT_TRUE(world.debugSetBody(target, line({1300, 1600}, -23.f, 0.f, 5), 0.f));
+        if (bystander != sim::kNoSnake) {
+            world.debugSetMass(bystander, 120);
+            ASSERT_TRUE(world.debugSetBody(bystander, line({1150, 1700}, 0.f, -23.f, 10), kPi / 2));
+        }
     }
 
     const sim::DeathEvent* deathOf(SnakeId id) const {
@@ -443,6 +449,16 @@ TEST_F(WorldTest, InvincibleSnakesNeitherDieOnBodiesNorKillWithTheirOwn) {
     EXPECT_EQ(deathOf(crosser)->murderer, wall);
 }
 
+TEST_F(WorldTest, ANewbornsBodyIsNoObstacleToAGrownSnake) {
+    SnakeId crosser = add(1, {1000, 1000}, 0.f);
+    pastInvincibility();
+    SnakeId newborn = add(2, {2000, 2000}, 0.f);
+    ASSERT_TRUE(world.debugSetBody(newborn, line({1600, 1700}, 0.f, -23.f, 5), kPi / 2));
+    ASSERT_TRUE(world.debugSetBody(crosser, line({1547, 1654}, -23.f, 0.f, 5), 0.f));
+    runTo(now + 92 * 3);
+    EXPECT_TRUE(deaths.empty());
+}
+
 TEST_F(WorldTest, ShieldedHeadPassesBodiesButNotWalls) {
     SnakeId crosser = add(1, {1000, 1000}, 0.f);
     SnakeId owner = add(2, {2000, 2000}, 0.f);
@@ -461,9 +477,9 @@ TEST_F(WorldTest, ShieldedHeadPassesBodiesButNotWalls) {
 
 // --- rockets --------------------------------------------------------------------------------------------
 
-TEST_F(WorldTest, RocketKillsTheFirstSnakeAheadAndCreditsTheShooter) {
-    SnakeId shooter = 1, target = 2;
-    ASSERT_NO_FATAL_FAILURE(rocketLine(shooter, target));
+TEST_F(WorldTest, RocketPassesBodiesKillsTheFirstHeadAheadAndCreditsTheShooter) {
+    SnakeId shooter = 1, target = 2, bystander = 3;
+    ASSERT_NO_FATAL_FAILURE(rocketLine(shooter, target, bystander));
     ASSERT_EQ(world.usePowerUp(shooter, sim::Prop_Bullet, now), SimResult::NotHeld);
     ASSERT_TRUE(world.debugGivePowerUp(shooter, sim::Prop_Bullet, 1));
     ASSERT_EQ(world.usePowerUp(shooter, sim::Prop_Bullet, now), SimResult::Ok);
@@ -472,6 +488,7 @@ TEST_F(WorldTest, RocketKillsTheFirstSnakeAheadAndCreditsTheShooter) {
     EXPECT_EQ(shots[0].bullet.shooter, shooter);
     EXPECT_FLOAT_EQ(shots[0].bullet.end.x, 2000.f);
     EXPECT_FLOAT_EQ(shots[0].bullet.speed, 750.f);
+    ASSERT_EQ(world.setControl(shooter, kPi / 2, false), SimResult::Ok);  // off the line, clear of the bystander
     runTo(now + 322);
     sim::Snapshot mid = world.snapshot(now);
     ASSERT_EQ(mid.bullets.size(), 1u);  // RoomInit shows a rocket in flight where it is now
@@ -487,6 +504,7 @@ TEST_F(WorldTest, RocketKillsTheFirstSnakeAheadAndCreditsTheShooter) {
     EXPECT_EQ(d->murderer, shooter);
     EXPECT_EQ(d->bulletId, shots[0].bullet.bulletId);
     EXPECT_EQ(deathOf(shooter), nullptr);
+    EXPECT_EQ(deathOf(bystander), nullptr);
     sim::SnakeView v;
     ASSERT_TRUE(world.snakeView(shooter, v));
     EXPECT_EQ(v.kills, 1);
@@ -514,7 +532,7 @@ TEST_F(WorldTest, ShieldAbsorbsOneRocketAndIsGone) {
 
 TEST_F(WorldTest, RocketSparesItsShooterAndTheNewborn) {
     SnakeId shooter = add(1, {1000, 1600}, 0.f);
-    add(2, {1500, 1600}, kPi / 2);  // newborn, in the rocket's path
+    add(2, {1300, 1600}, 0.f);  // newborn, running ahead on the rocket's line
     ASSERT_TRUE(world.debugGivePowerUp(shooter, sim::Prop_Bullet, 1));
     ASSERT_EQ(world.usePowerUp(shooter, sim::Prop_Bullet, now), SimResult::Ok);
     runTo(1500);
