@@ -54,9 +54,10 @@ void Connection::onRead(const asio::error_code& error, size_t bytes) {
         close("out of memory for received bytes");
         return;
     }
+    const uint64_t before = _framesDecoded;
     if (!drainFrames()) return;
     if (!_open) return;
-    armFrameTimer();
+    armFrameTimer(_framesDecoded != before);
     readMore();
 }
 
@@ -73,6 +74,7 @@ bool Connection::drainFrames() {
             close("broken stream");
             return false;
         }
+        ++_framesDecoded;
         std::unique_ptr<GameMessage> frame(static_cast<GameMessage*>(_decoder.popMsg()));
         const google::protobuf::Message* msg = frame ? frame->getMsg(0) : nullptr;
         if (!msg) {
@@ -87,7 +89,7 @@ bool Connection::drainFrames() {
     return false;
 }
 
-void Connection::armFrameTimer() {
+void Connection::armFrameTimer(bool frameCompleted) {
     if (_received.isEmpty()) {
         if (_frameTimerArmed) {
             _frameTimerArmed = false;
@@ -95,13 +97,16 @@ void Connection::armFrameTimer() {
         }
         return;
     }
-    // The limit counts from the first byte of the waiting frame; later bytes of it do not extend it.
-    if (_frameTimerArmed) return;
+    // The limit counts from the read that began the waiting frame: later bytes of the same frame do not
+    // extend it, a completed frame starts it again for the next one.
+    if (_frameTimerArmed && !frameCompleted) return;
     _frameTimerArmed = true;
+    // An expiry already queued when the timer is set again must not count: only the latest arming does.
+    const uint64_t arming = ++_frameTimerArming;
     auto self = shared_from_this();
     _frameTimer.expires_after(_limits.frameTimeLimit);
-    _frameTimer.async_wait([self](const asio::error_code& error) {
-        if (error || !self->_frameTimerArmed) return;
+    _frameTimer.async_wait([self, arming](const asio::error_code& error) {
+        if (error || !self->_frameTimerArmed || arming != self->_frameTimerArming) return;
         self->close("frame not completed in time");
     });
 }

@@ -79,7 +79,7 @@ private:
     // Cuts and dispatches every complete frame; false when the stream broke the rules.
     bool drainFrames();
     void writeMore();
-    void armFrameTimer();
+    void armFrameTimer(bool frameCompleted);
 
     asio::ip::tcp::socket _socket;
     ConnectionHandler& _handler;
@@ -101,5 +101,7 @@ private:
 
     asio::steady_timer _frameTimer;   // runs while a frame is half received
     bool _frameTimerArmed = false;
+    uint64_t _frameTimerArming = 0;
+    uint64_t _framesDecoded = 0;
     asio::steady_timer _sessionTimer;
 };

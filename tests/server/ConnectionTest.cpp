@@ -1,4 +1,4 @@
-// The send queue bound of a connection: a peer that reads keeps its connection however much it is sent;
+// Connection limits. The send queue bound: a peer that reads keeps its connection however much it is sent;
 // one that stops reading is dropped once the bytes waiting for it pass the bound, and the server is told.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include "msg_snakesgame.pb.h"
 #include "net/Connection.h"
 #include "net/Listener.h"
+#include "FrameWriter.h"
+#include "support/ServerFixture.h"
 #include "support/TestClient.h"
 
 using namespace servertest;
@@ -116,5 +118,45 @@ TEST_P(ConnectionQueueTest, OnlyAReaderThatStopsReadingIsDropped) {
 INSTANTIATE_TEST_SUITE_P(Peers, ConnectionQueueTest,
                          ::testing::Values(Case{"reads", true}, Case{"never_reads", false}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The time limit on a started frame: frames that keep completing, even when every read ends inside the
+// next one, never run into it; a frame that stops half way does.
+TEST(ConnectionFrameLimitTest, OnlyAFrameThatStopsHalfWayRunsOutOfTime) {
+    TempDir dir;
+    ServerOptions options = testOptions(dir.path());
+    options.frameTimeLimitMs = 300;
+    InProcessServer server(options);
+    ASSERT_TRUE(server.started());
+
+    Snake::TimeStamp stamp;
+    stamp.set_timestamp(0);
+    std::string frame;
+    ASSERT_GT(FrameWriter::write(14, -1, stamp, frame), 0);
+
+    TestClient steady;
+    ASSERT_TRUE(steady.connect(server.roomPort()));
+    // 20 writes 50 ms apart (a second, over three limits), each the rest of one frame and the start of
+    // the next, so that the server's buffer is never empty after a read.
+    const size_t cut = 5;
+    ASSERT_TRUE(steady.sendRaw(frame.substr(0, cut)));
+    int answers = 0;
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(steady.sendRaw(frame.substr(cut) + frame.substr(0, cut)));
+        Received r;
+        if (steady.waitFor(14, r)) ++answers;
+    }
+    EXPECT_EQ(answers, 20);
+    EXPECT_TRUE(steady.isConnected());
+
+    TestClient stalled;
+    ASSERT_TRUE(stalled.connect(server.roomPort()));
+    ASSERT_TRUE(stalled.sendRaw(frame.substr(0, cut)));
+    EXPECT_TRUE(stalled.waitForClose());
+}
 
 }  // namespace
