@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "DesktopPlatform.h"
 #include "LaunchMenu.h"
 #include "PlayScene.h"
 #include "SingleFood.h"
@@ -17,6 +18,7 @@
 #include "engine/scene/Scheduler.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "net/SnakeManager.h"
 
 namespace desktop {
 
@@ -30,6 +32,11 @@ constexpr int kLaunchPriority = 1000;
 }  // namespace
 
 GameLaunch::GameLaunch(const HostOptions& options) : _options(options) {
+    // The platform's side and the server setting are in place before the application starts, since the
+    // first screen may connect at once.
+    DesktopPlatform::install();
+    DesktopPlatform::setPackagePath(_options.packageFile);
+    if (!_options.serverHost.empty()) SnakeManager::setServerEndpoint(_options.serverHost, _options.serverPort);
     if (!_options.playMode.empty() && roomTypeForMode(_options.playMode) < 0)
         engine::log("snake: --play %s is not part of this build yet; staying on the menu", _options.playMode.c_str());
     addSummaryFields(_options.playMode);
@@ -40,6 +47,7 @@ GameLaunch::GameLaunch(const HostOptions& options) : _options(options) {
 
 GameLaunch::~GameLaunch() {
     _pilot.stop();
+    DesktopPlatform::uninstall();
     engine::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
 }
 

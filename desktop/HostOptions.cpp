@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/io/FileUtils.h"
+#include "net/SnakeManager.h"
 
 namespace desktop {
 namespace {
@@ -44,6 +45,10 @@ const std::vector<std::string>& playModes() {
 
 namespace {
 // "a, b, c": the modes as help and errors list them.
+std::string defaultServer() {
+    return std::string(SnakeManager::kDefaultServerHost) + ":" + std::to_string(SnakeManager::kDefaultServerPort);
+}
+
 std::string playModeList() {
     std::string list;
     for (const std::string& mode : playModes()) list += (list.empty() ? "" : ", ") + mode;
@@ -66,7 +71,9 @@ std::string hostUsage() {
            "  --screenshot FILE[:FRAME]  write that frame (default: the last) as a PNG\n"
            "  --data-dir DIR             the writable directory (default: the user's data\n"
            "                             directory for the game)\n"
-           "  --server HOST:PORT         the lobby server\n"
+           "  --server HOST:PORT         the lobby server (default: " + defaultServer() + ")\n"
+           "  --package FILE             the installation package (a zip archive) the game reads\n"
+           "                             its inviting parent's id from (default: none)\n"
            "  --resources DIR            the asset tree (default: the built one)\n"
            "  --help                     this text\n";
 }
@@ -175,6 +182,13 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             }
             options.serverHost = value.substr(0, colon);
             options.serverPort = port;
+        } else if (arg == "--package") {
+            if (!takeValue("a file")) return false;
+            if (value.empty()) {
+                error = "--package needs a file";
+                return false;
+            }
+            options.packageFile = value;
         } else {
             error = "unknown option \"" + std::string(argv[i]) + "\"";
             return false;

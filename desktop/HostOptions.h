@@ -13,13 +13,15 @@ struct HostOptions {
     double fixedDt = 0.0;    // seconds the clock advances per frame; 0 = real time
     std::string dataDir;     // the writable directory
     std::string resources;   // the asset tree
-    // Kept for the game's start-up: which match to start, the autopilot, the capture, the lobby server.
+    // Kept for the game's start-up: which match to start, the autopilot, the capture, the lobby server,
+    // the installation package.
     std::string playMode;
     bool autoplay = false;
     std::string screenshotFile;
     int screenshotFrame = 0;  // 0 = the last frame
-    std::string serverHost;
+    std::string serverHost;  // empty: the game's default server
     int serverPort = 0;
+    std::string packageFile;  // the installation package the platform reports; empty for none
     bool help = false;
 };
 

@@ -26,6 +26,8 @@ void PhoneUtils::getChannel(char* buf, int len) { callStringMethod("getChannel",
 
 void PhoneUtils::getSDPath(char* buf, int len) { callStringMethod("getSDpath", buf, len); }
 
+void PhoneUtils::getApkPath(char* buf, int len) { callStringMethod("getApkPath", buf, len); }
+
 int PhoneUtils::getApkVersion() {
     auto text =
         engine::Bridge::getInstance()->callStaticStringMethod(kDeviceHelperClass, "getApkVersion", kStringResult);

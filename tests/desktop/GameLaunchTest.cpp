@@ -9,6 +9,7 @@
 #include "EngineHarness.h"
 #include "GameLaunch.h"
 #include "LaunchMenu.h"
+#include "platform/PhoneUtils.h"
 #include "PlayScene.h"
 #include "SinglePlayScene.h"
 #include "SnakeManager.h"
@@ -71,6 +72,37 @@ TEST_F(GameLaunchTest, TheSummaryNamesTheModeOfTheMatchOnScreen) {
             harness->step();
         }
         EXPECT_EQ(summaryMode(), c.expected);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameLaunchSettings, ServerAndPackageOptionsReachTheGame) {
+    testsupport::EngineHarness harness;
+    {
+        desktop::HostOptions options;
+        options.serverHost = "10.1.2.3";
+        options.serverPort = 4000;
+        options.packageFile = "/opt/game/game.apk";
+        desktop::GameLaunch launch(options);
+        EXPECT_EQ(SnakeManager::getServerHost(), "10.1.2.3");
+        EXPECT_EQ(SnakeManager::getServerPort(), 4000);
+        char path[256] = {};
+        PhoneUtils::getApkPath(path, sizeof path);
+        EXPECT_STREQ(path, "/opt/game/game.apk");
+    }
+    SnakeManager::setServerEndpoint(SnakeManager::kDefaultServerHost, SnakeManager::kDefaultServerPort);
+    {
+        // No --server: the game's default stays; no --package: the platform names no package.
+        desktop::HostOptions options;
+        desktop::GameLaunch launch(options);
+        EXPECT_EQ(SnakeManager::getServerHost(), "127.0.0.1");
+        EXPECT_EQ(SnakeManager::getServerPort(), 21000);
+        char path[256] = {'x', '\0'};
+        PhoneUtils::getApkPath(path, sizeof path);
+        EXPECT_STREQ(path, "");
     }
 }
 

@@ -85,7 +85,7 @@ TEST(HostOptionsTest, ValidCommandLinesAreRead) {
     EXPECT_EQ(o.resources, "r");
 
     ASSERT_TRUE(parse({"--headless", "--fixed-dt", "0.02", "--play", "single-timed", "--autoplay", "--screenshot",
-                       "shot.png:120", "--server", "127.0.0.1:9000"},
+                       "shot.png:120", "--server", "127.0.0.1:9000", "--package", "pkg/game.apk"},
                       o, error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -96,8 +96,11 @@ TEST(HostOptionsTest, ValidCommandLinesAreRead) {
     EXPECT_EQ(o.screenshotFrame, 120);
     EXPECT_EQ(o.serverHost, "127.0.0.1");
     EXPECT_EQ(o.serverPort, 9000);
+    EXPECT_EQ(o.packageFile, "pkg/game.apk");
 
     ASSERT_TRUE(parse({"--screenshot", "out/last.png"}, o, error));
+    EXPECT_TRUE(o.serverHost.empty()) << "no --server: the game's own default";
+    EXPECT_TRUE(o.packageFile.empty());
     EXPECT_EQ(o.screenshotFile, "out/last.png");
     EXPECT_EQ(o.screenshotFrame, 0);
     EXPECT_DOUBLE_EQ(o.fixedDt, 0.0) << "a window runs in real time";
@@ -110,7 +113,8 @@ TEST(HostOptionsTest, InvalidCommandLinesAreRefusedWithAReason) {
         {"--frames"},           {"--frames", "0"},         {"--frames", "12x"},      {"--fixed-dt", "-1"},
         {"--fixed-dt", "abc"},  {"--fixed-dt", "nan"},     {"--play", "arcade"},     {"--server", "localhost"},
         {"--server", ":80"},    {"--server", "h:70000"},   {"--screenshot", ":5"},   {"--data-dir", ""},
-        {"--bogus"},            {"--no-render=yes"},       {"extra"},
+        {"--bogus"},            {"--no-render=yes"},       {"extra"},                {"--package"},
+        {"--package", ""},
     };
     for (const auto& args : bad) {
         HostOptions o;
@@ -126,7 +130,7 @@ TEST(HostOptionsTest, HelpNamesEveryOptionWithItsArgument) {
     const char* const options[] = {
         "--headless ",       "--no-render ",         "--frames N ",                 "--fixed-dt SECONDS ",
         "--play MODE ",      "--autoplay ",          "--screenshot FILE[:FRAME] ",  "--data-dir DIR ",
-        "--server HOST:PORT ", "--resources DIR ",   "--help ",
+        "--server HOST:PORT ", "--package FILE ",    "--resources DIR ",           "--help ",
     };
     for (const char* option : options) {
         EXPECT_NE(help.find(std::string("  ") + option), std::string::npos) << option;
@@ -144,6 +148,7 @@ TEST(HostOptionsTest, HelpNamesEveryOptionWithItsArgument) {
         if (option == "--screenshot") args.push_back("shot.png");
         if (option == "--data-dir" || option == "--resources") args.push_back("dir");
         if (option == "--server") args.push_back("127.0.0.1:9000");
+        if (option == "--package") args.push_back("game.apk");
         HostOptions o;
         std::string error;
         EXPECT_TRUE(parse(args, o, error)) << option << ": " << error;
