@@ -40,6 +40,16 @@ int Snake::heldIndexOfFood(int foodCode) {
     return 2;
 }
 
+void Snake::updateBox() {
+    boxMin = boxMax = body.front();
+    for (const Vec2& p : body) {
+        boxMin.x = std::min(boxMin.x, p.x);
+        boxMin.y = std::min(boxMin.y, p.y);
+        boxMax.x = std::max(boxMax.x, p.x);
+        boxMax.y = std::max(boxMax.y, p.y);
+    }
+}
+
 int Snake::properStatus(int64_t now) const {
     return (magnetOn(now) ? kStatusMagnet : 0) | (shieldOn(now) ? kStatusShield : 0);
 }

@@ -48,6 +48,11 @@ public:
     int64_t shieldUntil = 0;
     int held[3] = {0, 0, 0};  // bullets, magnets, shields
 
+    // The box around the body as of the last grid rebuild: view culling rejects or takes most snakes on
+    // it without looking at their segments.
+    Vec2 boxMin;
+    Vec2 boxMax;
+
     int kills = 0;
     int maxMass = kStartMass;
     int foodEaten = 0;
@@ -66,6 +71,7 @@ public:
     static int heldIndexOfFood(int foodCode);
 
     Vec2 head() const { return body.front(); }
+    void updateBox();
     bool invincible(int64_t now) const { return now < bornAt + kInvincibleMs; }
     bool magnetOn(int64_t now) const { return now < magnetUntil; }
     bool shieldOn(int64_t now) const { return now < shieldUntil; }

@@ -43,16 +43,7 @@ bool World::snakeView(SnakeId id, SnakeView& out) const {
 }
 
 void World::snakesNear(Vec2 centre, float halfWidth, float halfHeight, std::vector<SnakeId>& out) const {
-    const auto& snakes = _state->snakes();
-    std::vector<char> seen(snakes.size(), 0);
-    _state->grid().visit(centre, halfWidth, halfHeight, [&](const SegmentGrid::Entry& e) {
-        if (seen[static_cast<size_t>(e.slot)] || !snakes[static_cast<size_t>(e.slot)]->alive) return;
-        if (std::fabs(e.p.x - centre.x) <= halfWidth && std::fabs(e.p.y - centre.y) <= halfHeight)
-            seen[static_cast<size_t>(e.slot)] = 1;
-    });
-    for (size_t i = 0; i < snakes.size(); ++i) {
-        if (seen[i]) out.push_back(snakes[i]->id);
-    }
+    _state->snakesNear(centre, halfWidth, halfHeight, out);
 }
 
 void World::foodNear(Vec2 centre, float halfWidth, float halfHeight, std::vector<FoodItem>& out) const {

@@ -71,7 +71,8 @@ public:
     // Views.
     Snapshot snapshot(int64_t nowMs) const;
     bool snakeView(SnakeId id, SnakeView& out) const;
-    // Snakes with any segment inside the rectangle centre +- half size (view culling), in world order.
+    // Snakes with any segment inside the rectangle centre +- half size (view culling), in world order,
+    // appended to `out`. Allocates nothing beyond `out`'s growth.
     void snakesNear(Vec2 centre, float halfWidth, float halfHeight, std::vector<SnakeId>& out) const;
     void foodNear(Vec2 centre, float halfWidth, float halfHeight, std::vector<FoodItem>& out) const;
     // Power-ups a snake holds: [0] bullets, [1] magnets, [2] shields. False for an unknown snake.

@@ -161,6 +161,7 @@ Snake& WorldState::spawn(const SnakeSpec& spec, SnakeId id, int64_t nowMs) {
     s->nextThinkAt = nowMs + _rng.below(RobotBrain::kThinkMs);  // robots' thinking spread over the period
     int slot = static_cast<int>(_snakes.size());
     for (size_t k = 0; k < s->body.size(); ++k) _grid.addLate(s->body[k], slot, static_cast<int32_t>(k));
+    s->updateBox();
     _snakes.push_back(std::move(s));
     Snake& added = *_snakes.back();
     events.entries.push_back(view(added, nowMs));
@@ -253,9 +254,10 @@ int32_t WorldState::addFood(Vec2 point, int value, int kind, SnakeId shedder) {
 void WorldState::rebuildGrid() {
     _grid.begin();
     for (size_t i = 0; i < _snakes.size(); ++i) {
-        const Snake& s = *_snakes[i];
+        Snake& s = *_snakes[i];
         if (!s.alive) continue;
         for (size_t k = 0; k < s.body.size(); ++k) _grid.add(s.body[k], static_cast<int32_t>(i), static_cast<int32_t>(k));
+        s.updateBox();
     }
     _grid.finish();
 }
@@ -585,6 +587,19 @@ std::vector<SnakeTotals> WorldState::totals() const {
         if (s->alive) out.push_back(SnakeTotals{s->id, s->robot, true, s->mass, s->maxMass, s->kills, s->foodEaten});
     }
     return out;
+}
+
+void WorldState::snakesNear(Vec2 centre, float halfWidth, float halfHeight, std::vector<SnakeId>& out) const {
+    Vec2 lo{centre.x - halfWidth, centre.y - halfHeight}, hi{centre.x + halfWidth, centre.y + halfHeight};
+    auto inside = [&](Vec2 p) { return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y; };
+    for (const auto& sp : _snakes) {
+        const Snake& s = *sp;
+        if (!s.alive) continue;
+        if (s.boxMax.x < lo.x || s.boxMin.x > hi.x || s.boxMax.y < lo.y || s.boxMin.y > hi.y) continue;
+        bool near = inside(s.boxMin) && inside(s.boxMax);
+        for (size_t k = 0; !near && k < s.body.size(); ++k) near = inside(s.body[k]);
+        if (near) out.push_back(s.id);
+    }
 }
 
 bool WorldState::nearestOtherSegment(int selfSlot, Vec2 p, float reach, Vec2& nearest) const {

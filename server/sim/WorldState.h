@@ -57,6 +57,9 @@ public:
     int64_t lastTick() const { return _lastTick; }
     int playerCount() const;
 
+    // Snakes with a segment inside the rectangle, in list order; allocates nothing (called per member and
+    // tick for view culling).
+    void snakesNear(Vec2 centre, float halfWidth, float halfHeight, std::vector<SnakeId>& out) const;
     // The first snake (in list order) other than `self` with a segment within `reach` of `p`, and that
     // snake's nearest segment. False when none is that close.
     bool nearestOtherSegment(int selfSlot, Vec2 p, float reach, Vec2& nearest) const;

@@ -856,6 +856,22 @@ TEST_F(WorldTest, EntryAndSnapshotDescribeTheSnakeAsTheClientDrawsIt) {
     world.snakesNear({200, 200}, 640, 360, near);
     EXPECT_TRUE(near.empty());
 
+    // A bent snake whose box overlaps a view that none of its segments is in: not near it.
+    SnakeId bent = 10;
+    spec.id = bent;
+    spec.born = {1000, 1000};
+    ASSERT_EQ(world.addSnake(spec, now).result, SimResult::Ok);
+    std::vector<Vec2> corner = line({1000, 1000}, 23.f, 0.f, 9);  // along y = 1000 to x = 1184
+    for (int i = 1; i <= 9; ++i) corner.push_back(Vec2{1207.f, 1000.f + 23.f * i});
+    ASSERT_TRUE(world.debugSetMass(bent, 18 * 12));
+    ASSERT_TRUE(world.debugSetBody(bent, corner, 0.f));
+    near.clear();
+    world.snakesNear({1050, 1150}, 60, 60, near);
+    EXPECT_TRUE(near.empty());
+    world.snakesNear({1150, 1150}, 60, 60, near);  // takes in the bent part at x = 1207
+    ASSERT_EQ(near.size(), 1u);
+    EXPECT_EQ(near[0], bent);
+
     world.debugAddFood({1700, 1700}, 1, 3);
     world.debugAddFood({300, 300}, 1, 3);
     std::vector<sim::FoodItem> items;
