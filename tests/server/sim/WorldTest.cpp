@@ -705,6 +705,34 @@ TEST(WorldMatchTest, SameSeedSameMatchOtherSeedAnother) {
     EXPECT_NE(first, run(12));
 }
 
+TEST(WorldMatchTest, AnHourLongRoomStaysBounded) {
+    // Robots die, turn into food and come back for an hour of room time: the field neither empties nor
+    // piles up, power-ups stop at their cap, and nothing is kept per dead robot.
+    sim::WorldConfig cfg;
+    cfg.robotFill = 30;
+    cfg.foodTarget = 1000;
+    cfg.maxPowerUps = 40;
+    cfg.gearCount = 3;
+    cfg.seed = 21;
+    sim::World world(cfg, 0);
+    long deaths = 0;
+    for (int64_t t = 46; t <= 3600 * 1000; t += 46) {
+        world.tick(t);
+        deaths += static_cast<long>(world.takeEvents().deaths.size());
+        if (t % (300 * 1000) < 46) {  // every five minutes
+            sim::Snapshot snap = world.snapshot(t);
+            int powerUps = 0;
+            for (const auto& f : snap.food) powerUps += f.value > 4 ? 1 : 0;
+            EXPECT_LE(powerUps, cfg.maxPowerUps);
+            EXPECT_GT(world.foodCount(), cfg.foodTarget / 4);
+            EXPECT_LT(world.foodCount(), cfg.foodTarget * 3);
+            EXPECT_EQ(world.snakeCount(), cfg.robotFill);
+            EXPECT_EQ(static_cast<int>(world.totals().size()), cfg.robotFill);
+        }
+    }
+    EXPECT_GT(deaths, 100);
+}
+
 // --- gears ----------------------------------------------------------------------------------------------
 
 TEST(WorldGearTest, GearsLieInsideTheFieldAndKillAHeadWithinHalfTheirWidth) {
