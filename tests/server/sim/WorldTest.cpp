@@ -235,6 +235,13 @@ TEST_F(WorldTest, ALateTickCatchesUpStepByStepOnTheSameSchedule) {
         EXPECT_EQ(steps[i].nexttimeval, static_cast<int64_t>(92 * (i + 2)));
         EXPECT_FLOAT_EQ(steps[i].nextpos.x, 1000.f + 23.f * (i + 2));
     }
+    // Stalled for more than 10 ticks: the missed steps are skipped, the schedule starts again from now.
+    steps.clear();
+    now += 46 * 15;
+    world.tick(now);
+    collect();
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].nexttimeval, now + 92);
 }
 
 TEST_F(WorldTest, ALeavingSnakeTurnsIntoFoodAndIsGone) {
