@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 #include "sim/World.h"
@@ -115,6 +116,8 @@ struct WallCase {
     Vec2 born;
     float heading;
 };
+
+void PrintTo(const WallCase& c, std::ostream* os) { *os << c.name; }
 
 class WallTest : public WorldTest, public ::testing::WithParamInterface<WallCase> {};
 
@@ -309,6 +312,8 @@ struct ReachCase {
     bool eaten;
 };
 
+void PrintTo(const ReachCase& c, std::ostream* os) { *os << c.name; }
+
 class ReachTest : public WorldTest, public ::testing::WithParamInterface<ReachCase> {};
 
 TEST_P(ReachTest, EatingReachIs60And120WithTheMagnet) {
@@ -398,6 +403,8 @@ struct HeadOnCase {
     bool shieldB;
     bool aDies;  // otherwise B dies
 };
+
+void PrintTo(const HeadOnCase& c, std::ostream* os) { *os << c.name; }
 
 class HeadOnTest : public WorldTest, public ::testing::WithParamInterface<HeadOnCase> {};
 
