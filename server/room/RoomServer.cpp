@@ -2,18 +2,10 @@
 
 #include <cmath>
 
+#include "CommandId.h"
 #include "Log.h"
 #include "ServerClock.h"
 #include "store/Store.h"
-
-namespace {
-constexpr uint16_t kReqControl = 5;
-constexpr uint16_t kReqExitRoom = 12;
-constexpr uint16_t kTimeStamp = 14;
-constexpr uint16_t kReqBornPoint = 21;
-constexpr uint16_t kReqUseProper = 40;
-constexpr uint16_t kReqEnterRoom = 46;
-}  // namespace
 
 RoomServer::RoomServer(asio::io_context& io, Store& store, const TicketSigner& tickets, const RoomSettings& settings)
     : _io(io), _store(store), _tickets(tickets), _settings(settings), _tickTimer(io),
@@ -109,13 +101,13 @@ void RoomServer::onMessage(const std::shared_ptr<Connection>& conn, const FrameH
                            const google::protobuf::Message& msg) {
     const int64_t now = ServerClock::nowMs();
     // The clock answer needs no session: the client asks for it before entering.
-    if (header.cmdId == kTimeStamp) {
+    if (header.cmdId == Cmd::TimeStamp) {
         Snake::TimeStamp reply;
         reply.set_timestamp(now);
-        conn->send(kTimeStamp, reply);
+        conn->send(Cmd::TimeStamp, reply);
         return;
     }
-    if (header.cmdId == kReqEnterRoom) {
+    if (header.cmdId == Cmd::ReqSubSrvEnterRoom) {
         onEnterRoom(conn, header, static_cast<const Snake::ReqEnterRoom&>(msg));
         return;
     }
@@ -130,7 +122,7 @@ void RoomServer::onMessage(const std::shared_ptr<Connection>& conn, const FrameH
         return;
     }
     switch (header.cmdId) {
-        case kReqControl: {
+        case Cmd::ReqControl: {
             const auto& req = static_cast<const Snake::ReqControl&>(msg);
             Room* room = checkedRoom(conn, req.userid(), req.roomid(), req.roomtype());
             if (!room) return;
@@ -139,7 +131,7 @@ void RoomServer::onMessage(const std::shared_ptr<Connection>& conn, const FrameH
             }
             return;
         }
-        case kReqBornPoint: {
+        case Cmd::ReqBornPoint: {
             const auto& req = static_cast<const Snake::ReqBornPoint&>(msg);
             Room* room = checkedRoom(conn, req.userid(), req.roomid(), req.roomtype());
             if (!room) return;
@@ -153,7 +145,7 @@ void RoomServer::onMessage(const std::shared_ptr<Connection>& conn, const FrameH
             }
             return;
         }
-        case kReqUseProper: {
+        case Cmd::ReqUseProper: {
             const auto& req = static_cast<const Snake::ReqUseProper&>(msg);
             Room* room = checkedRoom(conn, req.userid(), req.roomid(), req.roomtype());
             if (!room) return;
@@ -165,7 +157,7 @@ void RoomServer::onMessage(const std::shared_ptr<Connection>& conn, const FrameH
             }
             return;
         }
-        case kReqExitRoom: {
+        case Cmd::ReqExitRoom: {
             const auto& req = static_cast<const Snake::ReqExitRoom&>(msg);
             Room* room = checkedRoom(conn, req.userid(), req.roomid(), req.roomtype());
             if (!room) return;

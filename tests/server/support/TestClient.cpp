@@ -1,3 +1,4 @@
+#include "CommandId.h"
 #include "TestClient.h"
 
 #include <arpa/inet.h>
@@ -133,7 +134,7 @@ bool TestClient::login(int32_t userId, const std::string& password, Received& re
     req.set_channel("test");
     req.set_password(password);
     headerUserId = userId;
-    if (!send(0, req) || !waitFor(1, reply)) return false;
+    if (!send(Cmd::ReqPresence, req) || !waitFor(Cmd::RspPresence, reply)) return false;
     const auto* rsp = reply.as<Snake::RspPresence>();
     if (!rsp) return false;
     headerUserId = rsp->player().userid();
