@@ -129,7 +129,7 @@ void SportLobby::startIfAllReady(WaitingRoom& room, int64_t nowMs) {
     const std::vector<Seat> seats = room.seats;
     for (const Seat& seat : seats) _seatOf.erase(seat.account.userId);
     _waiting.erase(id);
-    _rooms.openSportRoom(id, robots, nowMs);
+    _rooms.openSportRoom(id, robots, static_cast<int>(seats.size()), nowMs);
     Log::info("sport room %d: match starts with %zu players and %zu robots", id, seats.size(), robots.size());
     for (const Seat& seat : seats) _startPlayer(seat.conn, id, robots);
 }

@@ -50,11 +50,17 @@ Room::~Room() = default;
 
 bool Room::acceptsPlayers(int64_t nowMs) const {
     if (_world.ended() || _type == sim::RoomType::Sport) return false;
-    if (memberCount() >= _settings.capacity) return false;
+    if (memberCount() + liveReservations(nowMs) >= _settings.capacity) return false;
     return _type != sim::RoomType::TimeLimited || _world.limitLeftMs(nowMs) > kLastEntryBeforeEndMs;
 }
 
-bool Room::disposable(int64_t nowMs) const { return _members.empty() && nowMs > _reservedUntil; }
+bool Room::disposable(int64_t nowMs) const { return _members.empty() && liveReservations(nowMs) == 0; }
+
+void Room::reserveSeat(int64_t untilMs) { _reservations.insert(untilMs); }
+
+int Room::liveReservations(int64_t nowMs) const {
+    return static_cast<int>(std::distance(_reservations.lower_bound(nowMs), _reservations.end()));
+}
 
 void Room::addSeatRobots(const std::vector<Snake::Robot>& robots, int64_t nowMs) {
     float minX, minY, maxX, maxY;
@@ -77,6 +83,9 @@ void Room::addSeatRobots(const std::vector<Snake::Robot>& robots, int64_t nowMs)
 }
 
 void Room::enter(const std::shared_ptr<Connection>& conn, const Account& account, int64_t nowMs) {
+    // The place held for this player (the earliest one still good) is now a member; expired ones go.
+    _reservations.erase(_reservations.begin(), _reservations.lower_bound(nowMs));
+    if (!_reservations.empty()) _reservations.erase(_reservations.begin());
     Member& m = _members[account.userId];
     m.conn = conn;
     m.account = account;
@@ -105,7 +114,13 @@ void Room::enter(const std::shared_ptr<Connection>& conn, const Account& account
         p->set_data(g.scale);
     }
     for (const sim::BulletView& b : snap.bullets) WireRecords::fillBullet(b, init.add_bullet());
-    conn->send(Cmd::RoomInit, init);
+    if (!conn->send(Cmd::RoomInit, init)) {
+        // A snapshot beyond the largest frame (a room of very long snakes): better a closed connection,
+        // which the client reports, than a client waiting for a room that never comes.
+        _members.erase(account.userId);
+        conn->close("room snapshot not sent");
+        return;
+    }
     Log::info("room %d: player %d entered (%d members)", _id, account.userId, memberCount());
 }
 

@@ -76,20 +76,15 @@ int32_t RoomServer::assignRoom(int roomType, int64_t nowMs) {
         if (!best || room.memberCount() > best->memberCount()) best = &room;
     }
     if (!best) best = &createRoom(_nextRoomId++, type, nowMs);
-    best->reserveUntil(nowMs + TicketSigner::kLifetimeMs);
+    best->reserveSeat(nowMs + TicketSigner::kLifetimeMs);
     return best->id();
 }
 
-void RoomServer::openSportRoom(int32_t roomId, const std::vector<Snake::Robot>& robots, int64_t nowMs) {
+void RoomServer::openSportRoom(int32_t roomId, const std::vector<Snake::Robot>& robots, int players,
+                               int64_t nowMs) {
     Room& room = createRoom(roomId, sim::RoomType::Sport, nowMs);
-    room.reserveUntil(nowMs + TicketSigner::kLifetimeMs);
+    for (int i = 0; i < players; ++i) room.reserveSeat(nowMs + TicketSigner::kLifetimeMs);
     room.addSeatRobots(robots, nowMs);
-}
-
-int32_t RoomServer::createSportRoom(const std::vector<Snake::Robot>& robots, int64_t nowMs) {
-    const int32_t id = reserveRoomId();
-    openSportRoom(id, robots, nowMs);
-    return id;
 }
 
 Room* RoomServer::findRoom(int32_t roomId) {

@@ -26,12 +26,11 @@ public:
 
     // A room of type 0 or 1 for one more player, created when none has room; reserved for the ticket's life.
     int32_t assignRoom(int roomType, int64_t nowMs);
-    // A new sport room with its seats' robots; the players then enter with their tickets.
-    int32_t createSportRoom(const std::vector<Snake::Robot>& robots, int64_t nowMs);
     // An id for a sport waiting room that will become its match room.
     int32_t reserveRoomId() { return _nextRoomId++; }
-    // Creates the sport room under an id handed out by reserveRoomId.
-    void openSportRoom(int32_t roomId, const std::vector<Snake::Robot>& robots, int64_t nowMs);
+    // Opens the sport match under an id handed out by reserveRoomId, with its seats' robots and places
+    // held for its players, who then enter with their tickets.
+    void openSportRoom(int32_t roomId, const std::vector<Snake::Robot>& robots, int players, int64_t nowMs);
 
     Room* findRoom(int32_t roomId);
     size_t roomCount() const { return _rooms.size(); }

@@ -359,6 +359,24 @@ TEST_F(RoomTest, LeavingByRequestOrByDroppingTheConnectionIsBroadcast) {
     }
 }
 
+TEST_F(RoomTest, PlacesHeldForPlayersOnTheirWayCountAgainstARoomsCapacity) {
+    options.roomCapacity = 2;
+    start(options);
+    Player players[3];
+    Snake::RspSubServer subs[3];
+    // All three are sent before any arrives: the third must not be sent to the full room.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(players[i].lobby.connect(server->lobbyPort()));
+        ASSERT_TRUE(loginGuest(players[i].lobby, players[i].guest));
+        ASSERT_TRUE(askForRoom(players[i].lobby, 0, subs[i]));
+    }
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(enterRoom(players[i].room, players[i].guest.userId, 0, subs[i], players[i].init));
+    }
+    EXPECT_EQ(players[0].init.roomid(), players[1].init.roomid());
+    EXPECT_NE(players[2].init.roomid(), players[0].init.roomid());
+}
+
 TEST_F(RoomTest, ATimedRoomEndsWithTimeUpAndRecordsTheMatch) {
     options.matchSeconds = 2;
     start(options);
