@@ -110,6 +110,13 @@ void LobbyServer::onPresence(const std::shared_ptr<Connection>& conn, const Fram
         const std::optional<CredentialHash> stored = _store.loadCredential(req.userid());
         if (stored && Credential::matches(req.password(), *stored)) {
             account = _store.loadAccount(req.userid());
+            if (!account) {
+                // The store failed under a valid login: a new guest account now would make the client
+                // forget the one it has. It reconnects and tries again instead.
+                Log::error("lobby: account %d could not be read", req.userid());
+                conn->close("account store failed");
+                return;
+            }
         } else if (stored) {
             Log::warn("lobby: login to account %d from %s refused: credential does not match; a new guest account "
                       "is made",
