@@ -107,7 +107,12 @@ void LobbyServer::onPresence(const std::shared_ptr<Connection>& conn, const Fram
     std::optional<Account> account;
     std::string issued;
     if (req.userid() > 0) {
-        const std::optional<CredentialHash> stored = _store.loadCredential(req.userid());
+        std::optional<CredentialHash> stored;
+        if (!_store.loadCredential(req.userid(), stored)) {
+            Log::error("lobby: the credential of account %d could not be read", req.userid());
+            conn->close("account store failed");
+            return;
+        }
         if (stored && Credential::matches(req.password(), *stored)) {
             account = _store.loadAccount(req.userid());
             if (!account) {
