@@ -3,8 +3,10 @@
 // every room on one io thread pinned to one CPU, the bots on other threads. Each bot measures how long
 // after its tick every BroadMove arrived (the tick's timeval against the same monotonic clock).
 // Counters per N: the share of moves within 50 ms, the median, 99.9th percentile and largest delay, moves
-// per second and the busy share of the server's core. The capacity is the largest N whose largest
-// delay stays within 50 ms. Arguments: N.
+// per second, the tick coverage (moves a bot got against one per 46 ms tick: a server that falls behind
+// runs its ticks late and fewer of them, which the delay from each tick alone would not show) and the
+// busy share of the server's core. The capacity is the largest N whose largest delay stays within 50 ms
+// while the coverage stays at 99% or more. Arguments: N.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -40,6 +42,7 @@ namespace {
 constexpr int kLoadThreads = 4;
 constexpr int kDelayBins = 1000;  // 1 ms each; the last also counts anything later
 constexpr int64_t kDeadlineMs = 50;
+constexpr int kTickMs = 46;  // the room tick (WorldConfig::tickMs)
 constexpr auto kWarmUp = std::chrono::seconds(3);
 constexpr auto kMeasure = std::chrono::seconds(8);
 constexpr uint16_t kRspPresence = 1, kRoomInit = 3, kBroadMove = 10, kBroadSnakeDie = 11, kBulletBoomPoint = 38,
@@ -397,6 +400,9 @@ void BM_ServerCapacity(benchmark::State& state) {
         state.counters["clients"] = clients - all.failedSetUps;
         state.counters["dropped"] = all.dropped;
         state.counters["moves_per_s"] = double(all.moves) / wall;
+        const double ticksPerBot = wall * 1000.0 / double(kTickMs);
+        state.counters["tick_coverage_pct"] =
+            100.0 * double(all.moves) / (double(clients - all.failedSetUps - all.dropped) * ticksPerBot);
         state.counters["within_50ms_pct"] = all.moves ? 100.0 * double(onTime) / double(all.moves) : 0;
         state.counters["delay_p50_ms"] = percentile(0.5);
         state.counters["delay_p999_ms"] = percentile(0.999);
@@ -410,7 +416,7 @@ void BM_ServerCapacity(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ServerCapacity)->Arg(250)->Arg(500)->Arg(1000)->Arg(1500)->Arg(2000)->Iterations(1)->UseManualTime()
+BENCHMARK(BM_ServerCapacity)->Arg(250)->Arg(500)->Arg(1000)->Arg(1250)->Arg(1500)->Arg(1750)->Arg(2000)->Iterations(1)->UseManualTime()
     ->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();
