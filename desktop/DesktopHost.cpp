@@ -79,7 +79,7 @@ bool DesktopHost::setUp() {
     engine::AudioEngine::setSilent(_options.headless || _options.noRender);  // no sound device wanted there
 
     engine::Director* director = engine::Director::getInstance();
-    director->setFrameSize(kWindowWidth, kWindowHeight);
+    director->setFrameSize(static_cast<float>(_options.windowWidth), static_cast<float>(_options.windowHeight));
     director->setDesignResolutionSize(kWindowWidth, kWindowHeight, engine::ResolutionPolicy::SHOW_ALL);
 
     if (engine::ApplicationDelegate* app = engine::ApplicationDelegate::getInstance()) {

@@ -1,12 +1,10 @@
-#include "ControlBt.h"
+#include "game/ControlBt.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SnakeManager.h"
 #include "engine/base/Clock.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListenerTouchAllAtOnce.h"
@@ -17,13 +15,13 @@
 #include "engine/widget/Menu.h"
 #include "engine/widget/MenuItemImage.h"
 #include "engine/widget/MenuItemToggle.h"
+#include "game/SingleMap.h"
+#include "net/SnakeManager.h"
 
 using engine::Vec2;
 
 namespace {
 
-constexpr double kRandRange = 2147483648.0;  // lrand48() draws from [0, 2^31)
-constexpr double kPi = 3.14159265358979323846;
 constexpr float kKnobScale = 0.8f;
 constexpr uint8_t kKnobOpacity = 125;
 constexpr float kCountFontSize = 24.f;
@@ -31,11 +29,9 @@ const char* const kBadgeImage = "game/notice.png";
 constexpr int kToggleOff = 0;
 constexpr int kToggleOn = 1;
 // Button index -> the protocol's property type: magnet, shield, bullet.
-constexpr int kPropertyType[ControlBt::kButtons] = {2, 4, 1};
-constexpr int kMagnetCode = 1000;
-constexpr int kBulletCode = 2000;
+constexpr int kPropertyType[ControlBt::kButtons] = {game::kPropMagnet, game::kPropShield, game::kPropBullet};
 
-int buttonOfFoodCode(int code) { return code == kMagnetCode ? 0 : code == kBulletCode ? 2 : 1; }
+int buttonOfFoodCode(int code) { return code == game::kMagnetFood ? 0 : code == game::kBulletFood ? 2 : 1; }
 
 // One face of a power-up toggle; a picture that cannot be loaded still leaves a working (empty) button.
 engine::MenuItem* buttonFace(const std::string& image) {
@@ -58,7 +54,7 @@ ControlBt* ControlBt::create(int controlSide, int roomType) {
 bool ControlBt::initSelf(int controlSide, int roomType) {
     if (!engine::Layer::init()) return false;
     srand48(static_cast<long>(engine::Clock::timeOfDay().microseconds));
-    _radian = static_cast<float>(lrand48() / kRandRange * kPi);
+    _radian = static_cast<float>(game::unitRandom() * game::kPi);
     _controlSide = controlSide;
     _roomType = roomType;
 

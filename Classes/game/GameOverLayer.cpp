@@ -1,13 +1,10 @@
-#include "GameOverLayer.h"
+#include "game/GameOverLayer.h"
 
 #include <new>
 
-#include "CommStr.h"
-#include "LaunchMenu.h"
-#include "PlayRank.h"
 #include "PlayScene.h"
 #include "SinglePlayScene.h"
-#include "SnakeManager.h"
+#include "UI/UI_MainMenu.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListenerTouchOneByOne.h"
 #include "engine/render/Label.h"
@@ -20,7 +17,10 @@
 #include "engine/scene/Scene.h"
 #include "engine/widget/Menu.h"
 #include "engine/widget/MenuItemSprite.h"
+#include "game/PlayRank.h"
 #include "msg_snakesgame.pb.h"
+#include "net/SnakeManager.h"
+#include "platform/CommStr.h"
 
 using engine::Label;
 using engine::Sprite;
@@ -291,8 +291,7 @@ void GameOverLayer::backMainMune(float) {
 
 void GameOverLayer::backMainMenu(engine::Ref*) {
     _replayPending = 0;
-    // The lobby's main menu takes this place when it lands; until then the launch menu is the way back.
-    engine::Scene* menu = LaunchMenu::createScene();
+    engine::Scene* menu = UI_MainMenu::createScene();
     menu->setTag(PlayScene::kMenuSceneTag);
     engine::Director::getInstance()->replaceScene(menu);
 }

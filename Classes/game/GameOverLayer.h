@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/scene/Layer.h"
+#include "game/GameValues.h"
 
 namespace engine {
 class EventListenerTouchOneByOne;
@@ -28,8 +29,8 @@ struct snakeRank;
 
 class GameOverLayer : public engine::Layer {
 public:
-    static constexpr int kLastOnlineMode = 2;
-    static constexpr int kSportMode = 2;
+    static constexpr int kLastOnlineMode = game::kLastOnlineRoom;
+    static constexpr int kSportMode = game::kSportRoom;
     static constexpr int kPanelTag = 401;
     // The single-player reference mass for the percentage.
     static constexpr int kSingleBestMass = 2000;

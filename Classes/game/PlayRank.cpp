@@ -1,18 +1,18 @@
-#include "PlayRank.h"
+#include "game/PlayRank.h"
 
 #include <sstream>
 
-#include "CommStr.h"
-#include "GMSnake.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
-#include "SnakeManager.h"
 #include "engine/render/Label.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "game/GMSnake.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
+#include "net/SnakeManager.h"
+#include "platform/CommStr.h"
 
 using engine::Label;
 using engine::Scale9Sprite;
@@ -71,9 +71,7 @@ const Vec2 kRightMiddle(1.f, 0.5f);
 
 bool PlayRank::init() { return engine::Layer::init(); }
 
-PlayRank::~PlayRank() {
-    for (snakeRank* entry : _sportRank) delete entry;
-}
+PlayRank::~PlayRank() = default;
 
 engine::Rect PlayRank::digitRect(int digit) {
     return engine::Rect(kDigitWidth * static_cast<float>(digit + 1), 0.f, kDigitWidth, kDigitHeight);
@@ -206,12 +204,12 @@ void PlayRank::setRow(size_t row, const std::string& name, const std::string& va
     _rows[row].value->setColor(color);
 }
 
-template <class Snake>
-void PlayRank::fillRows(const std::vector<Snake*>& snakes) {
+template <class List>
+void PlayRank::fillRows(const List& snakes) {
     const int own = SnakeManager::getInstance()->getUserId();
     const size_t shown = snakes.size() < _rows.size() ? snakes.size() : _rows.size();
     for (size_t i = 0; i < shown; ++i) {
-        const GMSnake* snake = snakes[i];
+        const GMSnake* snake = &*snakes[i];
         setRow(i, snake->getNickName(), std::to_string(snake->_getMess()), snake->getUserId() == own);
     }
     for (size_t i = shown; i < _rows.size(); ++i) setRow(i, kPlaceholder, kPlaceholder, false);
@@ -219,13 +217,14 @@ void PlayRank::fillRows(const std::vector<Snake*>& snakes) {
 
 void PlayRank::setRank(const std::vector<GMSnake*>& snakes) { fillRows(snakes); }
 
-void PlayRank::setSingleRank(const std::vector<SingleSnake*>& snakes) { fillRows(snakes); }
+void PlayRank::setSingleRank(const std::vector<engine::RefPtr<SingleSnake>>& snakes) { fillRows(snakes); }
 
 void PlayRank::setSportRank(const std::vector<GMSnake*>& snakes) {
     // The first list seen is taken whole, so that snakes sharing a user id each get their own entry; after
     // that everyone new joins once, in the order first seen.
     auto append = [this](const GMSnake* snake) {
-        _sportRank.push_back(new snakeRank{snake->getUserId(), snake->getNickName(), snake->_getMess(), 0});
+        _sportRecords.push_back(snakeRank{snake->getUserId(), snake->getNickName(), snake->_getMess(), 0});
+        _sportRank.push_back(&_sportRecords.back());
     };
     if (_sportRank.empty()) {
         for (const GMSnake* snake : snakes) append(snake);

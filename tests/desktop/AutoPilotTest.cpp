@@ -10,30 +10,32 @@
 #include <vector>
 
 #include "AutoPilot.h"
-#include "CommStr.h"
-#include "ControlBt.h"
 #include "EngineHarness.h"
-#include "GameOverLayer.h"
 #include "PlayScene.h"
-#include "SingleFood.h"
-#include "foodLayer.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
-#include "SnakeManager.h"
+#include "TestValues.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Scene.h"
+#include "game/ControlBt.h"
+#include "game/GameOverLayer.h"
+#include "game/GameValues.h"
+#include "game/SingleFood.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
+#include "game/foodLayer.h"
+#include "net/SnakeManager.h"
+#include "platform/CommStr.h"
 
 namespace {
 
 using engine::Vec2;
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPi = game::kPiF;
 
 class AutoPilotTest : public testsupport::EngineTest {
 protected:
-    static constexpr int kPlayerId = 4242;
+    static constexpr int kPlayerId = testsupport::kTestPlayerId;
 
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -68,17 +70,14 @@ protected:
             food->unscheduleUpdate();
             food->removeAllChildren();
         }
-        for (SingleSnake* snake : map->getSingleSnake()) {
-            snake->removeFromParentAndCleanup(true);
-            snake->release();
-        }
+        for (const engine::RefPtr<SingleSnake>& snake : map->getSingleSnake()) snake->removeFromParentAndCleanup(true);
         map->getSingleSnake().clear();
     }
 
     // A snake with its head at `head`, its body trailing one spacing apart against the heading, its
     // creation invincibility over unless `invincibilityMs` is given.
     SingleSnake* addSnake(int userId, const Vec2& head, float heading, int mass = 60, int invincibilityMs = 0) {
-        auto* snake = new SingleSnake();
+        SingleSnake* snake = SingleSnake::create();
         map->addChild(snake, SingleMap::kSnakeZ, userId);
         Vec2 dir = Vec2::forAngle(heading);
         float spacing = static_cast<float>(snake->_getRadiusByMess(mass) * SingleSnake::kSpacingFactor);
@@ -88,7 +87,7 @@ protected:
                           invincibilityMs, map->getMapPos());
         snake->setTarget(map);
         snake->setRadian(heading);
-        map->getSingleSnake().push_back(snake);  // keeps the reference of `new`
+        map->getSingleSnake().push_back(snake);
         snake->update(0.f);
         return snake;
     }
@@ -221,7 +220,7 @@ TEST_F(AutoPilotTest, AHeldRocketIsFiredOnlyAtASnakeItWouldHit) {
         quietWorld();
         SingleSnake* player = addPlayer(head, 0.f);
         addSnake(-1001, head + c.target, c.targetHeading, 60, c.invincibilityMs);
-        if (c.rocketHeld) hold(player, SingleSnake::kBulletCode);
+        if (c.rocketHeld) hold(player, foodLayer::kBulletCode);
         // One frame to look and tap, one for the tap to reach the button.
         pilotFrames(3);
         EXPECT_EQ(rocketsOf(kPlayerId), c.fired ? 1 : 0);
@@ -236,7 +235,7 @@ TEST_F(AutoPilotTest, OneRocketAtATime) {
     quietWorld();
     SingleSnake* player = addPlayer(head, 0.f);
     addSnake(-1001, head + Vec2(500, 0), kPi);
-    hold(player, SingleSnake::kBulletCode, 3);
+    hold(player, foodLayer::kBulletCode, 3);
     pilotFrames(6);
     EXPECT_EQ(rocketsOf(kPlayerId), 1);
     EXPECT_EQ(player->getBulletNum(), 2);
@@ -289,7 +288,7 @@ TEST_F(AutoPilotTest, ReplaysAnEndlessMatchButLeavesATimedRoundsPanel) {
         pilot.start();
         harness->step(3);
         int index = -1;
-        const std::vector<SingleSnake*>& snakes = map->getSingleSnake();
+        const auto& snakes = map->getSingleSnake();
         for (size_t i = 0; i < snakes.size(); ++i)
             if (snakes[i]->getUserId() == kPlayerId) index = static_cast<int>(i);
         ASSERT_GE(index, 0);

@@ -6,19 +6,20 @@
 
 #include <gtest/gtest.h>
 
-#include "ControlBt.h"
 #include "GameFixture.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/widget/MenuItemToggle.h"
+#include "game/ControlBt.h"
+#include "game/GameValues.h"
 
 namespace {
 
 using testsupport::TouchPhase;
 using engine::Vec2;
 
-constexpr float kPi = 3.14159265f;
+constexpr float kPi = game::kPiF;
 
 class ControlBtTest : public GameFixture {
 protected:

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "HudFixture.h"
-#include "PlayRank.h"
 #include "engine/base/Clock.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Scene.h"
+#include "game/PlayRank.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ TEST_F(PlayRankTest, RowsFollowTheNextRefresh) {
     EXPECT_EQ(nameColor(1), PlayRank::kOwnRowColor);
     // The player fell out of the list: the highlight and the rows past the shorter list go back.
     std::vector<GMSnake*> online;
-    for (SingleSnake* snake : snakes(3)) online.push_back(snake);
+    for (const engine::RefPtr<SingleSnake>& snake : snakes(3)) online.push_back(snake.get());
     hud->setRank(online);
     EXPECT_EQ(nameColor(1), PlayRank::kNormalColor);
     EXPECT_EQ(name(4), "......");
@@ -224,7 +224,7 @@ TEST_F(PlayRankTest, SportSnakeBackInTheRoomShowsItsMassAgain) {
 
 TEST_F(PlayRankTest, SportListKeepsEveryoneButShowsTen) {
     std::vector<GMSnake*> room;
-    for (SingleSnake* snake : snakes(12)) room.push_back(snake);
+    for (const engine::RefPtr<SingleSnake>& snake : snakes(12)) room.push_back(snake.get());
     hud->setSportRank(room);
     EXPECT_EQ(hud->getSportRank().size(), 12u);
     EXPECT_EQ(name(10), "s10");

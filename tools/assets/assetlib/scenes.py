@@ -148,9 +148,13 @@ def rule_pages(frames):
     _para(cv, ['Steer through the arena and collect the glowing food.',
                'The longer you get, the higher you climb on the leaderboard.'], 640, 490, 22, soft, anchor='c')
     # crash hint
-    cv.fill_path(lambda c: rrect(c, 250, 556, 780, 56, 28), (255, 240, 236))
-    I.cross(cv, 290, 584, 11, P.RED, w=4.5)
-    cv.text('Touching another snake with your head, or the wall, ends your run', 320, 584, 19, (200, 80, 70), anchor='l')
+    # The pill is sized to its line: the cross, the text, and the same margin at either end.
+    hint = 'Touching another snake with your head, or the wall, ends your run'
+    pill_w = 70 + cv.text_extents(hint, 19).x_advance + 40
+    pill_x = 640 - pill_w / 2
+    cv.fill_path(lambda c: rrect(c, pill_x, 556, pill_w, 56, 28), (255, 240, 236))
+    I.cross(cv, pill_x + 40, 584, 11, P.RED, w=4.5)
+    cv.text(hint, pill_x + 70, 584, 19, (200, 80, 70), anchor='l')
     pages.append(cv.image())
 
     # 2: controls
