@@ -8,8 +8,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 
 #include "FrameWriter.h"
 #include "GameMessage.h"
@@ -139,16 +137,6 @@ bool TestClient::login(int32_t userId, const std::string& password, Received& re
     if (!rsp) return false;
     headerUserId = rsp->player().userid();
     return true;
-}
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "snake-server-test-XXXXXX").string();
-    if (::mkdtemp(&pattern[0])) _path = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    if (!_path.empty()) std::filesystem::remove_all(_path, ec);
 }
 
 }  // namespace servertest

@@ -13,6 +13,7 @@
 
 #include "GameMsgDecoder.h"
 #include "SocketBuffer.h"
+#include "TempDir.h"
 
 namespace servertest {
 
@@ -68,15 +69,7 @@ private:
     GameMsgDecoder _decoder;
 };
 
-// A fresh temporary directory, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::string& path() const { return _path; }
-
-private:
-    std::string _path;
-};
+// The harness's scratch directories.
+using testsupport::TempDir;
 
 }  // namespace servertest
