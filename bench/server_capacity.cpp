@@ -3,10 +3,11 @@
 // every room on one io thread pinned to one CPU, the bots on other threads. Each bot measures how long
 // after its tick every BroadMove arrived (the tick's timeval against the same monotonic clock).
 // Counters per N: the share of moves within 50 ms, the median, 99.9th percentile and largest delay, moves
-// per second, the tick coverage (moves a bot got against one per 46 ms tick: a server that falls behind
-// runs its ticks late and fewer of them, which the delay from each tick alone would not show) and the
-// busy share of the server's core. The capacity is the largest N whose largest delay stays within 50 ms
-// while the coverage stays at 99% or more. Arguments: N.
+// per second, the tick coverage (moves a bot got against one per 46 ms tick; a bot with no snake in view
+// gets none), how late the server's tick timer woke at worst against its fixed rhythm (a server that falls
+// behind runs its ticks late, which the delay from each tick alone would not show) and the busy share of
+// the server's core. The capacity is the largest N whose largest delay plus the worst tick lateness
+// stays within 50 ms. Arguments: N.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -26,6 +27,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <random>
 #include <string>
 #include <thread>
@@ -34,6 +37,7 @@
 #include "FrameHeader.h"
 #include "FrameWriter.h"
 #include "GameServer.h"
+#include "room/RoomServer.h"
 #include "ServerClock.h"
 #include "msg_snakesgame.pb.h"
 
@@ -322,6 +326,16 @@ private:
     LoadStats _stats;
 };
 
+// Runs fn on the server's io thread and waits for it.
+void onServer(GameServer& server, const std::function<void(GameServer&)>& fn) {
+    std::promise<void> done;
+    asio::post(server.io(), [&] {
+        fn(server);
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
 double serverCpuSeconds(std::thread& t) {
     clockid_t id;
     timespec ts{};
@@ -368,6 +382,7 @@ void BM_ServerCapacity(benchmark::State& state) {
         }
         while (ready < kLoadThreads) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(kWarmUp);
+        onServer(server, [](GameServer& g) { g.roomServer().takeTickLateness(); });
         const double cpuBefore = serverCpuSeconds(io);
         const auto start = std::chrono::steady_clock::now();
         measuring = true;
@@ -375,6 +390,8 @@ void BM_ServerCapacity(benchmark::State& state) {
         measuring = false;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double cpu = serverCpuSeconds(io) - cpuBefore;
+        RoomServer::TickLateness lateness;
+        onServer(server, [&](GameServer& g) { lateness = g.roomServer().takeTickLateness(); });
         stop = true;
         for (std::thread& t : threads) t.join();
         state.SetIterationTime(wall);
@@ -408,6 +425,7 @@ void BM_ServerCapacity(benchmark::State& state) {
         state.counters["delay_p999_ms"] = percentile(0.999);
         state.counters["delay_max_ms"] = percentile(1.0);
         state.counters["server_core_busy_pct"] = 100.0 * cpu / wall;
+        state.counters["tick_late_max_ms"] = double(lateness.maxLateUs) / 1000.0;
     }
     server.stop();
     io.join();

@@ -34,10 +34,20 @@ void RoomServer::scheduleTick() {
     _tickTimer.expires_at(_nextTick);
     _tickTimer.async_wait([this](const asio::error_code& error) {
         if (error || !_running) return;
+        const auto late = std::chrono::steady_clock::now() - _nextTick;
+        ++_lateness.wakes;
+        _lateness.maxLateUs =
+            std::max<int64_t>(_lateness.maxLateUs, std::chrono::duration_cast<std::chrono::microseconds>(late).count());
         tickPhase(_phase);
         _phase = (_phase + 1) % kTickPhases;
         scheduleTick();
     });
+}
+
+RoomServer::TickLateness RoomServer::takeTickLateness() {
+    const TickLateness taken = _lateness;
+    _lateness = TickLateness{};
+    return taken;
 }
 
 void RoomServer::tickPhase(int phase) {

@@ -32,6 +32,14 @@ public:
     // held for its players, who then enter with their tickets.
     void openSportRoom(int32_t roomId, const std::vector<Snake::Robot>& robots, int players, int64_t nowMs);
 
+    // How late the tick timer woke, against its fixed rhythm, since the last take: a server that cannot
+    // keep up shows here before anywhere else.
+    struct TickLateness {
+        uint64_t wakes = 0;
+        int64_t maxLateUs = 0;
+    };
+    TickLateness takeTickLateness();
+
     Room* findRoom(int32_t roomId);
     size_t roomCount() const { return _rooms.size(); }
 
@@ -63,6 +71,7 @@ private:
     asio::steady_timer _tickTimer;
     std::chrono::steady_clock::time_point _nextTick;
     int _phase = 0;
+    TickLateness _lateness;
     bool _running = false;
     std::map<int32_t, std::unique_ptr<Room>> _rooms;
     std::map<const Connection*, Session> _sessions;  // connections that entered a room
