@@ -3,6 +3,7 @@
 #include "UI/UI_MainMenu.h"
 #include "UI/UI_Start.h"
 #include "PlayScene.h"
+#include "SinglePlayScene.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
@@ -31,6 +32,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     engine::AudioEngine::getInstance()->preloadEffect("music/killing.ogg");
     engine::AudioEngine::getInstance()->preloadEffect("music/bekilled.ogg");
+    // Decoded now rather than on the frame that starts the first match.
+    SinglePlayScene::preloadPictures();
 
     director->runWithScene(UI_Start::createScene());
     return true;
