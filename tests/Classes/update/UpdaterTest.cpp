@@ -34,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using lobbytest::all;
 using lobbytest::text;
-using updatetest::NginxServer;
+using testsupport::NginxServer;
 
 std::string randomBytes(size_t n, unsigned seed) {
     std::mt19937 random(seed);

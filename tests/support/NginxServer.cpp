@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace updatetest {
+namespace testsupport {
 namespace {
 
 constexpr double kStartSeconds = 10.0;
@@ -113,4 +113,4 @@ std::vector<std::string> NginxServer::accessLog() const {
     return lines;
 }
 
-}  // namespace updatetest
+}  // namespace testsupport

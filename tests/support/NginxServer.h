@@ -10,7 +10,7 @@
 
 #include "TempDir.h"
 
-namespace updatetest {
+namespace testsupport {
 
 class NginxServer {
 public:
@@ -36,9 +36,9 @@ public:
 private:
     std::string _root;
     long _rate;
-    testsupport::TempDir _dir{"snake-nginx"};
+    TempDir _dir{"snake-nginx"};
     int _port = 0;
     pid_t _pid = -1;
 };
 
-}  // namespace updatetest
+}  // namespace testsupport
