@@ -79,10 +79,11 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args) {
     FILE* in = fdopen(out[0], "r");
     char line[256] = {0};
     if (in && fgets(line, sizeof line, in)) {
-        unsigned lobby = 0, room = 0;
-        if (std::sscanf(line, "{\"lobby_port\":%u,\"room_port\":%u}", &lobby, &room) == 2) {
+        unsigned lobby = 0, room = 0, http = 0;
+        if (std::sscanf(line, "{\"lobby_port\":%u,\"room_port\":%u,\"http_port\":%u}", &lobby, &room, &http) >= 2) {
             _lobbyPort = static_cast<uint16_t>(lobby);
             _roomPort = static_cast<uint16_t>(room);
+            _httpPort = static_cast<uint16_t>(http);
         }
     }
     if (in) fclose(in);

@@ -26,6 +26,7 @@ public:
     bool started() const { return _started; }
     uint16_t lobbyPort() const { return _server->lobbyPort(); }
     uint16_t roomPort() const { return _server->roomPort(); }
+    uint16_t httpPort() const { return _server->httpPort(); }
     // Runs fn on the server's io thread and waits for it (for arranging scenes through debug calls).
     void onIoThread(const std::function<void(GameServer&)>& fn);
     void stop();
@@ -45,6 +46,7 @@ public:
     bool started() const { return _lobbyPort != 0; }
     uint16_t lobbyPort() const { return _lobbyPort; }
     uint16_t roomPort() const { return _roomPort; }
+    uint16_t httpPort() const { return _httpPort; }  // 0 unless started with --http-port
     pid_t pid() const { return _pid; }
     // Sends the signal and waits for the process; returns its exit status as waitpid reports it.
     int signalAndWait(int signal);
@@ -57,6 +59,7 @@ private:
     pid_t _pid = -1;
     uint16_t _lobbyPort = 0;
     uint16_t _roomPort = 0;
+    uint16_t _httpPort = 0;
 };
 
 // A client logged in as a new guest on the lobby; its user id and credential.
