@@ -54,7 +54,7 @@ bool GameServer::start(std::string& error) {
     if (!_lobbyListener->open(_options.bind, _options.lobbyPort, error)) return false;
     _lobby->setRoomPort(_roomListener->port());
     if (_options.httpPort != ServerOptions::kHttpOff) {
-        _http = std::make_unique<HttpFileServer>(_options.dataDir);
+        _http = std::make_unique<HttpFileServer>(_options.dataDir, long(_options.httpRateKiB) * 1024);
         if (!_http->start(_options.bind, static_cast<uint16_t>(_options.httpPort), error)) return false;
         _lobby->setHttpBaseUrl("http://" + _options.host + ":" + std::to_string(_http->port()) + "/");
     }

@@ -21,6 +21,7 @@ const char* ServerOptions::usage() {
            "  --room-port N     room server port (default 21001; 0 picks a free port)\n"
            "  --http-port N     serve update files and portraits over HTTP on this port (default off;\n"
            "                    0 picks a free port)\n"
+           "  --http-rate-kib N each HTTP response is sent at most N KiB/s (default 0: no cap)\n"
            "  --host ADDRESS    the room server and HTTP address given to clients (default 127.0.0.1)\n"
            "  --bind ADDRESS    the address every port listens on (default 0.0.0.0)\n"
            "  --data-dir DIR    where the account store and the version manifest live (default .)\n"
@@ -76,6 +77,12 @@ bool ServerOptions::parse(const std::vector<std::string>& args, std::string& err
             }
             (flag == "--room-fill" ? roomFill : flag == "--room-capacity" ? roomCapacity : matchSeconds) =
                 static_cast<int>(n);
+        } else if (flag == "--http-rate-kib") {
+            if (!toInt(value, 0, 100000000, n)) {
+                error = "bad number '" + value + "' for " + flag;
+                return false;
+            }
+            httpRateKiB = static_cast<int>(n);
         } else if (flag == "--frame-time-limit-ms" || flag == "--session-time-limit-ms" || flag == "--send-queue-kib") {
             if (!toInt(value, 1, 100000000, n)) {
                 error = "bad number '" + value + "' for " + flag;

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -59,7 +61,8 @@ bool rangesInside(const httplib::Ranges& ranges, size_t size) {
 
 }  // namespace
 
-HttpFileServer::HttpFileServer(std::string dataDir) : _dataDir(std::move(dataDir)) {}
+HttpFileServer::HttpFileServer(std::string dataDir, long bytesPerSecond)
+    : _dataDir(std::move(dataDir)), _bytesPerSecond(bytesPerSecond) {}
 
 HttpFileServer::~HttpFileServer() { stop(); }
 
@@ -108,7 +111,8 @@ bool HttpFileServer::start(const std::string& bindAddress, uint16_t port, std::s
         return httplib::Server::HandlerResponse::Handled;
     });
     const std::string dataDir = _dataDir;
-    server.Get(R"(/(update|portrait)/(.+))", [dataDir](const httplib::Request& req, httplib::Response& res) {
+    const long rate = _bytesPerSecond;
+    server.Get(R"(/(update|portrait)/(.+))", [dataDir, rate](const httplib::Request& req, httplib::Response& res) {
         const std::string file = resolve(dataDir + "/" + req.matches[1].str(), req.matches[2].str());
         if (file.empty()) {
             Log::debug("http: %s refused", req.path.c_str());
@@ -128,14 +132,24 @@ bool HttpFileServer::start(const std::string& bindAddress, uint16_t port, std::s
         }
         // The library cuts the requested range out of what the provider gives (206 and Content-Range).
         res.set_header("Accept-Ranges", "bytes");
-        res.set_content_provider(static_cast<size_t>(st.st_size), contentType(file),
-                                 [open](size_t offset, size_t length, httplib::DataSink& sink) {
-                                     char buffer[kReadChunkBytes];
-                                     const ssize_t n = pread(open->fd, buffer, std::min(length, sizeof buffer),
-                                                             static_cast<off_t>(offset));
-                                     if (n <= 0) return false;  // the file shrank under us: cut the response
-                                     return sink.write(buffer, static_cast<size_t>(n));
-                                 });
+        // With a rate cap, chunks of a tenth of a second's worth go out a tenth of a second apart.
+        const size_t chunk = rate > 0 ? std::clamp<size_t>(size_t(rate) / 10, 1, kReadChunkBytes) : kReadChunkBytes;
+        res.set_content_provider(
+            static_cast<size_t>(st.st_size), contentType(file),
+            [open, chunk, rate](size_t offset, size_t length, httplib::DataSink& sink) {
+                char buffer[kReadChunkBytes];
+                const ssize_t n = pread(open->fd, buffer, std::min(length, chunk), static_cast<off_t>(offset));
+                if (n <= 0) return false;  // the file shrank under us: cut the response
+                if (!sink.write(buffer, static_cast<size_t>(n))) return false;
+                if (rate > 0) std::this_thread::sleep_for(std::chrono::microseconds(int64_t(n) * 1000000 / rate));
+                return true;
+            });
+    });
+    // One line per request, like a web server's access log: enough to see a download resumed.
+    server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+        const std::string range = req.get_header_value("Range");
+        Log::info("http: %s %s %d %s", req.method.c_str(), req.path.c_str(), res.status,
+                  range.empty() ? "-" : range.c_str());
     });
     server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) res.set_content(std::to_string(res.status) + "\n", "text/plain");

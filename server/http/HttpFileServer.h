@@ -26,7 +26,9 @@ public:
     static constexpr int kMaxRequestsPerConnection = 20;
     static constexpr size_t kMaxRanges = 8;  // per request
 
-    explicit HttpFileServer(std::string dataDir);
+    // bytesPerSecond > 0 caps the rate each response is sent at (so update downloads leave room for play
+    // on a shared uplink); 0 sends as fast as the peer takes.
+    explicit HttpFileServer(std::string dataDir, long bytesPerSecond = 0);
     ~HttpFileServer();
 
     // Makes the two folders, binds (port 0 picks a free one) and starts serving; false with the reason.
@@ -41,6 +43,7 @@ public:
 
 private:
     std::string _dataDir;
+    long _bytesPerSecond;
     std::unique_ptr<httplib::Server> _server;
     std::thread _thread;
     uint16_t _port = 0;

@@ -39,8 +39,9 @@ private:
 
 class ServerProcess {
 public:
-    // Starts build/server/snake-server with args and reads its ports line.
-    explicit ServerProcess(const std::vector<std::string>& args);
+    // Starts build/server/snake-server with args and reads its ports line; its log goes to logPath when
+    // one is given.
+    explicit ServerProcess(const std::vector<std::string>& args, const std::string& logPath = std::string());
     ~ServerProcess();
 
     bool started() const { return _lobbyPort != 0; }
