@@ -185,7 +185,10 @@ TEST_F(StartupServerTest, ADownloadCutByKillingSnakeServerIsResumedFromItByTheNe
     EXPECT_LT(kept, archiveBytes);
     EXPECT_FALSE(onTheMenu());
 
-    // The next start, against a new snake-server on other ports over the same data.
+    // The program ends (its start screen leaves the stage) and the next start runs against a new
+    // snake-server on other ports over the same data.
+    harness->runScene(engine::Scene::create());
+    harness->step();
     manager->resetSession();
     manager->setUserid(-1);
     harness->clearLog();
@@ -218,6 +221,14 @@ TEST_F(StartupServerTest, ADownloadCutByKillingSnakeServerIsResumedFromItByTheNe
     engine::Sprite* background = engine::Sprite::create("main/background.png");
     ASSERT_NE(background, nullptr);
     EXPECT_EQ(background->getContentSize(), engine::Size(760, 300)) << "the updated picture, not the built-in one";
+
+    // The menu fetches the guest's drawn portrait from the same server and keeps it.
+    const std::string portraitUrl = manager->getPortraitUrl();
+    EXPECT_EQ(portraitUrl, "http://127.0.0.1:" + std::to_string(fast.httpPort()) + "/portrait/" +
+                               std::to_string(manager->getUserId()) + ".png");
+    const std::string cached = harness->writablePath() + "wechatHeadImg.jpg";
+    EXPECT_TRUE(stepUntil([&] { return fs::exists(cached) && fs::file_size(cached) > 0; }));
+    EXPECT_TRUE(bytesOf(cached) == bytesOf(dataDir + "/portrait/" + std::to_string(manager->getUserId()) + ".png"));
     EXPECT_EQ(fast.signalAndWait(SIGTERM), 0);
 }
 

@@ -131,7 +131,9 @@ TEST_F(HttpFileServerTest, UpdateFileWholeByRangeAndByHead) {
         const HttpReply refused = fetch(port, "/update/res.zip", outside);
         EXPECT_EQ(refused.status, 416);
         EXPECT_EQ(refused.body.find(archive.substr(0, 16)), std::string::npos);
-        if (std::string(outside) != "5-3") EXPECT_EQ(refused.header("content-range"), "bytes */1000000");
+        if (std::string(outside) != "5-3") {
+            EXPECT_EQ(refused.header("content-range"), "bytes */1000000");
+        }
     }
 
     const HttpReply head = fetch(port, "/update/res.zip", {}, "HEAD");
