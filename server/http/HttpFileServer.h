@@ -19,7 +19,7 @@ public:
     static constexpr const char* kPortraitFolder = "portrait";
     // Connections served at once (one pool thread each); further ones wait to be accepted.
     static constexpr int kMaxConnections = 16;
-    // A request line or header block beyond the library's limits is refused; a body is never wanted.
+    // Request lines and header lines are bounded by the library (8 KiB); no request served has a body.
     static constexpr size_t kMaxRequestBodyBytes = 0;
     // A connection that sends or takes nothing for this long is closed, so a silent peer frees its thread.
     static constexpr int kIoTimeoutSeconds = 5;
