@@ -7,6 +7,7 @@
 #include "PlayScene.h"
 #include "SinglePlayScene.h"
 #include "SnakeManager.h"
+#include "net/SocketClient.h"
 #include "engine/render/Label.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
@@ -49,6 +50,13 @@ engine::Scene* LaunchMenu::createScene() {
     engine::Scene* scene = engine::Scene::create();
     if (LaunchMenu* layer = LaunchMenu::create()) scene->addChild(layer);
     return scene;
+}
+
+void LaunchMenu::onEnter() {
+    SnakeManager* manager = SnakeManager::getInstance();
+    if (SocketClient* match = manager->getCombatSocket()) match->close();
+    for (unsigned short id : PlayScene::kMatchCommands) manager->unregMsgHandler(id);
+    engine::Layer::onEnter();
 }
 
 void LaunchMenu::ensurePlayerName() {

@@ -19,6 +19,9 @@ public:
     ENGINE_CREATE_FUNC(LaunchMenu)
     static engine::Scene* createScene();
     bool init() override;
+    // Entering the menu ends any online match for good: the room connection closes and no handler of the
+    // play scene stays installed.
+    void onEnter() override;
 
     // Runs a new single-player match of that room type in a scene tagged as a match.
     static void startSingle(int roomType);

@@ -15,7 +15,6 @@
 using engine::Vec2;
 
 namespace {
-const char* const kFoodSheet = "node/node.plist";
 constexpr double kRandRange = 2147483648.0;  // lrand48() draws from [0, 2^31)
 constexpr float kFieldMin = 100.f;
 constexpr float kFieldSpan = 3000.f;
@@ -31,7 +30,7 @@ bool SingleFood::init() {
 }
 
 void SingleFood::initSingleFood(const std::vector<food>& records, SingleMap* map) {
-    engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(kFoodSheet);
+    engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(foodLayer::kFoodSheet);
     for (const food& record : records) addFoodSprite(record.id, record.kind, record.position, record.value);
     _map = map;
     scheduleUpdate();

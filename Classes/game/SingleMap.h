@@ -31,7 +31,6 @@ public:
     static constexpr int kFirstRobotId = -1000;
     static constexpr int kRobotNames = 50;
     static constexpr int kGearTagBase = 1000;
-    static constexpr int kSnakeZ = 30;
     static constexpr int kStartMass = 60;
     static constexpr int kStartInvincibleMs = 3000;
     static constexpr float kBulletSpeed = 750.f;
@@ -59,7 +58,6 @@ public:
     // Spends one power-up of that snake: magnet and shield go on at once, a bullet flies ahead of the head.
     void useProper(int userId, int propertyType);
     void bulletAttack(int shooterId, const engine::Vec2& from, const engine::Vec2& to, float speed, int bulletId);
-    void bulletBack(engine::Node* bullet);
     void bulletExplode(int bulletId, const engine::Vec2& point);
     // One decision tick of every robot (every snake but the player's), every 0.15 s.
     void robotUpdate(float dt);
