@@ -396,6 +396,6 @@ void MapCreate::snakeDieWait(float) {
     } else {
         panel = GameOverLayer::create(_roomType, _ownMess, _killNum, _bestMess);
     }
-    if (panel && _playScene) _playScene->addChild(panel, kGameOverZ);
+    if (panel && _playScene) _playScene->addChild(panel, kOnlineGameOverZ);
     if (hasCountdown(_roomType) && _playRank) _playRank->CountDownHide();
 }

@@ -34,7 +34,7 @@ public:
     static constexpr int kSnakeZ = 30;
     static constexpr int kOwnSnakeZ = 31;
     static constexpr int kOnlineBulletZ = 15;
-    static constexpr int kGameOverZ = 100;
+    static constexpr int kOnlineGameOverZ = 100;
     // Steering is sent again once the joystick has turned more than this (5 degrees) or boost changed.
     static constexpr float kSteerThreshold = 0.0872664f;
     // The delay shown on the HUD is refreshed on every this-many-th move broadcast.
