@@ -43,6 +43,10 @@ const std::vector<std::string>& playModes() {
     return modes;
 }
 
+bool isOnlineMode(const std::string& mode) {
+    return mode == "online-endless" || mode == "online-timed" || mode == "sport";
+}
+
 namespace {
 // "a, b, c": the modes as help and errors list them.
 std::string defaultServer() {
@@ -63,7 +67,8 @@ std::string hostUsage() {
            "  --no-render                do not draw at all (simulations, benchmarks)\n"
            "  --frames N                 stop after N frames and print a one-line JSON summary\n"
            "  --fixed-dt SECONDS         advance the clock by exactly this per frame\n"
-           "                             (default with --headless or --no-render: 1/60)\n"
+           "                             (default with --headless or --no-render: 1/60;\n"
+           "                             online modes keep the real clock)\n"
            "  --play MODE                skip the lobby and start a match: one of\n"
            "                             " + playModeList() + "\n"
            "  --autoplay                 steer the player's snake with an autopilot that drives\n"
@@ -71,7 +76,9 @@ std::string hostUsage() {
            "  --screenshot FILE[:FRAME]  write that frame (default: the last) as a PNG\n"
            "  --data-dir DIR             the writable directory (default: the user's data\n"
            "                             directory for the game)\n"
-           "  --server HOST:PORT         the lobby server (default: " + defaultServer() + ")\n"
+           "  --server HOST:PORT         the lobby server (default: " + defaultServer() + ", or\n"
+           "                             when nothing answers there, a snake-server started\n"
+           "                             for this run on loopback)\n"
            "  --package FILE             the installation package (a zip archive) the game reads\n"
            "                             its inviting parent's id from (default: none)\n"
            "  --resources DIR            the asset tree (default: the built one)\n"
@@ -194,7 +201,9 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             return false;
         }
     }
-    if (!fixedDtGiven && (options.headless || options.noRender)) options.fixedDt = kDefaultFixedDt;
+    // An online match keeps the server's time: it runs on the real clock unless a step is asked for.
+    if (!fixedDtGiven && (options.headless || options.noRender) && !isOnlineMode(options.playMode))
+        options.fixedDt = kDefaultFixedDt;
     if (options.dataDir.empty()) options.dataDir = engine::FileUtils::getDefaultWritablePath();
     if (options.resources.empty()) options.resources = SNAKE_DEFAULT_RESOURCES;
     return true;

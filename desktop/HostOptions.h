@@ -27,6 +27,8 @@ struct HostOptions {
 
 // The match kinds --play accepts.
 const std::vector<std::string>& playModes();
+// Whether a --play mode is played on a game server.
+bool isOnlineMode(const std::string& mode);
 
 // Reads argv[1..]; false with a one-line reason on any invalid option. Defaults are filled in: the data
 // directory, the resources, and a fixed step of 1/60 s for --headless and --no-render.

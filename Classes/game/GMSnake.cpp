@@ -179,6 +179,13 @@ void GMSnake::_initBody(const std::vector<Vec2>& points, const Vec2& nextPoint, 
         _pathAngles.push_back(heading);
         _drawnPos.push_back(_body[i]->getPosition());
     }
+    // Sprites that start off screen stay hidden until a correction brings them into view.
+    for (size_t i = 0; i < _body.size(); ++i)
+        if (!isNearScreen(_body[i]->getPosition())) {
+            _body[i]->setVisible(false);
+            _body[i]->setTag(kSpriteCulled);
+            if (i == 0 && _nameLabel) _nameLabel->setVisible(false);
+        }
     SnakeManager* manager = SnakeManager::getInstance();
     _interval = _delay + _nextTime - manager->getCurrentTime();
     if (_userId == manager->getUserId()) engine::log("unbeattime %d\n", invincibilityMs);
@@ -241,20 +248,12 @@ void GMSnake::_correctPos(const Vec2& nextPos, int64_t nextTime) {
     }
     _interval = _delay + nextTime - SnakeManager::getInstance()->getCurrentTime();
 
-    // Offsets from the screen's centre: a target on screen or near it is drawn, any other is hidden.
-    const Vec2 mapPos = _onlineMap ? _onlineMap->getMapPos() : Vec2();
-    const float halfW = _visibleSize.width / 2;
-    const float halfH = _visibleSize.height / 2;
-    const float ox = mapPos.x - halfW;
-    const float oy = mapPos.y - halfH;
     for (size_t i = 0; i < _body.size(); ++i) {
         engine::Sprite* sprite = _body[i];
         _drawnPos.push_back(sprite->getPosition());
         if (i >= _pathPoints.size()) continue;
         const Vec2& target = _pathPoints[i];
-        const bool near = std::fabs(target.x + ox) < halfW + kCullMargin &&
-                          std::fabs(target.y + oy) < halfH + kCullMargin;
-        if (!near) {
+        if (!isNearScreen(target)) {
             sprite->setVisible(false);
             sprite->setTag(kSpriteCulled);
             if (i == 0 && _nameLabel) _nameLabel->setVisible(false);
@@ -274,6 +273,22 @@ void GMSnake::_correctPos(const Vec2& nextPos, int64_t nextTime) {
             sprite->setTag(kSpriteNormal);
         }
     }
+}
+
+bool GMSnake::isNearScreen(const Vec2& point) const {
+    // Offsets from the screen's centre: a point on screen or near it is drawn, any other is hidden.
+    const Vec2 mapPos = _onlineMap ? _onlineMap->getMapPos() : Vec2();
+    const float halfW = _visibleSize.width / 2;
+    const float halfH = _visibleSize.height / 2;
+    return std::fabs(point.x + mapPos.x - halfW) < halfW + kCullMargin &&
+           std::fabs(point.y + mapPos.y - halfH) < halfH + kCullMargin;
+}
+
+void GMSnake::_resetPath(const std::vector<Vec2>& points) {
+    if (points.empty()) return;
+    for (size_t i = 0; i < _pathPoints.size(); ++i) _pathPoints[i] = points[std::min(i, points.size() - 1)];
+    // The correction that follows puts every sprite in view straight on its place.
+    for (engine::Sprite* sprite : _body) sprite->setTag(kSpriteCulled);
 }
 
 namespace {

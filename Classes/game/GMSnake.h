@@ -83,6 +83,11 @@ public:
     void _addBody();
     // One frame of drawn movement towards the path points (or past them while the next one is late).
     void updateSankePos();
+    // The whole body as the server has it, head first, for a snake whose path went stale while the server
+    // sent nothing of it: the next correction shifts it on and puts the sprites on it at once.
+    void _resetPath(const std::vector<engine::Vec2>& points);
+    // Whether a world point is on screen or within kCullMargin of it, with the online world's camera.
+    bool isNearScreen(const engine::Vec2& point) const;
 
     int getUserId() const { return _userId; }
     int _getUserId() const { return _userId; }

@@ -82,6 +82,7 @@ bool MapCreate::mapInit(Snake::RoomInit* room, PlayScene* scene, PlayRank* hud, 
 
     const float width = static_cast<float>(room->width());
     const float height = static_cast<float>(room->height());
+    _fieldSize = Vec2(width, height);
     if (engine::Sprite* background = engine::Sprite::create(kBackground)) {
         engine::Texture2D::TexParams params;
         params.linear = true;
@@ -174,16 +175,18 @@ void MapCreate::newSnake(Snake::BroadEnterRoom* enter) {
     SnakeManager* manager = SnakeManager::getInstance();
     const Snake::Snake& snake = enter->snake();
     const int64_t delay = manager->getCurrentTime() - manager->getLocalTime(snake.timeval());
+    const bool own = enter->player().userid() == manager->getUserId();
+    const Vec2 first = snake.pos_size() > 0 ? toVec(snake.pos(0)) : snake.has_nextpos() ? toVec(snake.nextpos()) : Vec2();
+    // The camera is on the player's snake before it is built, so that it starts in view.
+    if (own) layerMove(first);
     GMSnake* gm = addOnlineSnake(enter->player(), snake, delay);
-    if (enter->player().userid() != manager->getUserId()) return;
+    if (!own) return;
 
-    const Vec2 first = snake.pos_size() > 0 ? toVec(snake.pos(0)) : gm->getNextPos();
     Vec2 d = (snake.has_nextpos() ? toVec(snake.nextpos()) : first) - first;
     if (d == Vec2()) d = Vec2(1, 0);
     _lastRadian = std::atan2(d.y, d.x);
     if (ControlBt* control = _playScene ? _playScene->getControlBt() : nullptr) control->setdir(d.x, d.y);
     _inGame = true;
-    layerMove(first);
     gm->setLocalZOrder(kOwnSnakeZ);
 }
 
@@ -238,10 +241,14 @@ void MapCreate::update(float dt) {
     }
     if (hasCountdown(_roomType) && _playRank) _playRank->CountDown(0);
 
-    // A frame counts as stale when a snake on screen stood still on old data in its last frame.
+    // A frame counts as stale when a snake whose head is on screen stood still on old data in its last frame.
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     bool stale = false;
-    for (const GMSnake* snake : _snakeSp)
-        if (snake->isStale() && !snake->getBody().empty() && snake->getBody()[0]->isVisible()) stale = true;
+    for (const GMSnake* snake : _snakeSp) {
+        if (!snake->isStale() || snake->getBody().empty() || !snake->getBody()[0]->isVisible()) continue;
+        const Vec2 p = snake->getBody()[0]->getPosition() + _mapPos;
+        if (p.x >= 0 && p.y >= 0 && p.x <= visible.width && p.y <= visible.height) stale = true;
+    }
     _syncStats.frame(stale);
 }
 
@@ -256,6 +263,11 @@ void MapCreate::syncSnake(Snake::BroadMove* move) {
         GMSnake* snake = findSnake(entry.userid());
         if (!snake) continue;
         snake->setDelay(age);
+        if (entry.pos_size() > 0) {
+            std::vector<Vec2> body;
+            for (const Snake::Point& p : entry.pos()) body.push_back(toVec(p));
+            snake->_resetPath(body);
+        }
         const Vec2 next = entry.has_nextpos() ? toVec(entry.nextpos()) : snake->getNextPos();
         snake->_correctPos(next, manager->getLocalTime(entry.nexttimeval()));
         _syncStats.corrected();

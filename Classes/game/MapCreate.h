@@ -86,6 +86,8 @@ public:
     GMSnake* findSnake(int userId) const;
     GMSnake* getOwnSnake() const;
     int getRoomType() const { return _roomType; }
+    // The room's width and height.
+    engine::Vec2 getFieldSize() const { return _fieldSize; }
     int getOwnMess() const { return _ownMess; }
     int getKillNum() const { return _killNum; }
     bool isInGame() const { return _inGame; }
@@ -126,4 +128,5 @@ protected:
     int _moveCount = 0;
     bool _over = false;  // the die wait is scheduled: the panel comes once
     SyncStats _syncStats;
+    engine::Vec2 _fieldSize;
 };

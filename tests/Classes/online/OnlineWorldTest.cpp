@@ -202,8 +202,9 @@ TEST_F(OnlineWorldTest, HeadInterpolatesToItsPathRunsOnWhenLateAndWaitsOnStaleDa
 }
 
 TEST_F(OnlineWorldTest, ANegativeIntervalMakesEverySnakeRunOnInThePlayersJoystickDirection) {
-    startMatch(room(0, {{3, Vec2(1700, 1650)}}));
+    startMatch(room(0));
     enter(kPlayerId, Vec2(1600, 1600), 0.f);
+    enter(3, Vec2(1700, 1650), 0.f);
     play->getControlBt()->setdir(0, 1);  // straight up
     // Both next times lie in the past already.
     move(3, Vec2(1723, 1650), now() - 50);
@@ -222,8 +223,9 @@ TEST_F(OnlineWorldTest, ANegativeIntervalMakesEverySnakeRunOnInThePlayersJoystic
 }
 
 TEST_F(OnlineWorldTest, SegmentsOffScreenAreHiddenAndJumpBackWhenTheyReturn) {
-    startMatch(room(0, {{3, Vec2(2200, 1600)}}));
+    startMatch(room(0));
     map()->layerMove(Vec2(1600, 1600));  // the screen spans x 960..2240
+    enter(3, Vec2(2200, 1600), 0.f);
     GMSnake* s = snake(3);
     // Next point 60 units past the right edge: hidden with its name; the segment behind still shows.
     move(3, Vec2(2240 + 60, 1600), now() + kStepMs);
@@ -249,6 +251,28 @@ TEST_F(OnlineWorldTest, SegmentsOffScreenAreHiddenAndJumpBackWhenTheyReturn) {
     EXPECT_FALSE(s->getBody()[0]->isVisible());
     move(3, Vec2(2200, 1600 + 360 + 40), now() + kStepMs);
     EXPECT_TRUE(s->getBody()[0]->isVisible());
+}
+
+TEST_F(OnlineWorldTest, ASnakeFarAwayStartsHiddenAndAMoveWithItsBodyPutsItInPlaceAtOnce) {
+    startMatch(room(0));
+    map()->layerMove(Vec2(1600, 1600));
+    enter(3, Vec2(300, 300), 0.f);
+    GMSnake* s = snake(3);
+    for (engine::Sprite* sprite : s->getBody()) EXPECT_FALSE(sprite->isVisible());
+    EXPECT_FALSE(s->getNameLabel()->isVisible());
+
+    // The server met it again near the player: the move names its whole body, which replaces the old path.
+    Snake::BroadMove m;
+    m.set_timeval(now());
+    *m.add_snake() = snakeRecord(3, Vec2(1500, 1600), 0.f, 60, now() + kStepMs);
+    deliver(10, m);
+    const auto& path = s->getPathPoints();
+    EXPECT_EQ(path[0], Vec2(1523, 1600));
+    for (size_t i = 0; i < s->getBody().size(); ++i) {
+        EXPECT_TRUE(s->getBody()[i]->isVisible()) << i;
+        EXPECT_EQ(s->getBody()[i]->getPosition(), path[i]) << i;
+        if (i > 0) EXPECT_EQ(path[i], Vec2(1500 - 23.f * (i - 1), 1600)) << i;
+    }
 }
 
 TEST_F(OnlineWorldTest, MassFromEatenAndShedFoodGrowsAndShrinksTheBody) {
