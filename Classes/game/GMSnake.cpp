@@ -334,10 +334,16 @@ void GMSnake::updateSankePos() {
             }
         const double step = static_cast<double>(boost ? kBoostStepMs : kStepMs);
         const float stepShare = static_cast<float>(kFrameMs / step);
+        // Towards the joystick, but never more than one turn step away from where the head faces: the server
+        // turns a snake no faster, and a thumb pointing behind must not send the head back over its body.
+        const float facing = -_body[0]->getRotation() * _pi / 180.f;
+        float turn = std::remainder(angle - facing, 2 * _pi);
+        turn = std::max(-kRunOnTurn, std::min(kRunOnTurn, turn));
+        const float runOn = facing + turn;
         for (size_t i = 0; i < count; ++i) {
             engine::Sprite* sprite = _body[i];
             if (sprite->getTag() != kSpriteNormal) continue;
-            const Vec2 move = i == 0 ? Vec2(std::cos(angle), std::sin(angle)) * (kStepLength * stepShare)
+            const Vec2 move = i == 0 ? Vec2(std::cos(runOn), std::sin(runOn)) * (kStepLength * stepShare)
                                      : (_pathPoints[i - 1] - _pathPoints[i]) * stepShare;
             sprite->setPosition(sprite->getPosition() + move);
             sprite->setRotation(sprite->getRotation() +

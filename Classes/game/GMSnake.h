@@ -45,6 +45,9 @@ public:
     static constexpr float kStepLength = 23.f;
     static constexpr int64_t kStepMs = 92;
     static constexpr int64_t kBoostStepMs = 46;
+    // The most a running-on head turns away from the way it faces (radians), as the server turns a snake in
+    // one 60 fps frame.
+    static constexpr float kRunOnTurn = 0.25f;
 
     GMSnake();
     ~GMSnake() override;

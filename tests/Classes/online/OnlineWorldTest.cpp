@@ -215,11 +215,20 @@ TEST_F(OnlineWorldTest, ANegativeIntervalMakesEverySnakeRunOnInThePlayersJoystic
     const Vec2 b1 = other->getBody()[1]->getPosition();
     const Vec2 pathStep = other->getPathPoints()[0] - other->getPathPoints()[1];
     harness->step();
-    EXPECT_NEAR(head(3).x, h3.x, 1e-3);
-    EXPECT_NEAR(head(3).y, h3.y + kRunOn, 1e-3);
+    // Towards the joystick, one turn step (0.25 rad) off the way the head faced.
+    const float turned = GMSnake::kRunOnTurn;
+    EXPECT_NEAR(head(3).x, h3.x + kRunOn * std::cos(turned), 1e-3);
+    EXPECT_NEAR(head(3).y, h3.y + kRunOn * std::sin(turned), 1e-3);
     // Body sprites follow their own path segment, one step length per step time.
     EXPECT_NEAR(other->getBody()[1]->getPosition().x, b1.x + pathStep.x * kFrameShare, 1e-3);
-    EXPECT_NEAR(head(kPlayerId).y, 1600 + kRunOn, 1e-3);
+    EXPECT_NEAR(head(kPlayerId).y, 1600 + kRunOn * std::sin(turned), 1e-3);
+    // A joystick straight behind the head does not send it back over its body.
+    play->getControlBt()->setdir(-1, 0);
+    const Vec2 before = head(kPlayerId);
+    const float facing = -snake(kPlayerId)->getBody()[0]->getRotation() * 3.1415927f / 180.f;
+    harness->step();
+    const Vec2 step = head(kPlayerId) - before;
+    EXPECT_GT(step.x * std::cos(facing) + step.y * std::sin(facing), 0.f);
 }
 
 TEST_F(OnlineWorldTest, SegmentsOffScreenAreHiddenAndJumpBackWhenTheyReturn) {
@@ -271,7 +280,9 @@ TEST_F(OnlineWorldTest, ASnakeFarAwayStartsHiddenAndAMoveWithItsBodyPutsItInPlac
     for (size_t i = 0; i < s->getBody().size(); ++i) {
         EXPECT_TRUE(s->getBody()[i]->isVisible()) << i;
         EXPECT_EQ(s->getBody()[i]->getPosition(), path[i]) << i;
-        if (i > 0) EXPECT_EQ(path[i], Vec2(1500 - 23.f * (i - 1), 1600)) << i;
+        if (i > 0) {
+            EXPECT_EQ(path[i], Vec2(1500 - 23.f * (i - 1), 1600)) << i;
+        }
     }
 }
 
