@@ -4,10 +4,11 @@
 #include <functional>
 #include <string>
 
-#include "LaunchMenu.h"
 #include "SinglePlayScene.h"
+#include "UI/UI_MainMenu.h"
 #include "UI/UI_Notice.h"
 #include "game/ControlBt.h"
+#include "game/GameValues.h"
 #include "game/MapCreate.h"
 #include "game/PlayRank.h"
 #include "game/foodLayer.h"
@@ -30,22 +31,17 @@ using engine::Vec2;
 
 namespace {
 constexpr int kBackgroundTracks = 4;
-const char* const kSettingKey = "settingData";
 const char* const kJoystickBase = "game/circle.png";
 const char* const kJoystickKnob = "game/ctrbt.png";
 const char* const kSpeedButton = "game/speed.png";
 constexpr float kStickInset = 200.f;  // joystick and speed button centres from their screen edge
 constexpr float kButtonRowY = 60.f;
-constexpr int kControlZ = 50;
-constexpr int kHudZ = 100;
-constexpr int kMapZ = 5;
-constexpr int kBackdropZ = 0;
 constexpr float kBackdropSize = 6000.f;
 constexpr float kBackdropOrigin = -1000.f;
 const engine::Color4B kBackdropColor(150, 100, 100, 255);
 constexpr int kListenerPriority = 1;
 // The online room type the control layer is told: its buttons then ask the server.
-constexpr int kOnlineControls = 0;
+constexpr int kOnlineControls = game::kOnlineEndlessRoom;
 
 // The layer whose handlers are installed in the client manager, if any.
 PlayScene* g_handlerOwner = nullptr;
@@ -99,7 +95,7 @@ ControlBt* PlayScene::addControls(int controlSide, int roomType) {
         control->initSpeedBt(kSpeedButton, Vec2(kStickInset, kStickInset));
         control->initProperty({Vec2(290, kButtonRowY), Vec2(195, kButtonRowY), Vec2(100, kButtonRowY)}, controlSide);
     }
-    addChild(control, kControlZ);
+    addChild(control, game::kControlZ);
     return control;
 }
 
@@ -107,7 +103,7 @@ void PlayScene::addBackdrop() {
     engine::LayerColor* backdrop = engine::LayerColor::create(kBackdropColor, kBackdropSize, kBackdropSize);
     backdrop->setIgnoreAnchorPointForPosition(true);
     backdrop->setPosition(Vec2(kBackdropOrigin, kBackdropOrigin));
-    addChild(backdrop, kBackdropZ);
+    addChild(backdrop, game::kBackdropZ);
 }
 
 void PlayScene::snakeData(Snake::RoomInit* room) {
@@ -130,16 +126,15 @@ void PlayScene::snakeData(Snake::RoomInit* room) {
     });
     addBackKeyListener();
 
-    SettingData settings =
-        SettingData::split(engine::KeyValueStore::getInstance()->getIntegerForKey(kSettingKey, 0));
+    SettingData settings = SettingData::load();
     addControls(settings.controlSide, kOnlineControls);
 
     _onlineRank = PlayRank::create();
     _onlineRank->rankInit();
-    addChild(_onlineRank, kHudZ);
+    addChild(_onlineRank, game::kHudZ);
 
     _map = MapCreate::create();
-    addChild(_map, kMapZ);
+    addChild(_map, game::kMapZ);
     _map->mapInit(room, this, _onlineRank, settings.sound);
 
     addBackdrop();
@@ -240,8 +235,9 @@ void PlayScene::onKeyReleased(engine::KeyCode keyCode, engine::Event* event) {
     if (keyCode != engine::KeyCode::Back) return;
     if (event) event->stopPropagation();
     if (getChildByTag(kBackDialogTag)) return;
-    // The leave-the-match confirmation is one of the notice dialogs, which this build does not have yet;
-    // until then the Back key is consumed and the match goes on.
+    UI_Notice* notice = UI_Notice::create();
+    notice->noticeBack();
+    addChild(notice, kBackDialogZ, kBackDialogTag);
 }
 
 void PlayScene::onExit() {
@@ -255,7 +251,7 @@ void PlayScene::onExit() {
 }
 
 void PlayScene::replaceScene(float) {
-    engine::Scene* menu = LaunchMenu::createScene();
+    engine::Scene* menu = UI_MainMenu::createScene();
     menu->setTag(kLostConnectionMenuTag);
     engine::Director::getInstance()->replaceScene(menu);
 }

@@ -32,6 +32,7 @@ public:
     static constexpr int kMenuSceneTag = 1;
     static constexpr int kLostConnectionMenuTag = 111;
     static constexpr int kBackDialogTag = 999;
+    static constexpr int kBackDialogZ = 100;
     static constexpr int kLostConnectionNoticeTag = 404;
     static constexpr int kLostConnectionNoticeZ = 150;
     static constexpr int kLostConnectionText = 89;

@@ -1,21 +1,18 @@
 #include "SinglePlayScene.h"
 
-#include "CommStr.h"
-#include "ControlBt.h"
-#include "PlayRank.h"
-#include "SingleMap.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
+#include "game/ControlBt.h"
+#include "game/PlayRank.h"
+#include "game/SingleMap.h"
+#include "platform/CommStr.h"
 
 using engine::Vec2;
 
 namespace {
 
-const char* const kSettingKey = "settingData";
-constexpr int kHudZ = 100;
-constexpr int kMapZ = 5;
 
 }  // namespace
 
@@ -26,6 +23,10 @@ SettingData SettingData::split(int value) {
     data.controlSide = value % 10;
     return data;
 }
+
+SettingData SettingData::load() { return split(engine::KeyValueStore::getInstance()->getIntegerForKey(kKey, 0)); }
+
+void SettingData::save() const { engine::KeyValueStore::getInstance()->setIntegerForKey(kKey, pack()); }
 
 engine::Scene* SinglePlayScene::createScene(int roomType) {
     engine::Scene* scene = engine::Scene::create();
@@ -48,8 +49,7 @@ bool SinglePlayScene::init(int roomType) {
     addBackKeyListener();
     CommStr::getCommStr();
 
-    SettingData settings =
-        SettingData::split(engine::KeyValueStore::getInstance()->getIntegerForKey(kSettingKey, 0));
+    SettingData settings = SettingData::load();
 
     _singleControl = addControls(settings.controlSide, roomType);
     _singleControl->setSingleScene(this);
@@ -59,11 +59,11 @@ bool SinglePlayScene::init(int roomType) {
     _playRank->setSinglePlay(this);
     _playRank->rankInit();
     _playRank->hideDelay();
-    addChild(_playRank, kHudZ);
+    addChild(_playRank, game::kHudZ);
 
     _singleMap = SingleMap::create();
     _map = _singleMap;
-    addChild(_singleMap, kMapZ);
+    addChild(_singleMap, game::kMapZ);
     _singleMap->singleMapInit(roomType, this, _playRank, settings.sound);
 
     addBackdrop();

@@ -3,8 +3,11 @@
 // every room on one io thread pinned to one CPU, the bots on other threads. Each bot measures how long
 // after its tick every BroadMove arrived (the tick's timeval against the same monotonic clock).
 // Counters per N: the share of moves within 50 ms, the median, 99.9th percentile and largest delay, moves
-// per second and the busy share of the server's core. The capacity is the largest N whose largest
-// delay stays within 50 ms. Arguments: N.
+// per second, the tick coverage (moves a bot got against one per 46 ms tick; a bot with no snake in view
+// gets none), how late the server's tick timer woke at worst against its fixed rhythm (a server that falls
+// behind runs its ticks late, which the delay from each tick alone would not show) and the busy share of
+// the server's core. The capacity is the largest N whose largest delay plus the worst tick lateness
+// stays within 50 ms. Arguments: N.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -24,22 +27,26 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "FrameHeader.h"
-#include "FrameWriter.h"
 #include "GameServer.h"
 #include "ServerClock.h"
 #include "msg_snakesgame.pb.h"
+#include "net/codec/FrameHeader.h"
+#include "net/codec/FrameWriter.h"
+#include "room/RoomServer.h"
 
 namespace {
 
 constexpr int kLoadThreads = 4;
 constexpr int kDelayBins = 1000;  // 1 ms each; the last also counts anything later
 constexpr int64_t kDeadlineMs = 50;
+constexpr int kTickMs = 46;  // the room tick (WorldConfig::tickMs)
 constexpr auto kWarmUp = std::chrono::seconds(3);
 constexpr auto kMeasure = std::chrono::seconds(8);
 constexpr uint16_t kRspPresence = 1, kRoomInit = 3, kBroadMove = 10, kBroadSnakeDie = 11, kBulletBoomPoint = 38,
@@ -319,6 +326,16 @@ private:
     LoadStats _stats;
 };
 
+// Runs fn on the server's io thread and waits for it.
+void onServer(GameServer& server, const std::function<void(GameServer&)>& fn) {
+    std::promise<void> done;
+    asio::post(server.io(), [&] {
+        fn(server);
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
 double serverCpuSeconds(std::thread& t) {
     clockid_t id;
     timespec ts{};
@@ -365,6 +382,7 @@ void BM_ServerCapacity(benchmark::State& state) {
         }
         while (ready < kLoadThreads) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(kWarmUp);
+        onServer(server, [](GameServer& g) { g.roomServer().takeTickLateness(); });
         const double cpuBefore = serverCpuSeconds(io);
         const auto start = std::chrono::steady_clock::now();
         measuring = true;
@@ -372,6 +390,8 @@ void BM_ServerCapacity(benchmark::State& state) {
         measuring = false;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double cpu = serverCpuSeconds(io) - cpuBefore;
+        RoomServer::TickLateness lateness;
+        onServer(server, [&](GameServer& g) { lateness = g.roomServer().takeTickLateness(); });
         stop = true;
         for (std::thread& t : threads) t.join();
         state.SetIterationTime(wall);
@@ -397,11 +417,15 @@ void BM_ServerCapacity(benchmark::State& state) {
         state.counters["clients"] = clients - all.failedSetUps;
         state.counters["dropped"] = all.dropped;
         state.counters["moves_per_s"] = double(all.moves) / wall;
+        const double ticksPerBot = wall * 1000.0 / double(kTickMs);
+        state.counters["tick_coverage_pct"] =
+            100.0 * double(all.moves) / (double(clients - all.failedSetUps - all.dropped) * ticksPerBot);
         state.counters["within_50ms_pct"] = all.moves ? 100.0 * double(onTime) / double(all.moves) : 0;
         state.counters["delay_p50_ms"] = percentile(0.5);
         state.counters["delay_p999_ms"] = percentile(0.999);
         state.counters["delay_max_ms"] = percentile(1.0);
         state.counters["server_core_busy_pct"] = 100.0 * cpu / wall;
+        state.counters["tick_late_max_ms"] = double(lateness.maxLateUs) / 1000.0;
     }
     server.stop();
     io.join();
@@ -410,7 +434,7 @@ void BM_ServerCapacity(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ServerCapacity)->Arg(250)->Arg(500)->Arg(1000)->Arg(1500)->Arg(2000)->Iterations(1)->UseManualTime()
+BENCHMARK(BM_ServerCapacity)->Arg(250)->Arg(500)->Arg(1000)->Arg(1250)->Arg(1500)->Arg(1750)->Arg(2000)->Iterations(1)->UseManualTime()
     ->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

@@ -15,12 +15,12 @@
 #include <system_error>
 #include <vector>
 
-#include "net/AccountCredential.h"
-#include "platform/AccountLogin.h"
-#include "platform/PhoneUtils.h"
 #include "engine/base/Log.h"
 #include "engine/bridge/Bridge.h"
 #include "engine/io/FileUtils.h"
+#include "net/AccountCredential.h"
+#include "platform/AccountLogin.h"
+#include "platform/PhoneUtils.h"
 
 namespace fs = std::filesystem;
 

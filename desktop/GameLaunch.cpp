@@ -5,12 +5,10 @@
 #include <algorithm>
 
 #include "DesktopPlatform.h"
-#include "LaunchMenu.h"
+#include "LobbyPreview.h"
+#include "UI/UI_Room.h"
 #include "PlayScene.h"
-#include "SingleFood.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
 #include "game/GMSnake.h"
 #include "game/MapCreate.h"
 #include "game/foodLayer.h"
@@ -18,9 +16,12 @@
 #include "engine/base/RunSummary.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Sprite.h"
-#include "engine/scene/Scheduler.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
+#include "game/SingleFood.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
 #include "net/SnakeManager.h"
 
 namespace desktop {
@@ -82,8 +83,10 @@ void GameLaunch::onFrame() {
         if (roomType > kLastOnlineRoomType) {
             startMatch(_options.playMode);
         } else if (roomType >= 0) {
-            LaunchMenu::ensurePlayerName();
+            UI_Room::ensurePlayerName();
             _online.start(roomType, _options.serverHost, _options.serverPort);
+        } else if (!_options.showScreen.empty() && !showLobbyScreen(_options.showScreen)) {
+            engine::log("snake: --show %s needs the main menu on screen", _options.showScreen.c_str());
         }
     }
     // A new world on screen is a new match, whoever started it (--play, or replay on the game-over panel).
@@ -134,7 +137,7 @@ std::string modeForRoomType(int roomType) {
 bool startMatch(const std::string& mode) {
     int roomType = roomTypeForMode(mode);
     if (roomType <= kLastOnlineRoomType) return false;
-    LaunchMenu::ensurePlayerName();
+    UI_Room::ensurePlayerName();
     engine::Scene* scene = SinglePlayScene::createScene(roomType);
     scene->setTag(PlayScene::kMatchSceneTag);
     engine::Director* director = engine::Director::getInstance();
@@ -188,8 +191,8 @@ int robotsInView(const SingleMap* map) {
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     const SingleSnake* player = map->getPlayerSnake();
     int seen = 0;
-    for (const SingleSnake* snake : map->getSingleSnake()) {
-        if (snake == player) continue;
+    for (const engine::RefPtr<SingleSnake>& snake : map->getSingleSnake()) {
+        if (snake.get() == player) continue;
         for (const engine::Sprite* sprite : snake->getBody()) {
             engine::Vec2 p = sprite->getPosition() + map->getMapPos();
             if (p.x >= 0 && p.y >= 0 && p.x <= visible.width && p.y <= visible.height) {
@@ -241,8 +244,8 @@ void addSummaryFields(const std::string& mode) {
         summary.set("snakes", static_cast<int>(map->getSingleSnake().size()));
         summary.set("food", map->getSingleFood() ? static_cast<int>(map->getSingleFood()->getChildrenCount()) : 0);
         int heaviestRobot = 0;
-        for (const SingleSnake* snake : map->getSingleSnake())
-            if (snake != player) heaviestRobot = std::max(heaviestRobot, snake->_getMess());
+        for (const engine::RefPtr<SingleSnake>& snake : map->getSingleSnake())
+            if (snake.get() != player) heaviestRobot = std::max(heaviestRobot, snake->_getMess());
         summary.set("robot_mass_max", heaviestRobot);
         summary.set("robots_in_view", robotsInView(map));
     });

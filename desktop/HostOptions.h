@@ -21,6 +21,11 @@ struct HostOptions {
     int screenshotFrame = 0;  // 0 = the last frame
     std::string serverHost;  // empty: the game's default server
     int serverPort = 0;
+    // The window's (or the headless surface's) size in pixels at start.
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    // A lobby screen to open over the main menu at start (see lobbyScreens()); empty for none.
+    std::string showScreen;
     std::string packageFile;  // the installation package the platform reports; empty for none
     bool help = false;
 };
@@ -29,6 +34,8 @@ struct HostOptions {
 const std::vector<std::string>& playModes();
 // Whether a --play mode is played on a game server.
 bool isOnlineMode(const std::string& mode);
+// The screens --show accepts.
+const std::vector<std::string>& lobbyScreens();
 
 // Reads argv[1..]; false with a one-line reason on any invalid option. Defaults are filled in: the data
 // directory, the resources, and a fixed step of 1/60 s for --headless and --no-render.

@@ -1,5 +1,9 @@
 #include "UI/UI_Notice.h"
 
+#include <algorithm>
+
+#include "UI/LobbyWidgets.h"
+#include "UI/UI_Sport_Wait.h"
 #include "net/SnakeManager.h"
 #include "platform/CommStr.h"
 #include "engine/event/EventDispatcher.h"
@@ -8,6 +12,7 @@
 #include "engine/render/Scale9Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
 #include "engine/widget/Menu.h"
 #include "engine/widget/MenuItemSprite.h"
 #include "msg_snakesgame.pb.h"
@@ -16,9 +21,6 @@ using engine::Vec2;
 
 namespace {
 
-constexpr uint8_t kDimOpacity = 125;
-constexpr float kDimWidth = 1280.f;
-constexpr float kDimHeight = 720.f;
 
 constexpr const char* kBoxImage = "notice.png";
 // The text box is cut finer than the dialogs: its picture is stretched to a single line.
@@ -42,6 +44,11 @@ constexpr float kButtonFont = 26.f;
 constexpr uint8_t kPressedOpacity = 125;
 constexpr float kButtonY = 80.f;
 constexpr float kButtonFromSide = 120.f;
+
+constexpr float kConfirmationWidth = 400.f;
+constexpr float kQuitFont = 40.f;
+constexpr float kPurchaseFont = 34.f;
+constexpr float kPurchaseQuestionY = 190.f;
 
 engine::Node* buttonFace(const std::string& image) {
     engine::Node* face = engine::Scale9Sprite::create(image);
@@ -72,8 +79,20 @@ void UI_Notice::onExit() {
     engine::Layer::onExit();
 }
 
+void UI_Notice::setSwallowTouches(bool swallow) {
+    if (!_touchListener) return;
+    _touchListener->setSwallowTouches(swallow);
+    // A listener that claims no touch lets each one go on to the screen below.
+    if (swallow)
+        _touchListener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
+    else
+        _touchListener->onTouchBegan = [](engine::Touch*, engine::Event*) { return false; };
+}
+
+bool UI_Notice::isSwallowTouches() const { return _touchListener && _touchListener->isSwallowTouches(); }
+
 void UI_Notice::addDimLayer() {
-    addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, kDimOpacity), kDimWidth, kDimHeight));
+    addChild(LobbyWidgets::dimLayer());
 }
 
 engine::Node* UI_Notice::addBox(const engine::Rect& insets, const engine::Size& size, int zOrder) {
@@ -131,7 +150,8 @@ void UI_Notice::noticeSportWait(int friendId) {
     }
     text += CommStr::getCommStr()->getStr(kInvitationText, 0);
     _text = makeText(text, kTextFont);
-    const float width = _text->getContentSize().width + kInvitationMargin;
+    // A short name would make the box narrower than its two buttons, which would then overlap.
+    const float width = std::max(_text->getContentSize().width + kInvitationMargin, kConfirmationWidth);
     engine::Node* box = addBox(kDialogInsets, engine::Size(width, kDialogHeight), kDialogZOrder);
     _text->setPosition(width / 2, kDialogHeight / 2 + kQuestionAboveMiddle);
     box->addChild(_text);
@@ -146,14 +166,60 @@ void UI_Notice::noticeSportWait(int friendId) {
 }
 
 void UI_Notice::yesSportButton(engine::Ref*, int friendId) {
-    // Entering the waiting room, which has to come before the acceptance goes out, is not built yet.
+    // The room is entered first, so that its handlers are in place before the server answers the acceptance.
+    // The new scene replaces this notice's scene on the next frame.
+    engine::Scene* room = UI_Sport_Wait::CreateScene();
+    room->setTag(kSportSceneTag);
+    engine::Director::getInstance()->replaceScene(room);
     SnakeManager::getInstance()->ReqInviteFrid(friendId, Snake::ReqInvAgree);
-    deleteNotice(0.f);
 }
 
 void UI_Notice::noSportButton(engine::Ref*, int friendId) {
     SnakeManager::getInstance()->ReqInviteFrid(friendId, Snake::ReqInvRefuse);
     deleteNotice(0.f);
 }
+
+void UI_Notice::addConfirmation(float yesX, float noX, const std::function<void()>& yes,
+                                const std::function<void()>& no) {
+    engine::Node* box = addBox(kDialogInsets, engine::Size(kConfirmationWidth, kDialogHeight), kDialogZOrder);
+    engine::MenuItem* yesItem = makeButton(kYesImage, kYesText, yes);
+    yesItem->setPosition(yesX, kButtonY);
+    engine::MenuItem* noItem = makeButton(kNoImage, kNoText, no);
+    noItem->setPosition(noX, kButtonY);
+    engine::Menu* menu = engine::Menu::create(yesItem, noItem);
+    menu->setPosition(Vec2());
+    box->addChild(menu, 1);
+}
+
+void UI_Notice::noticeBack() {
+    addConfirmation(kButtonFromSide, kConfirmationWidth - kButtonFromSide, [this] { yesBackButton(this); },
+                    [this] { noBackButton(this); });
+    _text = makeText(CommStr::getCommStr()->getStr(kQuitText, 0), kQuitFont);
+    _text->setPosition(kConfirmationWidth / 2, kDialogHeight / 2 + kQuestionAboveMiddle);
+    _box->addChild(_text);
+}
+
+void UI_Notice::noticeShopBtInit(const std::function<void()>& purchase) {
+    _purchase = purchase;
+    addDimLayer();
+    addConfirmation(kConfirmationWidth - kButtonFromSide, kButtonFromSide, [this] { yesButton(this); },
+                    [this] { noButton(this); });
+    _text = makeText(CommStr::getCommStr()->getStr(kPurchaseText, 0), kPurchaseFont);
+    _text->setPosition(kConfirmationWidth / 2, kPurchaseQuestionY);
+    _box->addChild(_text);
+}
+
+void UI_Notice::yesButton(engine::Ref*) {
+    // The purchase may replace screens; the notice is taken down after it, with this object kept alive.
+    engine::RefPtr<UI_Notice> self(this);
+    if (_purchase) _purchase();
+    deleteNotice(0.f);
+}
+
+void UI_Notice::noButton(engine::Ref*) { deleteNotice(0.f); }
+
+void UI_Notice::yesBackButton(engine::Ref*) { engine::Director::getInstance()->end(); }
+
+void UI_Notice::noBackButton(engine::Ref*) { deleteNotice(0.f); }
 
 void UI_Notice::deleteNotice(float) { removeFromParentAndCleanup(true); }

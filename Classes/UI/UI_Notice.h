@@ -32,6 +32,9 @@ public:
     static constexpr int kYesText = 111;
     static constexpr int kNoText = 112;
     static constexpr int kInvitationText = 145;
+    static constexpr int kQuitText = 57;
+    static constexpr int kPurchaseText = 110;
+    static constexpr int kSportSceneTag = 10;
 
     ENGINE_CREATE_FUNC(UI_Notice)
     // Installs the touch-swallowing listener; the layouts add the rest.
@@ -45,11 +48,25 @@ public:
     // The sport invitation from the friend with this id: the friend's name and the invitation sentence,
     // with yes and no.
     void noticeSportWait(int friendId);
+    // The quit confirmation of the Back key: yes (on the left) ends the application.
+    void noticeBack();
+    // The shop's purchase confirmation: yes (on the right) runs `purchase` (the shop's skinBuy), then the
+    // notice goes either way.
+    void noticeShopBtInit(const std::function<void()>& purchase);
+
+    void yesButton(engine::Ref* sender);
+    void noButton(engine::Ref* sender);
+    void yesBackButton(engine::Ref* sender);
+    void noBackButton(engine::Ref* sender);
 
     void yesSportButton(engine::Ref* sender, int friendId);
     void noSportButton(engine::Ref* sender, int friendId);
     // Removes the notice from its parent, with cleanup.
     void deleteNotice(float dt);
+
+    // A notice that only informs may let touches through to the screen below (swallowing is the default).
+    void setSwallowTouches(bool swallow);
+    bool isSwallowTouches() const;
 
     engine::Label* getTextLabel() const { return _text; }
     // The framed box of the layout, for the callers that place more in it; null before a layout.
@@ -67,7 +84,11 @@ protected:
     engine::MenuItem* makeButton(const std::string& image, int captionText, const std::function<void()>& pressed);
 
 private:
+    // The 400 x 300 box of the quit and purchase confirmations, with yes and no at their x positions.
+    void addConfirmation(float yesX, float noX, const std::function<void()>& yes, const std::function<void()>& no);
+
     engine::Label* _text = nullptr;
+    std::function<void()> _purchase;
     engine::Node* _box = nullptr;
     engine::EventListenerTouchOneByOne* _touchListener = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "game/ControlBt.h"
 #include "game/GMSnake.h"
 #include "game/GameOverLayer.h"
+#include "game/GameValues.h"
 #include "game/PlayRank.h"
 #include "game/foodLayer.h"
 #include "net/SnakeManager.h"
@@ -26,11 +27,11 @@ using engine::Vec2;
 
 namespace {
 
-constexpr double kRandRange = 2147483648.0;  // lrand48() draws from [0, 2^31)
+// Online the field and the food layer share the bottom of the world layer, the food drawn over the field.
 constexpr int kBackgroundZ = 0;
 constexpr int kFoodLayerZ = 0;
-constexpr int kSportRoom = 2;
-constexpr int kTimedRoom = 1;
+constexpr int kSportRoom = game::kSportRoom;
+constexpr int kTimedRoom = game::kOnlineTimedRoom;
 const char* const kBackground = "map_01.png";
 const char* const kRocketImage = "game/scene_rocket.png";
 const char* const kRocketTrail = "effect/004_daodan.plist";
@@ -134,8 +135,8 @@ bool MapCreate::mapInit(Snake::RoomInit* room, PlayScene* scene, PlayRank* hud, 
     // A field too small for the margins gives birth points at its middle rather than outside it.
     const float spanX = std::max(0.f, width - 2 * kBornMargin);
     const float spanY = std::max(0.f, height - 2 * kBornMargin);
-    const float x = static_cast<float>(lrand48() / kRandRange * spanX) + std::min(kBornMargin, width / 2);
-    const float y = static_cast<float>(lrand48() / kRandRange * spanY) + std::min(kBornMargin, height / 2);
+    const float x = static_cast<float>(game::unitRandom() * spanX) + std::min(kBornMargin, width / 2);
+    const float y = static_cast<float>(game::unitRandom() * spanY) + std::min(kBornMargin, height / 2);
     manager->requestBornPoint(x, y);
     layerMove(Vec2(x, y));
     _bestMess = manager->getBestMess();
@@ -152,7 +153,7 @@ GMSnake* MapCreate::addOnlineSnake(const Snake::Player& player, const Snake::Sna
     std::vector<Vec2> points;
     for (const Snake::Point& p : snake.pos()) points.push_back(toVec(p));
     // A body shorter than its mass (or none) is completed on its last point: every sprite needs a place.
-    const size_t length = static_cast<size_t>(std::max(2, mass / 12));
+    const size_t length = static_cast<size_t>(std::max(2, mass / game::kMassPerSegment));
     while (points.size() < length) points.push_back(points.empty() ? next : points.back());
 
     auto* gm = new GMSnake();
@@ -350,7 +351,7 @@ void MapCreate::launchRocket(int shooterId, const Vec2& from, const Vec2& to, fl
     // Without its picture the rocket still flies and hits: it is the shot, not its looks.
     if (!rocket) rocket = engine::Sprite::create();
     if (!rocket) return;
-    rocket->setRotation(-std::atan2(d.y, d.x) * 180.f / 3.1415927f + 90.f);  // the picture points up
+    rocket->setRotation(-std::atan2(d.y, d.x) * game::kHalfTurnDegrees / game::kPiF + 90.f);  // the picture points up
     rocket->setPosition(from);
     rocket->setUserObject(engine::Integer::create(shooterId));
     addChild(rocket, zOrder, bulletId);

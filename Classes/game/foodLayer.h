@@ -7,6 +7,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/scene/Layer.h"
+#include "game/GameValues.h"
 
 namespace engine {
 class Sprite;
@@ -29,9 +30,9 @@ struct food {
 
 class foodLayer : public engine::Layer {
 public:
-    static constexpr int kMagnetCode = 1000;
-    static constexpr int kBulletCode = 2000;
-    static constexpr int kShieldCode = 3000;
+    static constexpr int kMagnetCode = game::kMagnetFood;
+    static constexpr int kBulletCode = game::kBulletFood;
+    static constexpr int kShieldCode = game::kShieldFood;
     // The sprite-frame sheet of every food picture.
     static constexpr const char* kFoodSheet = "node/node.plist";
     static constexpr const char* kGearImage = "game/gear.png";

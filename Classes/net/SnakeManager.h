@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "game/GameValues.h"
 #include "net/SocketClientHandler.h"
 
 namespace google {
@@ -88,7 +89,7 @@ public:
     static constexpr int kPlaySceneTag = 2;
     static constexpr int kSportWaitSceneTag = 10;
     // The room type whose entry brings the robots the room server named.
-    static constexpr int kSportRoomType = 2;
+    static constexpr int kSportRoomType = game::kSportRoom;
 
     // Command ids of the messages the manager sends or handles itself.
     enum Command : unsigned short {

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "MutualExclusion.h"
+#include "net/codec/MutualExclusion.h"
 
 class SocketBuffer;
 class SocketClientHandler;

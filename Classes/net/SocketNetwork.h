@@ -12,8 +12,8 @@
 
 #include <vector>
 
-#include "MutualExclusion.h"
 #include "engine/base/Ref.h"
+#include "net/codec/MutualExclusion.h"
 
 class SocketClient;
 class SocketClientHandler;

@@ -1,4 +1,4 @@
-#include "PhoneUtils.h"
+#include "platform/PhoneUtils.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,6 @@
 #include "lobby/LobbyServer.h"
 
+#include "CommandId.h"
 #include "Log.h"
 #include "ServerClock.h"
 #include "WireRecords.h"
@@ -9,16 +10,6 @@
 #include "store/Store.h"
 
 namespace {
-constexpr uint16_t kReqPresence = 0;
-constexpr uint16_t kRspPresence = 1;
-constexpr uint16_t kReqEnterRoom = 2;
-constexpr uint16_t kReqImReady = 26;
-constexpr uint16_t kReqLogout = 27;
-constexpr uint16_t kReqPortrait = 36;
-constexpr uint16_t kRspPortrait = 37;
-constexpr uint16_t kReqVersion = 41;
-constexpr uint16_t kRspVersion = 42;
-constexpr uint16_t kRspSubServer = 45;
 
 // The header user id of a client that has not logged in yet: -1, or the id it remembers (or 0).
 bool plausibleBeforeLogin(int32_t headerUserId, int32_t fieldUserId) {
@@ -46,13 +37,13 @@ void LobbyServer::stop() {
 
 void LobbyServer::onMessage(const std::shared_ptr<Connection>& conn, const FrameHeader& header,
                             const google::protobuf::Message& msg) {
-    if (header.cmdId == kReqVersion) {
+    if (header.cmdId == Cmd::ReqVersion) {
         Snake::RspVersion rsp;
         _manifest.answer(static_cast<const Snake::ReqVersion&>(msg), rsp);
-        conn->send(kRspVersion, rsp);
+        conn->send(Cmd::RspVersion, rsp);
         return;
     }
-    if (header.cmdId == kReqPresence) {
+    if (header.cmdId == Cmd::ReqPresence) {
         onPresence(conn, header, static_cast<const Snake::ReqPresence&>(msg));
         return;
     }
@@ -66,11 +57,11 @@ void LobbyServer::onMessage(const std::shared_ptr<Connection>& conn, const Frame
         return;
     }
     switch (header.cmdId) {
-        case kReqEnterRoom: {
+        case Cmd::ReqEnterRoom: {
             onEnterRoom(conn, static_cast<const Snake::ReqEnterRoom&>(msg));
             return;
         }
-        case kReqImReady: {
+        case Cmd::ReqImReady: {
             const auto& req = static_cast<const Snake::ReqImReady&>(msg);
             if (req.userid() != conn->userId ||
                 !_sport.ready(conn->userId, req.roomid(), req.ifready(), ServerClock::nowMs())) {
@@ -78,7 +69,7 @@ void LobbyServer::onMessage(const std::shared_ptr<Connection>& conn, const Frame
             }
             return;
         }
-        case kReqLogout: {
+        case Cmd::ReqLogout: {
             if (static_cast<const Snake::ReqLogout&>(msg).userid() != conn->userId) {
                 conn->close("logout of another account");
                 return;
@@ -87,7 +78,7 @@ void LobbyServer::onMessage(const std::shared_ptr<Connection>& conn, const Frame
             endSession(conn);
             return;
         }
-        case kReqPortrait:
+        case Cmd::ReqPortrait:
             onPortrait(conn, static_cast<const Snake::ReqPortrait&>(msg));
             return;
         default:
@@ -116,9 +107,21 @@ void LobbyServer::onPresence(const std::shared_ptr<Connection>& conn, const Fram
     std::optional<Account> account;
     std::string issued;
     if (req.userid() > 0) {
-        const std::optional<CredentialHash> stored = _store.loadCredential(req.userid());
+        std::optional<CredentialHash> stored;
+        if (!_store.loadCredential(req.userid(), stored)) {
+            Log::error("lobby: the credential of account %d could not be read", req.userid());
+            conn->close("account store failed");
+            return;
+        }
         if (stored && Credential::matches(req.password(), *stored)) {
             account = _store.loadAccount(req.userid());
+            if (!account) {
+                // The store failed under a valid login: a new guest account now would make the client
+                // forget the one it has. It reconnects and tries again instead.
+                Log::error("lobby: account %d could not be read", req.userid());
+                conn->close("account store failed");
+                return;
+            }
         } else if (stored) {
             Log::warn("lobby: login to account %d from %s refused: credential does not match; a new guest account "
                       "is made",
@@ -140,7 +143,7 @@ void LobbyServer::onPresence(const std::shared_ptr<Connection>& conn, const Fram
     Snake::RspPresence rsp;
     WireRecords::fillPlayer(*account, rsp.mutable_player());
     if (!issued.empty()) rsp.set_password(issued);
-    conn->send(kRspPresence, rsp);
+    conn->send(Cmd::RspPresence, rsp);
     Log::info("lobby: player %d logged in from %s", account->userId, conn->peerAddress().c_str());
 }
 
@@ -239,7 +242,7 @@ void LobbyServer::sendSubServer(const std::shared_ptr<Connection>& conn, int32_t
     rsp.set_bestdata(best ? static_cast<float>(best->mass) : 0.f);
     rsp.set_bestmess(best ? best->mass : 0);
     rsp.set_data(_tickets.issue(ticket));
-    conn->send(kRspSubServer, rsp);
+    conn->send(Cmd::RspSubServer, rsp);
 }
 
 void LobbyServer::onPortrait(const std::shared_ptr<Connection>& conn, const Snake::ReqPortrait& req) {
@@ -257,5 +260,5 @@ void LobbyServer::onPortrait(const std::shared_ptr<Connection>& conn, const Snak
         }
         rsp.add_createtime(i < req.createtime_size() ? req.createtime(i) : 0);
     }
-    conn->send(kRspPortrait, rsp);
+    conn->send(Cmd::RspPortrait, rsp);
 }

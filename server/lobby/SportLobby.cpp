@@ -1,17 +1,15 @@
 #include "lobby/SportLobby.h"
 
-#include "FrameWriter.h"
+#include "CommandId.h"
 #include "Log.h"
 #include "ServerClock.h"
 #include "WireRecords.h"
 #include "net/Connection.h"
+#include "net/codec/FrameWriter.h"
 #include "room/RoomServer.h"
 
 namespace {
-constexpr uint16_t kBroadWaitUser = 6;
-constexpr uint16_t kBroadUserReady = 25;
-// Robots of a sport room take ids -1 .. -6 by seat, below which the world numbers its own.
-constexpr int kRobotSkins = 21;  // skins 0-20
+constexpr int kRobotSkins = 21;  // a seat's robot wears one of the skins 0-20
 }  // namespace
 
 SportLobby::SportLobby(RoomServer& rooms, StartPlayer startPlayer) : _rooms(rooms), _startPlayer(std::move(startPlayer)) {}
@@ -45,7 +43,7 @@ void SportLobby::join(const std::shared_ptr<Connection>& conn, const Account& ac
     Snake::BroadWaitUser arrival;
     WireRecords::fillPlayer(account, arrival.add_player());
     arrival.set_roomid(room->id);
-    send(*room, kBroadWaitUser, arrival);
+    send(*room, Cmd::BroadWaitUser, arrival);
 
     room->seats.push_back(Seat{conn, account, kNotReady});
     _seatOf[account.userId] = room->id;
@@ -59,8 +57,8 @@ void SportLobby::join(const std::shared_ptr<Connection>& conn, const Account& ac
         }
     }
     everyone.set_roomid(room->id);
-    conn->send(kBroadWaitUser, everyone);
-    if (marks.userid_size() > 0) conn->send(kBroadUserReady, marks);
+    conn->send(Cmd::BroadWaitUser, everyone);
+    if (marks.userid_size() > 0) conn->send(Cmd::BroadUserReady, marks);
     Log::info("sport room %d: player %d seated (%zu of %d)", room->id, account.userId, room->seats.size(), kSeats);
 }
 
@@ -82,7 +80,7 @@ bool SportLobby::ready(int32_t userId, int32_t roomId, int ifready, int64_t nowM
     Snake::BroadUserReady mark;
     mark.add_userid(userId);
     mark.add_ifready(ifready);
-    send(room, kBroadUserReady, mark);
+    send(room, Cmd::BroadUserReady, mark);
     startIfAllReady(room, nowMs);
     return true;
 }
@@ -107,7 +105,7 @@ void SportLobby::leave(int32_t userId) {
     Snake::BroadUserReady gone;
     gone.add_userid(userId);
     gone.add_ifready(kLeaving);
-    send(room, kBroadUserReady, gone);
+    send(room, Cmd::BroadUserReady, gone);
     // The one who was not ready may have been the last: the rest start now.
     startIfAllReady(room, ServerClock::nowMs());
 }
@@ -120,6 +118,7 @@ void SportLobby::startIfAllReady(WaitingRoom& room, int64_t nowMs) {
     std::vector<Snake::Robot> robots;
     for (int seat = static_cast<int>(room.seats.size()); seat < kSeats; ++seat) {
         Snake::Robot robot;
+        // Ids -1 .. -6 by seat; the world numbers robots of its own from -1000 down.
         robot.set_robotid(-(seat + 1));
         robot.set_nickname("Robot " + std::to_string(seat + 1));
         robot.set_skinid((++_robotSerial * 7) % kRobotSkins);
@@ -130,7 +129,7 @@ void SportLobby::startIfAllReady(WaitingRoom& room, int64_t nowMs) {
     const std::vector<Seat> seats = room.seats;
     for (const Seat& seat : seats) _seatOf.erase(seat.account.userId);
     _waiting.erase(id);
-    _rooms.openSportRoom(id, robots, nowMs);
+    _rooms.openSportRoom(id, robots, static_cast<int>(seats.size()), nowMs);
     Log::info("sport room %d: match starts with %zu players and %zu robots", id, seats.size(), robots.size());
     for (const Seat& seat : seats) _startPlayer(seat.conn, id, robots);
 }

@@ -3,26 +3,16 @@
 #include <algorithm>
 #include <random>
 
-#include "FrameHeader.h"
-#include "FrameWriter.h"
+#include "CommandId.h"
 #include "Log.h"
 #include "ServerClock.h"
 #include "WireRecords.h"
 #include "net/Connection.h"
+#include "net/codec/FrameHeader.h"
+#include "net/codec/FrameWriter.h"
 #include "store/Store.h"
 
 namespace {
-// Command ids of what a room sends.
-constexpr uint16_t kRoomInit = 3;
-constexpr uint16_t kBroadEnterRoom = 4;
-constexpr uint16_t kBroadSnakeEat = 7;
-constexpr uint16_t kBroadFood = 8;
-constexpr uint16_t kBroadMove = 10;
-constexpr uint16_t kBroadSnakeDie = 11;
-constexpr uint16_t kBroadExitRoom = 13;
-constexpr uint16_t kBroadShotBullet = 28;
-constexpr uint16_t kBroadAllTimeUp = 35;
-constexpr uint16_t kBulletBoomPoint = 38;
 
 // A time-limited room takes no new players in its last half minute: they would barely see the field.
 constexpr int64_t kLastEntryBeforeEndMs = 30000;
@@ -60,11 +50,17 @@ Room::~Room() = default;
 
 bool Room::acceptsPlayers(int64_t nowMs) const {
     if (_world.ended() || _type == sim::RoomType::Sport) return false;
-    if (memberCount() >= _settings.capacity) return false;
+    if (memberCount() + liveReservations(nowMs) >= _settings.capacity) return false;
     return _type != sim::RoomType::TimeLimited || _world.limitLeftMs(nowMs) > kLastEntryBeforeEndMs;
 }
 
-bool Room::disposable(int64_t nowMs) const { return _members.empty() && nowMs > _reservedUntil; }
+bool Room::disposable(int64_t nowMs) const { return _members.empty() && liveReservations(nowMs) == 0; }
+
+void Room::reserveSeat(int64_t untilMs) { _reservations.insert(untilMs); }
+
+int Room::liveReservations(int64_t nowMs) const {
+    return static_cast<int>(std::distance(_reservations.lower_bound(nowMs), _reservations.end()));
+}
 
 void Room::addSeatRobots(const std::vector<Snake::Robot>& robots, int64_t nowMs) {
     float minX, minY, maxX, maxY;
@@ -87,6 +83,9 @@ void Room::addSeatRobots(const std::vector<Snake::Robot>& robots, int64_t nowMs)
 }
 
 void Room::enter(const std::shared_ptr<Connection>& conn, const Account& account, int64_t nowMs) {
+    // The place held for this player (the earliest one still good) is now a member; expired ones go.
+    _reservations.erase(_reservations.begin(), _reservations.lower_bound(nowMs));
+    if (!_reservations.empty()) _reservations.erase(_reservations.begin());
     Member& m = _members[account.userId];
     m.conn = conn;
     m.account = account;
@@ -115,7 +114,13 @@ void Room::enter(const std::shared_ptr<Connection>& conn, const Account& account
         p->set_data(g.scale);
     }
     for (const sim::BulletView& b : snap.bullets) WireRecords::fillBullet(b, init.add_bullet());
-    conn->send(kRoomInit, init);
+    if (!conn->send(Cmd::RoomInit, init)) {
+        // A snapshot beyond the largest frame (a room of very long snakes): better a closed connection,
+        // which the client reports, than a client waiting for a room that never comes.
+        _members.erase(account.userId);
+        conn->close("room snapshot not sent");
+        return;
+    }
     Log::info("room %d: player %d entered (%d members)", _id, account.userId, memberCount());
 }
 
@@ -197,31 +202,31 @@ void Room::publish(sim::TickEvents& ev, int64_t nowMs) {
         if (!s.robot && member != _members.end()) WireRecords::fillPlayer(member->second.account, enter.mutable_player());
         WireRecords::fillSnake(s, enter.mutable_snake());
         enter.mutable_snake()->set_timeval(nowMs);
-        broadcast(kBroadEnterRoom, enter);
+        broadcast(Cmd::BroadEnterRoom, enter);
     }
     if (!ev.foodAdded.empty()) {
         Snake::BroadFood food;
         for (const sim::FoodItem& f : ev.foodAdded) WireRecords::fillFood(f, food.add_food());
-        broadcast(kBroadFood, food);
+        broadcast(Cmd::BroadFood, food);
     }
     for (const sim::EatEvent& e : ev.eats) {
         Snake::BroadSnakeEat eat;
         eat.set_userid(e.eater);
         for (int32_t id : e.foodIds) eat.add_foodid(id);
-        broadcast(kBroadSnakeEat, eat);
+        broadcast(Cmd::BroadSnakeEat, eat);
     }
     if (!ev.steps.empty()) sendMoves(ev.steps, nowMs);
     for (const sim::ShotEvent& s : ev.shots) {
         Snake::BroadShotBullet shot;
         WireRecords::fillBullet(s.bullet, shot.mutable_bullet());
-        broadcast(kBroadShotBullet, shot);
+        broadcast(Cmd::BroadShotBullet, shot);
     }
     for (const sim::BoomEvent& b : ev.booms) {
         Snake::BulletBoomPoint boom;
         boom.set_bulletid(b.bulletId);
         boom.set_userid(b.victim);
         WireRecords::fillPoint(b.point, boom.mutable_point());
-        broadcast(kBulletBoomPoint, boom);
+        broadcast(Cmd::BulletBoomPoint, boom);
     }
     Snake::BroadSnakeDie die;
     for (const sim::DeathEvent& d : ev.deaths) {
@@ -236,16 +241,16 @@ void Room::publish(sim::TickEvents& ev, int64_t nowMs) {
             recordResult(member->second, d.finalMass, d.kills);
         }
     }
-    if (die.userid_size() > 0) broadcast(kBroadSnakeDie, die);
+    if (die.userid_size() > 0) broadcast(Cmd::BroadSnakeDie, die);
     if (!ev.exits.empty()) {
         Snake::BroadExitRoom exit;
         for (sim::SnakeId id : ev.exits) exit.add_userid(id);
-        broadcast(kBroadExitRoom, exit);
+        broadcast(Cmd::BroadExitRoom, exit);
     }
     if (ev.timeUp) {
         Snake::BroadAllTimeUp up;
         up.set_ifend(true);
-        broadcast(kBroadAllTimeUp, up);
+        broadcast(Cmd::BroadAllTimeUp, up);
     }
     if ((ev.timeUp || ev.sportDecided) && !_resultsClosed) {
         _resultsClosed = true;
@@ -301,7 +306,7 @@ void Room::sendMoves(const std::vector<sim::StepEvent>& steps, int64_t nowMs) {
         appendVarint(_frame, static_cast<uint64_t>(nowMs));
         FrameHeader header;
         header.length = static_cast<int32_t>(_frame.size());
-        header.cmdId = kBroadMove;
+        header.cmdId = Cmd::BroadMove;
         if (!FrameHeader::isValidLength(header.length)) continue;
         header.write(&_frame[0]);
         m.conn->sendFrame(_frame);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,8 +42,9 @@ public:
     int64_t limitLeftMs(int64_t nowMs) const { return _world.limitLeftMs(nowMs); }
     // Whether the lobby may still send players here.
     bool acceptsPlayers(int64_t nowMs) const;
-    // Keeps an empty room for a player the lobby has just sent (until its ticket expires).
-    void reserveUntil(int64_t ms) { _reservedUntil = std::max(_reservedUntil, ms); }
+    // Holds a place (and keeps the room) for a player the lobby has just sent, until its ticket expires or
+    // the player enters; places held count against the capacity.
+    void reserveSeat(int64_t untilMs);
     // Nothing left to serve: no members, no reservation, and (endless) no reason to keep the world.
     bool disposable(int64_t nowMs) const;
 
@@ -85,6 +87,7 @@ private:
     void sendMoves(const std::vector<sim::StepEvent>& steps, int64_t nowMs);
     void publish(sim::TickEvents& events, int64_t nowMs);
     void recordResult(Member& member, int mass, int kills);
+    int liveReservations(int64_t nowMs) const;
     static sim::WorldConfig worldConfig(sim::RoomType type, const RoomSettings& settings, uint64_t seed);
 
     int32_t _id;
@@ -93,7 +96,7 @@ private:
     Store& _store;
     sim::World _world;
     std::map<int32_t, Member> _members;
-    int64_t _reservedUntil = 0;
+    std::multiset<int64_t> _reservations;  // expiry of each place held for a player on its way
     bool _resultsClosed = false;  // time up or sport decided: every result is in
 
     // Scratch of sendMoves, kept to spare allocations every tick.

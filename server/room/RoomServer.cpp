@@ -2,18 +2,10 @@
 
 #include <cmath>
 
+#include "CommandId.h"
 #include "Log.h"
 #include "ServerClock.h"
 #include "store/Store.h"
-
-namespace {
-constexpr uint16_t kReqControl = 5;
-constexpr uint16_t kReqExitRoom = 12;
-constexpr uint16_t kTimeStamp = 14;
-constexpr uint16_t kReqBornPoint = 21;
-constexpr uint16_t kReqUseProper = 40;
-constexpr uint16_t kReqEnterRoom = 46;
-}  // namespace
 
 RoomServer::RoomServer(asio::io_context& io, Store& store, const TicketSigner& tickets, const RoomSettings& settings)
     : _io(io), _store(store), _tickets(tickets), _settings(settings), _tickTimer(io),
@@ -42,10 +34,20 @@ void RoomServer::scheduleTick() {
     _tickTimer.expires_at(_nextTick);
     _tickTimer.async_wait([this](const asio::error_code& error) {
         if (error || !_running) return;
+        const auto late = std::chrono::steady_clock::now() - _nextTick;
+        ++_lateness.wakes;
+        _lateness.maxLateUs =
+            std::max<int64_t>(_lateness.maxLateUs, std::chrono::duration_cast<std::chrono::microseconds>(late).count());
         tickPhase(_phase);
         _phase = (_phase + 1) % kTickPhases;
         scheduleTick();
     });
+}
+
+RoomServer::TickLateness RoomServer::takeTickLateness() {
+    const TickLateness taken = _lateness;
+    _lateness = TickLateness{};
+    return taken;
 }
 
 void RoomServer::tickPhase(int phase) {
@@ -84,20 +86,15 @@ int32_t RoomServer::assignRoom(int roomType, int64_t nowMs) {
         if (!best || room.memberCount() > best->memberCount()) best = &room;
     }
     if (!best) best = &createRoom(_nextRoomId++, type, nowMs);
-    best->reserveUntil(nowMs + TicketSigner::kLifetimeMs);
+    best->reserveSeat(nowMs + TicketSigner::kLifetimeMs);
     return best->id();
 }
 
-void RoomServer::openSportRoom(int32_t roomId, const std::vector<Snake::Robot>& robots, int64_t nowMs) {
+void RoomServer::openSportRoom(int32_t roomId, const std::vector<Snake::Robot>& robots, int players,
+                               int64_t nowMs) {
     Room& room = createRoom(roomId, sim::RoomType::Sport, nowMs);
-    room.reserveUntil(nowMs + TicketSigner::kLifetimeMs);
+    for (int i = 0; i < players; ++i) room.reserveSeat(nowMs + TicketSigner::kLifetimeMs);
     room.addSeatRobots(robots, nowMs);
-}
-
-int32_t RoomServer::createSportRoom(const std::vector<Snake::Robot>& robots, int64_t nowMs) {
-    const int32_t id = reserveRoomId();
-    openSportRoom(id, robots, nowMs);
-    return id;
 }
 
 Room* RoomServer::findRoom(int32_t roomId) {
@@ -109,13 +106,13 @@ void RoomServer::onMessage(const std::shared_ptr<Connection>& conn, const FrameH
                            const google::protobuf::Message& msg) {
     const int64_t now = ServerClock::nowMs();
     // The clock answer needs no session: the client asks for it before entering.
-    if (header.cmdId == kTimeStamp) {
+    if (header.cmdId == Cmd::TimeStamp) {
         Snake::TimeStamp reply;
         reply.set_timestamp(now);
-        conn->send(kTimeStamp, reply);
+        conn->send(Cmd::TimeStamp, reply);
         return;
     }
-    if (header.cmdId == kReqEnterRoom) {
+    if (header.cmdId == Cmd::ReqSubSrvEnterRoom) {
         onEnterRoom(conn, header, static_cast<const Snake::ReqEnterRoom&>(msg));
         return;
     }
@@ -130,7 +127,7 @@ void RoomServer::onMessage(const std::shared_ptr<Connection>& conn, const FrameH
         return;
     }
     switch (header.cmdId) {
-        case kReqControl: {
+        case Cmd::ReqControl: {
             const auto& req = static_cast<const Snake::ReqControl&>(msg);
             Room* room = checkedRoom(conn, req.userid(), req.roomid(), req.roomtype());
             if (!room) return;
@@ -139,7 +136,7 @@ void RoomServer::onMessage(const std::shared_ptr<Connection>& conn, const FrameH
             }
             return;
         }
-        case kReqBornPoint: {
+        case Cmd::ReqBornPoint: {
             const auto& req = static_cast<const Snake::ReqBornPoint&>(msg);
             Room* room = checkedRoom(conn, req.userid(), req.roomid(), req.roomtype());
             if (!room) return;
@@ -153,7 +150,7 @@ void RoomServer::onMessage(const std::shared_ptr<Connection>& conn, const FrameH
             }
             return;
         }
-        case kReqUseProper: {
+        case Cmd::ReqUseProper: {
             const auto& req = static_cast<const Snake::ReqUseProper&>(msg);
             Room* room = checkedRoom(conn, req.userid(), req.roomid(), req.roomtype());
             if (!room) return;
@@ -165,7 +162,7 @@ void RoomServer::onMessage(const std::shared_ptr<Connection>& conn, const FrameH
             }
             return;
         }
-        case kReqExitRoom: {
+        case Cmd::ReqExitRoom: {
             const auto& req = static_cast<const Snake::ReqExitRoom&>(msg);
             Room* room = checkedRoom(conn, req.userid(), req.roomid(), req.roomtype());
             if (!room) return;

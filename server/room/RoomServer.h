@@ -26,12 +26,19 @@ public:
 
     // A room of type 0 or 1 for one more player, created when none has room; reserved for the ticket's life.
     int32_t assignRoom(int roomType, int64_t nowMs);
-    // A new sport room with its seats' robots; the players then enter with their tickets.
-    int32_t createSportRoom(const std::vector<Snake::Robot>& robots, int64_t nowMs);
     // An id for a sport waiting room that will become its match room.
     int32_t reserveRoomId() { return _nextRoomId++; }
-    // Creates the sport room under an id handed out by reserveRoomId.
-    void openSportRoom(int32_t roomId, const std::vector<Snake::Robot>& robots, int64_t nowMs);
+    // Opens the sport match under an id handed out by reserveRoomId, with its seats' robots and places
+    // held for its players, who then enter with their tickets.
+    void openSportRoom(int32_t roomId, const std::vector<Snake::Robot>& robots, int players, int64_t nowMs);
+
+    // How late the tick timer woke, against its fixed rhythm, since the last take: a server that cannot
+    // keep up shows here before anywhere else.
+    struct TickLateness {
+        uint64_t wakes = 0;
+        int64_t maxLateUs = 0;
+    };
+    TickLateness takeTickLateness();
 
     Room* findRoom(int32_t roomId);
     size_t roomCount() const { return _rooms.size(); }
@@ -64,6 +71,7 @@ private:
     asio::steady_timer _tickTimer;
     std::chrono::steady_clock::time_point _nextTick;
     int _phase = 0;
+    TickLateness _lateness;
     bool _running = false;
     std::map<int32_t, std::unique_ptr<Room>> _rooms;
     std::map<const Connection*, Session> _sessions;  // connections that entered a room

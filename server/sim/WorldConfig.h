@@ -18,7 +18,8 @@ struct WorldConfig {
     float width = 3200.f;
     float height = 3200.f;
     // The room server calls World::tick this often. Steps keep their own 92/46 ms schedule whatever the
-    // tick; the tick only bounds how late a step is announced.
+    // tick (it only bounds how late a step is announced); a tick that comes more than 10 ticks late counts
+    // as a stall, and the steps it missed are skipped rather than replayed in one burst.
     int tickMs = 46;
     // Endless and time-limited rooms are topped up with robots until they hold this many snakes (players
     // included), at the end of every tick. Sport rooms get no robots of their own: the room adds its seats'

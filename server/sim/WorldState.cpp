@@ -30,7 +30,7 @@ constexpr int kFramesPerSecond = 60;
 constexpr int kRobotSkins = 21;
 constexpr int kRobotEffectBase = 500;
 constexpr int kRobotEffects = 8;
-constexpr int64_t kMaxLateMs = 500;          // a stalled room skips steps rather than replaying them all
+constexpr int64_t kMaxLateTicks = 10;        // a room stalled longer skips steps rather than replaying them all
 constexpr float kBulletSample = 40.f;        // < 2 x 52: a rocket cannot pass a head between two tests
 const int kPowerUpCodes[3] = {kFoodMagnet, kFoodBullet, kFoodShield};
 
@@ -274,7 +274,7 @@ void WorldState::tick(int64_t nowMs) {
         for (size_t i = 0; i < _snakes.size(); ++i) {
             Snake& s = *_snakes[i];
             if (!s.alive) continue;
-            if (s.nextStepAt < nowMs - kMaxLateMs) s.nextStepAt = nowMs;
+            if (s.nextStepAt < nowMs - kMaxLateTicks * std::max(1, _config.tickMs)) s.nextStepAt = nowMs;
             if (s.nextStepAt <= nowMs) _due.push_back(static_cast<int>(i));
         }
         if (_due.empty()) break;

@@ -247,11 +247,13 @@ std::optional<Account> SqliteStore::loadAccount(int32_t userId) {
     return a;
 }
 
-std::optional<CredentialHash> SqliteStore::loadCredential(int32_t userId) {
+bool SqliteStore::loadCredential(int32_t userId, std::optional<CredentialHash>& out) {
+    out.reset();
     Statement q(_db, "SELECT credential_salt, credential_hash FROM accounts WHERE id = ?");
     q.bind(1, userId);
-    if (q.step() != SQLITE_ROW) return std::nullopt;
-    return CredentialHash{q.text(0), q.text(1)};
+    const int step = q.step();
+    if (step == SQLITE_ROW) out = CredentialHash{q.text(0), q.text(1)};
+    return step == SQLITE_ROW || step == SQLITE_DONE;
 }
 
 bool SqliteStore::recordMatch(const MatchResult& r) {

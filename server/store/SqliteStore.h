@@ -29,7 +29,7 @@ public:
 
     std::optional<Account> createGuest(const CredentialHash& credential, int32_t startingGold) override;
     std::optional<Account> loadAccount(int32_t userId) override;
-    std::optional<CredentialHash> loadCredential(int32_t userId) override;
+    bool loadCredential(int32_t userId, std::optional<CredentialHash>& out) override;
     bool recordMatch(const MatchResult& result) override;
     std::optional<DayBest> dayBest(int32_t roomType, const std::string& day) override;
     bool checkIntegrity(std::string& report) override;

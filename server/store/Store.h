@@ -15,7 +15,9 @@ public:
     // A new guest account with the given credential hash and starting gold; its nickname names its id.
     virtual std::optional<Account> createGuest(const CredentialHash& credential, int32_t startingGold) = 0;
     virtual std::optional<Account> loadAccount(int32_t userId) = 0;
-    virtual std::optional<CredentialHash> loadCredential(int32_t userId) = 0;
+    // The credential hash of an account into out (empty when there is no such account); false when the
+    // store could not answer, which is not the same as "no such account".
+    virtual bool loadCredential(int32_t userId, std::optional<CredentialHash>& out) = 0;
     // Adds the match to the account's totals and to its day's record, in one transaction.
     virtual bool recordMatch(const MatchResult& result) = 0;
     // The best mass reached on day in room type, or none when nobody finished a match there that day.

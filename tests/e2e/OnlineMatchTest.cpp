@@ -21,7 +21,7 @@
 #include "EmbeddedServer.h"
 #include "EngineHarness.h"
 #include "GameLaunch.h"
-#include "LaunchMenu.h"
+#include "UI/UI_MainMenu.h"
 #include "OnlineLaunch.h"
 #include "PlayScene.h"
 #include "RoomSteps.h"
@@ -59,7 +59,7 @@ protected:
         scheduleSocketNetworkUpdate(harness->director()->getScheduler());
         manager->resetSession();
         manager->setUserid(-1);
-        engine::Scene* menu = LaunchMenu::createScene();
+        engine::Scene* menu = UI_MainMenu::createScene();
         menu->setTag(PlayScene::kMenuSceneTag);
         harness->runScene(menu);
         _last = Clock::now();

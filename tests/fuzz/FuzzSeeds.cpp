@@ -1,8 +1,8 @@
 #include "FuzzSeeds.h"
 
-#include "FrameHeader.h"
-#include "FrameWriter.h"
 #include "msg_snakesgame.pb.h"
+#include "net/codec/FrameHeader.h"
+#include "net/codec/FrameWriter.h"
 
 namespace {
 

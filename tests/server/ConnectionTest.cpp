@@ -7,10 +7,11 @@
 #include <future>
 #include <thread>
 
+#include "CommandId.h"
 #include "msg_snakesgame.pb.h"
 #include "net/Connection.h"
 #include "net/Listener.h"
-#include "FrameWriter.h"
+#include "net/codec/FrameWriter.h"
 #include "support/ServerFixture.h"
 #include "support/TestClient.h"
 
@@ -56,7 +57,7 @@ private:
             finished.set_value(sent);
             return;
         }
-        if (!conn->send(8, _food)) return;
+        if (!conn->send(Cmd::BroadFood, _food)) return;
         ++sent;
         _timer.expires_after(std::chrono::milliseconds(1));
         _timer.async_wait([this, conn, n](const asio::error_code& e) {
@@ -91,14 +92,14 @@ TEST_P(ConnectionQueueTest, OnlyAReaderThatStopsReadingIsDropped) {
     ASSERT_TRUE(peer.connect(listener.port()));
     Snake::TimeStamp hello;
     hello.set_timestamp(0);
-    ASSERT_TRUE(peer.send(14, hello));
+    ASSERT_TRUE(peer.send(Cmd::TimeStamp, hello));
 
     auto closed = feeder.closed.get_future();
     auto finished = feeder.finished.get_future();
     if (GetParam().peerReads) {
         int received = 0;
         Received r;
-        while (received < kFrames && peer.next(r)) received += r.cmdId == 8;
+        while (received < kFrames && peer.next(r)) received += r.cmdId == Cmd::BroadFood;
         EXPECT_EQ(received, kFrames);
         ASSERT_EQ(finished.wait_for(kPatience), std::future_status::ready);
         EXPECT_EQ(closed.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
@@ -135,7 +136,7 @@ TEST(ConnectionFrameLimitTest, OnlyAFrameThatStopsHalfWayRunsOutOfTime) {
     Snake::TimeStamp stamp;
     stamp.set_timestamp(0);
     std::string frame;
-    ASSERT_GT(FrameWriter::write(14, -1, stamp, frame), 0);
+    ASSERT_GT(FrameWriter::write(Cmd::TimeStamp, -1, stamp, frame), 0);
 
     TestClient steady;
     ASSERT_TRUE(steady.connect(server.roomPort()));
@@ -148,7 +149,7 @@ TEST(ConnectionFrameLimitTest, OnlyAFrameThatStopsHalfWayRunsOutOfTime) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_TRUE(steady.sendRaw(frame.substr(cut) + frame.substr(0, cut)));
         Received r;
-        if (steady.waitFor(14, r)) ++answers;
+        if (steady.waitFor(Cmd::TimeStamp, r)) ++answers;
     }
     EXPECT_EQ(answers, 20);
     EXPECT_TRUE(steady.isConnected());

@@ -7,6 +7,7 @@
 
 #include <random>
 
+#include "CommandId.h"
 #include "store/SqliteStore.h"
 #include "support/RoomSteps.h"
 #include "support/ServerFixture.h"
@@ -14,8 +15,6 @@
 using namespace servertest;
 
 namespace {
-
-constexpr uint16_t kBroadMove = 10, kBroadSnakeDie = 11;
 
 std::vector<std::string> serverArgs(const std::string& dataDir) {
     return {"--lobby-port", "0", "--room-port", "0", "--bind", "127.0.0.1", "--data-dir", dataDir, "--log-level",
@@ -34,7 +33,7 @@ struct Playing {
 void pump(std::vector<std::unique_ptr<Playing>>& players) {
     for (auto& p : players) {
         Received r;
-        while (p->room.next(r, std::chrono::milliseconds(0))) p->moves += r.cmdId == kBroadMove;
+        while (p->room.next(r, std::chrono::milliseconds(0))) p->moves += r.cmdId == Cmd::BroadMove;
         while (p->lobby.next(r, std::chrono::milliseconds(0))) {
         }
     }
@@ -148,7 +147,7 @@ TEST(FaultTest, KilledDuringPlayTheServerComesBackWithEveryAccountAndBalance) {
         ASSERT_TRUE(sendControl(runner.room, runner.init, 3.14159f, false));
         bool died = false;
         Received r;
-        while (!died && runner.room.waitFor(kBroadSnakeDie, r)) {
+        while (!died && runner.room.waitFor(Cmd::BroadSnakeDie, r)) {
             for (int id : r.as<Snake::BroadSnakeDie>()->userid()) died |= id == fallen;
         }
         ASSERT_TRUE(died);
@@ -162,7 +161,7 @@ TEST(FaultTest, KilledDuringPlayTheServerComesBackWithEveryAccountAndBalance) {
         login.set_userid(0);
         login.set_action(Snake::ReqPresence::ACT_GAME_IN);
         login.set_password("0");
-        ASSERT_TRUE(late.send(0, login));
+        ASSERT_TRUE(late.send(Cmd::ReqPresence, login));
         const int status = server.signalAndWait(SIGKILL);
         EXPECT_TRUE(WIFSIGNALED(status));
     }

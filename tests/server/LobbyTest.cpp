@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "CommandId.h"
 #include "support/RoomSteps.h"
 #include "support/ServerFixture.h"
 #include "msg_snakesgame.pb.h"
@@ -34,11 +35,11 @@ protected:
         v.set_resver(1003);
         v.set_channel("test");
         v.set_platid(1);
-        EXPECT_TRUE(c.send(41, v));
+        EXPECT_TRUE(c.send(Cmd::ReqVersion, v));
         std::vector<Received> before;
         Received r;
         while (c.next(r)) {
-            if (r.cmdId == 42) return before;
+            if (r.cmdId == Cmd::RspVersion) return before;
             before.push_back(r);
         }
         ADD_FAILURE() << "no version answer";
@@ -143,10 +144,10 @@ TEST_F(LobbyTest, AForgedUserIdInHeaderOrFieldClosesOnlyThatConnection) {
         Snake::ReqEnterRoom req;
         req.set_userid(c.fieldId);
         req.set_roomtype(0);
-        ASSERT_TRUE(forger.send(2, req, c.headerId));
+        ASSERT_TRUE(forger.send(Cmd::ReqEnterRoom, req, c.headerId));
         Received r;
         bool gotRoom = false;
-        while (forger.next(r)) gotRoom |= r.cmdId == 45;
+        while (forger.next(r)) gotRoom |= r.cmdId == Cmd::RspSubServer;
         EXPECT_FALSE(gotRoom);
         EXPECT_FALSE(forger.isConnected());
     }
@@ -160,14 +161,14 @@ TEST_F(LobbyTest, RequestsBeforeLoginAreRefusedButTheVersionCheckIsServed) {
     Snake::ReqEnterRoom req;
     req.set_userid(0);
     req.set_roomtype(0);
-    ASSERT_TRUE(c.send(2, req));
+    ASSERT_TRUE(c.send(Cmd::ReqEnterRoom, req));
     Snake::ReqPortrait portrait;
     portrait.add_userid(100001);
     portrait.add_createtime(0);
-    ASSERT_TRUE(c.send(36, portrait));
+    ASSERT_TRUE(c.send(Cmd::ReqPortrait, portrait));
     const std::vector<Received> before = framesBeforeVersionAnswer(c);
-    EXPECT_FALSE(contains(before, 45));
-    EXPECT_FALSE(contains(before, 37));
+    EXPECT_FALSE(contains(before, Cmd::RspSubServer));
+    EXPECT_FALSE(contains(before, Cmd::RspPortrait));
     Received reply;
     EXPECT_TRUE(c.login(0, "0", reply)) << "the connection can still log in";
 }
@@ -178,12 +179,12 @@ TEST_F(LobbyTest, LogoutEndsTheSession) {
     ASSERT_TRUE(loginGuest(connected(c), guest));
     Snake::ReqLogout out;
     out.set_userid(guest.userId);
-    ASSERT_TRUE(c.send(27, out));
+    ASSERT_TRUE(c.send(Cmd::ReqLogout, out));
     Snake::ReqEnterRoom req;
     req.set_userid(guest.userId);
     req.set_roomtype(0);
-    ASSERT_TRUE(c.send(2, req));
-    EXPECT_FALSE(contains(framesBeforeVersionAnswer(c), 45));
+    ASSERT_TRUE(c.send(Cmd::ReqEnterRoom, req));
+    EXPECT_FALSE(contains(framesBeforeVersionAnswer(c), Cmd::RspSubServer));
 }
 
 TEST_F(LobbyTest, ReconnectRelogsTheSessionThatDroppedButNoOther) {
@@ -199,12 +200,12 @@ TEST_F(LobbyTest, ReconnectRelogsTheSessionThatDroppedButNoOther) {
         req.set_action(Snake::ReqPresence::ACT_CONNECT);
         req.set_channel("test");
         t.headerUserId = id;
-        EXPECT_TRUE(t.send(0, req));
+        EXPECT_TRUE(t.send(Cmd::ReqPresence, req));
         Snake::ReqEnterRoom room;
         room.set_userid(id);
         room.set_roomtype(0);
-        EXPECT_TRUE(t.send(2, room));
-        return contains(framesBeforeVersionAnswer(t), 45);
+        EXPECT_TRUE(t.send(Cmd::ReqEnterRoom, room));
+        return contains(framesBeforeVersionAnswer(t), Cmd::RspSubServer);
     };
     // The first frames of a reconnect may race the server noticing the drop; the lobby takes the
     // re-login only once the old connection is gone, so retry on a fresh connection until then.
@@ -230,9 +231,9 @@ TEST_F(LobbyTest, VersionAnswerFollowsTheManifest) {
         v.set_resver(res);
         v.set_channel("test");
         v.set_platid(1);
-        EXPECT_TRUE(c.send(41, v));
+        EXPECT_TRUE(c.send(Cmd::ReqVersion, v));
         Received r;
-        EXPECT_TRUE(c.waitFor(42, r));
+        EXPECT_TRUE(c.waitFor(Cmd::RspVersion, r));
         return r.as<Snake::RspVersion>() ? *r.as<Snake::RspVersion>() : Snake::RspVersion();
     };
     Snake::RspVersion none = ask(1001, 1003);
@@ -271,9 +272,9 @@ TEST_F(LobbyTest, PortraitsOfKnownAccountsOnly) {
     req.add_userid(guest.userId + 5000);
     req.add_createtime(7);
     req.add_createtime(0);
-    ASSERT_TRUE(c.send(36, req));
+    ASSERT_TRUE(c.send(Cmd::ReqPortrait, req));
     Received r;
-    ASSERT_TRUE(c.waitFor(37, r));
+    ASSERT_TRUE(c.waitFor(Cmd::RspPortrait, r));
     const auto& rsp = *r.as<Snake::RspPortrait>();
     ASSERT_EQ(rsp.userid_size(), 1);
     EXPECT_EQ(rsp.userid(0), guest.userId);

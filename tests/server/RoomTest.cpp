@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "CommandId.h"
 #include "room/RoomServer.h"
 #include "store/SqliteStore.h"
 #include "support/RoomSteps.h"
@@ -14,10 +15,6 @@
 using namespace servertest;
 
 namespace {
-
-constexpr uint16_t kRoomInit = 3, kBroadEnterRoom = 4, kBroadSnakeEat = 7, kBroadFood = 8, kBroadMove = 10,
-                   kBroadSnakeDie = 11, kTimeStamp = 14, kBroadShotBullet = 28, kBroadAllTimeUp = 35,
-                   kBulletBoomPoint = 38, kRspSubServer = 45;
 
 // One player: a lobby connection, logged in, and its match connection in a room.
 struct Player {
@@ -45,7 +42,7 @@ protected:
     void born(Player& p, float x, float y) {
         ASSERT_TRUE(sendBornPoint(p.room, p.init, x, y));
         Received r;
-        while (p.room.waitFor(kBroadEnterRoom, r)) {
+        while (p.room.waitFor(Cmd::BroadEnterRoom, r)) {
             if (r.as<Snake::BroadEnterRoom>()->snake().userid() == p.guest.userId) return;
         }
         FAIL() << "no BroadEnterRoom of the player's own snake";
@@ -64,7 +61,7 @@ protected:
     std::vector<Snake::Snake> ownMoves(Player& p, int n) {
         std::vector<Snake::Snake> out;
         Received r;
-        while (static_cast<int>(out.size()) < n && p.room.waitFor(kBroadMove, r)) {
+        while (static_cast<int>(out.size()) < n && p.room.waitFor(Cmd::BroadMove, r)) {
             for (const Snake::Snake& s : r.as<Snake::BroadMove>()->snake()) {
                 if (s.userid() == p.guest.userId) out.push_back(s);
             }
@@ -93,9 +90,9 @@ TEST_F(RoomTest, EnteringWithTheLobbysTicketGivesTheRoomAndTheClock) {
     p.room.headerUserId = p.guest.userId;
     Snake::TimeStamp stamp;
     stamp.set_timestamp(0);
-    ASSERT_TRUE(p.room.send(kTimeStamp, stamp));
+    ASSERT_TRUE(p.room.send(Cmd::TimeStamp, stamp));
     Received r;
-    ASSERT_TRUE(p.room.waitFor(kTimeStamp, r));
+    ASSERT_TRUE(p.room.waitFor(Cmd::TimeStamp, r));
     EXPECT_GT(r.as<Snake::TimeStamp>()->timestamp(), 0);
 
     ASSERT_TRUE(enterRoom(p.room, p.guest.userId, 0, sub, p.init));
@@ -140,10 +137,10 @@ TEST_F(RoomTest, ATicketThatIsNotTheSessionsOwnIsRefused) {
         req.set_userid(c.userId);
         req.set_roomtype(c.roomType);
         req.set_data(c.data);
-        ASSERT_TRUE(room.send(46, req));
+        ASSERT_TRUE(room.send(Cmd::ReqSubSrvEnterRoom, req));
         Received r;
         bool gotRoom = false;
-        while (room.next(r)) gotRoom |= r.cmdId == kRoomInit;
+        while (room.next(r)) gotRoom |= r.cmdId == Cmd::RoomInit;
         EXPECT_FALSE(gotRoom);
     }
     Snake::RoomInit init;
@@ -189,10 +186,10 @@ TEST_F(RoomTest, AWallDeathTurnsTheSnakeIntoFood) {
     bool died = false;
     bool remains = false;
     while (!died && p.room.next(r)) {
-        if (r.cmdId == kBroadFood) {
+        if (r.cmdId == Cmd::BroadFood) {
             for (const Snake::Food& f : r.as<Snake::BroadFood>()->food()) remains |= f.point().x() < minX + 60;
         }
-        if (r.cmdId == kBroadSnakeDie) {
+        if (r.cmdId == Cmd::BroadSnakeDie) {
             const auto& die = *r.as<Snake::BroadSnakeDie>();
             ASSERT_EQ(die.userid_size(), die.murderid_size());
             for (int i = 0; i < die.userid_size(); ++i) {
@@ -222,7 +219,7 @@ TEST_F(RoomTest, EatingFoodInThePathIsBroadcast) {
     });
     Received r;
     bool eaten = false;
-    while (!eaten && watcher.room.waitFor(kBroadSnakeEat, r)) {
+    while (!eaten && watcher.room.waitFor(Cmd::BroadSnakeEat, r)) {
         const auto& eat = *r.as<Snake::BroadSnakeEat>();
         for (int id : eat.foodid()) {
             if (id == foodId) {
@@ -259,23 +256,23 @@ TEST_F(RoomTest, ARocketKillNamesItsShooter) {
     fire.set_propertype(sim::Prop_Bullet);
     fire.set_roomtype(0);
     fire.set_roomid(shooter.init.roomid());
-    ASSERT_TRUE(shooter.room.send(40, fire));
+    ASSERT_TRUE(shooter.room.send(Cmd::ReqUseProper, fire));
 
     Received r;
-    ASSERT_TRUE(target.room.waitFor(kBroadShotBullet, r));
+    ASSERT_TRUE(target.room.waitFor(Cmd::BroadShotBullet, r));
     const Snake::Bullet bullet = r.as<Snake::BroadShotBullet>()->bullet();
     EXPECT_EQ(bullet.userid(), shooter.guest.userId);
-    ASSERT_TRUE(target.room.waitFor(kBulletBoomPoint, r));
+    ASSERT_TRUE(target.room.waitFor(Cmd::BulletBoomPoint, r));
     EXPECT_EQ(r.as<Snake::BulletBoomPoint>()->bulletid(), bullet.bulletid());
     EXPECT_EQ(r.as<Snake::BulletBoomPoint>()->userid(), target.guest.userId);
 
     // The boom already removes the victim on every screen: no BroadSnakeDie repeats it.
     Snake::ReqUseProper again = fire;
-    ASSERT_TRUE(shooter.room.send(40, again)) << "a rocket not held does nothing";
+    ASSERT_TRUE(shooter.room.send(Cmd::ReqUseProper, again)) << "a rocket not held does nothing";
     const std::vector<Received> later = target.room.drain(std::chrono::milliseconds(300));
     for (const Received& f : later) {
-        EXPECT_NE(f.cmdId, kBroadShotBullet);
-        if (f.cmdId != kBroadSnakeDie) continue;
+        EXPECT_NE(f.cmdId, Cmd::BroadShotBullet);
+        if (f.cmdId != Cmd::BroadSnakeDie) continue;
         for (int id : f.as<Snake::BroadSnakeDie>()->userid()) EXPECT_NE(id, target.guest.userId);
     }
 }
@@ -291,7 +288,7 @@ TEST_F(RoomTest, MovesCarryOnlyTheSnakesNearAPlayersView) {
     born(far, 2700, 2700);
     bool sawNeighbour = false;
     Received r;
-    for (int frames = 0; frames < 20 && near1.room.waitFor(kBroadMove, r); ++frames) {
+    for (int frames = 0; frames < 20 && near1.room.waitFor(Cmd::BroadMove, r); ++frames) {
         for (const Snake::Snake& s : r.as<Snake::BroadMove>()->snake()) {
             EXPECT_NE(s.userid(), far.guest.userId);
             sawNeighbour |= s.userid() == near2.guest.userId;
@@ -349,17 +346,35 @@ TEST_F(RoomTest, LeavingByRequestOrByDroppingTheConnectionIsBroadcast) {
             exit.set_userid(leaver.guest.userId);
             exit.set_roomid(leaver.init.roomid());
             exit.set_roomtype(leaver.init.roomtype());
-            ASSERT_TRUE(leaver.room.send(12, exit));
+            ASSERT_TRUE(leaver.room.send(Cmd::ReqExitRoom, exit));
         } else {
             leaver.room.close();
         }
         Received r;
         bool gone = false;
-        while (!gone && stayer.room.waitFor(13, r)) {
+        while (!gone && stayer.room.waitFor(Cmd::BroadExitRoom, r)) {
             for (int id : r.as<Snake::BroadExitRoom>()->userid()) gone |= id == leaver.guest.userId;
         }
         EXPECT_TRUE(gone);
     }
+}
+
+TEST_F(RoomTest, PlacesHeldForPlayersOnTheirWayCountAgainstARoomsCapacity) {
+    options.roomCapacity = 2;
+    start(options);
+    Player players[3];
+    Snake::RspSubServer subs[3];
+    // All three are sent before any arrives: the third must not be sent to the full room.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(players[i].lobby.connect(server->lobbyPort()));
+        ASSERT_TRUE(loginGuest(players[i].lobby, players[i].guest));
+        ASSERT_TRUE(askForRoom(players[i].lobby, 0, subs[i]));
+    }
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(enterRoom(players[i].room, players[i].guest.userId, 0, subs[i], players[i].init));
+    }
+    EXPECT_EQ(players[0].init.roomid(), players[1].init.roomid());
+    EXPECT_NE(players[2].init.roomid(), players[0].init.roomid());
 }
 
 TEST_F(RoomTest, ATimedRoomEndsWithTimeUpAndRecordsTheMatch) {
@@ -372,7 +387,7 @@ TEST_F(RoomTest, ATimedRoomEndsWithTimeUpAndRecordsTheMatch) {
     born(p, 1600, 1600);
     ASSERT_TRUE(sendControl(p.room, p.init, 1.f, false));
     Received r;
-    ASSERT_TRUE(p.room.waitFor(kBroadAllTimeUp, r));
+    ASSERT_TRUE(p.room.waitFor(Cmd::BroadAllTimeUp, r));
     EXPECT_TRUE(r.as<Snake::BroadAllTimeUp>()->ifend());
 
     // The day's best of the timed rooms is now this player.

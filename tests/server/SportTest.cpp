@@ -4,14 +4,13 @@
 
 #include <set>
 
+#include "CommandId.h"
 #include "support/RoomSteps.h"
 #include "support/ServerFixture.h"
 
 using namespace servertest;
 
 namespace {
-
-constexpr uint16_t kBroadWaitUser = 6, kBroadUserReady = 25, kRspSubServer = 45;
 
 struct Seated {
     TestClient lobby;
@@ -33,10 +32,10 @@ protected:
         Snake::ReqEnterRoom req;
         req.set_userid(s.guest.userId);
         req.set_roomtype(2);
-        EXPECT_TRUE(s.lobby.send(2, req));
+        EXPECT_TRUE(s.lobby.send(Cmd::ReqEnterRoom, req));
         Received r;
         std::vector<int32_t> players;
-        if (!s.lobby.waitFor(kBroadWaitUser, r)) {
+        if (!s.lobby.waitFor(Cmd::BroadWaitUser, r)) {
             ADD_FAILURE() << "no BroadWaitUser";
             return players;
         }
@@ -51,13 +50,13 @@ protected:
         req.set_userid(s.guest.userId);
         req.set_roomid(s.waitingRoom);
         req.set_ifready(value);
-        ASSERT_TRUE(s.lobby.send(26, req));
+        ASSERT_TRUE(s.lobby.send(Cmd::ReqImReady, req));
     }
 
     // The next BroadUserReady s hears, as (user id, value).
     std::pair<int32_t, int> nextMark(Seated& s) {
         Received r;
-        if (!s.lobby.waitFor(kBroadUserReady, r)) return {0, -99};
+        if (!s.lobby.waitFor(Cmd::BroadUserReady, r)) return {0, -99};
         const auto& m = *r.as<Snake::BroadUserReady>();
         return m.userid_size() == 1 && m.ifready_size() == 1 ? std::make_pair(m.userid(0), m.ifready(0))
                                                              : std::make_pair(0, -98);
@@ -74,7 +73,7 @@ TEST_F(SportTest, ThreePlayersStartWhenAllAreReadyAndAFreedSeatIsTakenAgain) {
     const std::vector<int32_t> seenByB = sit(b);
     EXPECT_EQ(seenByB, (std::vector<int32_t>{a.guest.userId, b.guest.userId}));
     Received r;
-    ASSERT_TRUE(a.lobby.waitFor(kBroadWaitUser, r)) << "the others hear of the newcomer";
+    ASSERT_TRUE(a.lobby.waitFor(Cmd::BroadWaitUser, r)) << "the others hear of the newcomer";
     EXPECT_EQ(r.as<Snake::BroadWaitUser>()->player(0).userid(), b.guest.userId);
     EXPECT_EQ(r.as<Snake::BroadWaitUser>()->roomid(), a.waitingRoom);
     EXPECT_EQ(sit(c).size(), 3u);
@@ -102,7 +101,7 @@ TEST_F(SportTest, ThreePlayersStartWhenAllAreReadyAndAFreedSeatIsTakenAgain) {
 
     for (Seated* s : {&a, &b, &d}) {
         SCOPED_TRACE(s->guest.userId);
-        ASSERT_TRUE(s->lobby.waitFor(kRspSubServer, r));
+        ASSERT_TRUE(s->lobby.waitFor(Cmd::RspSubServer, r));
         const Snake::RspSubServer sub = *r.as<Snake::RspSubServer>();
         EXPECT_EQ(sub.roomid(), a.waitingRoom);
         ASSERT_EQ(sub.robot_size(), 3) << "robots in the three free seats";
@@ -137,7 +136,7 @@ TEST_F(SportTest, ReadyForAnotherRoomClosesTheConnection) {
     req.set_userid(a.guest.userId);
     req.set_roomid(a.waitingRoom + 1);
     req.set_ifready(1);
-    ASSERT_TRUE(a.lobby.send(26, req));
+    ASSERT_TRUE(a.lobby.send(Cmd::ReqImReady, req));
     EXPECT_TRUE(a.lobby.waitForClose());
     // Its seat goes with its session.
     EXPECT_EQ(nextMark(b), std::make_pair(a.guest.userId, -1));

@@ -45,10 +45,14 @@ TEST_F(StoreTest, ANewFileIsMigratedAndAReopenedOneKeepsItsAccounts) {
     const std::optional<Account> again = store->loadAccount(id);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->gold, 250);
-    const std::optional<CredentialHash> stored = store->loadCredential(id);
+    std::optional<CredentialHash> stored;
+    ASSERT_TRUE(store->loadCredential(id, stored));
     ASSERT_TRUE(stored);
     EXPECT_TRUE(Credential::matches("secret", *stored));
     EXPECT_FALSE(Credential::matches("secreT", *stored));
+    std::optional<CredentialHash> none;
+    EXPECT_TRUE(store->loadCredential(id + 1, none)) << "no such account is an answer, not a failure";
+    EXPECT_FALSE(none);
     std::string report;
     EXPECT_TRUE(store->checkIntegrity(report)) << report;
 }

@@ -1,6 +1,6 @@
-#include "SocketMsgDecoder.h"
+#include "net/codec/SocketMsgDecoder.h"
 
-#include "SocketMsg.h"
+#include "net/codec/SocketMsg.h"
 
 SocketMsgDecoder::~SocketMsgDecoder() {
     for (SocketMsg* msg : _msgs) delete msg;

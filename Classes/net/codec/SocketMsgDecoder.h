@@ -4,7 +4,7 @@
 
 #include <list>
 
-#include "MutualExclusion.h"
+#include "net/codec/MutualExclusion.h"
 
 class SocketBuffer;
 class SocketMsg;

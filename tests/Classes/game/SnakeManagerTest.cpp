@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineHarness.h"
-#include "SnakeManager.h"
+#include "net/SnakeManager.h"
 
 namespace {
 

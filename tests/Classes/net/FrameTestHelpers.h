@@ -8,9 +8,9 @@
 
 #include <google/protobuf/message_lite.h>
 
-#include "FrameHeader.h"
-#include "FrameWriter.h"
 #include "LoopbackServer.h"
+#include "net/codec/FrameHeader.h"
+#include "net/codec/FrameWriter.h"
 
 // Helpers of the networking tests.
 namespace nettest {

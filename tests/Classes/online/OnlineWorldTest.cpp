@@ -518,7 +518,7 @@ TEST_F(OnlineWorldTest, ReplayFromThePanelEntersANewRoomAndItsSceneKeepsItsHandl
     EXPECT_NE(snake(4), nullptr);
 }
 
-TEST_F(OnlineWorldTest, AReplayWhoseRoomNeverComesEndsOnTheMenuWithNoHandlerLeft) {
+TEST_F(OnlineWorldTest, AReplayWhoseRoomNeverComesStillEndsOnTheMenu) {
     startMatch(room(0));
     enter(kPlayerId, Vec2(1600, 1600), 0.f);
     die(kPlayerId, 0);
@@ -527,12 +527,28 @@ TEST_F(OnlineWorldTest, AReplayWhoseRoomNeverComesEndsOnTheMenuWithNoHandlerLeft
     panel()->reStart(nullptr);
     harness->advance(6.5f);
     EXPECT_EQ(harness->runningScene()->getTag(), PlayScene::kMenuSceneTag);
+}
+
+TEST_F(OnlineWorldTest, APanelLeavingAfterItsReplayWasCalledOffTakesItsRoomHandlerAlong) {
+    startMatch(room(0));
+    enter(kPlayerId, Vec2(1600, 1600), 0.f);
+    die(kPlayerId, 0);
+    harness->advance(1.1f);
+    ASSERT_NE(panel(), nullptr);
+    panel()->reStart(nullptr);
+    ASSERT_TRUE(SnakeManager::getInstance()->hasMsgHandler(GameOverLayer::kRoomInitCommand));
+    // Back to the menu clears the pending replay before the panel leaves; the panel's handler goes anyway.
+    panel()->backMainMenu(nullptr);
+    EXPECT_FALSE(panel()->isReplayPending());
+    engine::Scene* elsewhere = engine::Scene::create();  // a scene with no handler of its own
+    harness->runScene(elsewhere);
+    EXPECT_EQ(harness->runningScene(), elsewhere);
     EXPECT_FALSE(SnakeManager::getInstance()->hasMsgHandler(GameOverLayer::kRoomInitCommand));
-    // A room arriving now finds nobody waiting for it.
+    // A room arriving now reaches nobody.
     Snake::RoomInit late = room(0);
     deliver(3, late);
     harness->step();
-    EXPECT_EQ(harness->runningScene()->getTag(), PlayScene::kMenuSceneTag);
+    EXPECT_EQ(harness->runningScene(), elsewhere);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 #include "sim/World.h"
@@ -115,6 +116,8 @@ struct WallCase {
     Vec2 born;
     float heading;
 };
+
+void PrintTo(const WallCase& c, std::ostream* os) { *os << c.name; }
 
 class WallTest : public WorldTest, public ::testing::WithParamInterface<WallCase> {};
 
@@ -235,6 +238,13 @@ TEST_F(WorldTest, ALateTickCatchesUpStepByStepOnTheSameSchedule) {
         EXPECT_EQ(steps[i].nexttimeval, static_cast<int64_t>(92 * (i + 2)));
         EXPECT_FLOAT_EQ(steps[i].nextpos.x, 1000.f + 23.f * (i + 2));
     }
+    // Stalled for more than 10 ticks: the missed steps are skipped, the schedule starts again from now.
+    steps.clear();
+    now += 46 * 15;
+    world.tick(now);
+    collect();
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].nexttimeval, now + 92);
 }
 
 TEST_F(WorldTest, ALeavingSnakeTurnsIntoFoodAndIsGone) {
@@ -301,6 +311,8 @@ struct ReachCase {
     float offset;  // beside the head's path
     bool eaten;
 };
+
+void PrintTo(const ReachCase& c, std::ostream* os) { *os << c.name; }
 
 class ReachTest : public WorldTest, public ::testing::WithParamInterface<ReachCase> {};
 
@@ -391,6 +403,8 @@ struct HeadOnCase {
     bool shieldB;
     bool aDies;  // otherwise B dies
 };
+
+void PrintTo(const HeadOnCase& c, std::ostream* os) { *os << c.name; }
 
 class HeadOnTest : public WorldTest, public ::testing::WithParamInterface<HeadOnCase> {};
 
@@ -703,6 +717,34 @@ TEST(WorldMatchTest, SameSeedSameMatchOtherSeedAnother) {
     std::vector<float> first = run(11);
     EXPECT_EQ(first, run(11));
     EXPECT_NE(first, run(12));
+}
+
+TEST(WorldMatchTest, AnHourLongRoomStaysBounded) {
+    // Robots die, turn into food and come back for an hour of room time: the field neither empties nor
+    // piles up, power-ups stop at their cap, and nothing is kept per dead robot.
+    sim::WorldConfig cfg;
+    cfg.robotFill = 30;
+    cfg.foodTarget = 1000;
+    cfg.maxPowerUps = 40;
+    cfg.gearCount = 3;
+    cfg.seed = 21;
+    sim::World world(cfg, 0);
+    long deaths = 0;
+    for (int64_t t = 46; t <= 3600 * 1000; t += 46) {
+        world.tick(t);
+        deaths += static_cast<long>(world.takeEvents().deaths.size());
+        if (t % (300 * 1000) < 46) {  // every five minutes
+            sim::Snapshot snap = world.snapshot(t);
+            int powerUps = 0;
+            for (const auto& f : snap.food) powerUps += f.value > 4 ? 1 : 0;
+            EXPECT_LE(powerUps, cfg.maxPowerUps);
+            EXPECT_GT(world.foodCount(), cfg.foodTarget / 4);
+            EXPECT_LT(world.foodCount(), cfg.foodTarget * 3);
+            EXPECT_EQ(world.snakeCount(), cfg.robotFill);
+            EXPECT_EQ(static_cast<int>(world.totals().size()), cfg.robotFill);
+        }
+    }
+    EXPECT_GT(deaths, 100);
 }
 
 // --- gears ----------------------------------------------------------------------------------------------

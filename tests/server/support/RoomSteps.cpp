@@ -1,3 +1,4 @@
+#include "CommandId.h"
 #include "RoomSteps.h"
 
 namespace servertest {
@@ -7,7 +8,7 @@ bool askForRoom(TestClient& lobby, int roomType, Snake::RspSubServer& sub) {
     req.set_userid(lobby.headerUserId);
     req.set_roomtype(roomType);
     Received r;
-    if (!lobby.send(2, req) || !lobby.waitFor(45, r) || !r.as<Snake::RspSubServer>()) return false;
+    if (!lobby.send(Cmd::ReqEnterRoom, req) || !lobby.waitFor(Cmd::RspSubServer, r) || !r.as<Snake::RspSubServer>()) return false;
     sub = *r.as<Snake::RspSubServer>();
     return true;
 }
@@ -26,7 +27,7 @@ bool enterRoom(TestClient& room, int32_t userId, int roomType, const Snake::RspS
         for (const Snake::Robot& r : sub.robot()) *req.add_robot() = r;
     }
     Received r;
-    if (!room.send(14, stamp) || !room.send(46, req) || !room.waitFor(3, r) || !r.as<Snake::RoomInit>()) return false;
+    if (!room.send(Cmd::TimeStamp, stamp) || !room.send(Cmd::ReqSubSrvEnterRoom, req) || !room.waitFor(Cmd::RoomInit, r) || !r.as<Snake::RoomInit>()) return false;
     init = *r.as<Snake::RoomInit>();
     return true;
 }
@@ -43,7 +44,7 @@ bool sendBornPoint(TestClient& room, const Snake::RoomInit& init, float x, float
     req.set_userid(room.headerUserId);
     req.set_roomid(init.roomid());
     req.set_roomtype(init.roomtype());
-    return room.send(21, req);
+    return room.send(Cmd::ReqBornPoint, req);
 }
 
 bool sendControl(TestClient& room, const Snake::RoomInit& init, float radian, bool boost) {
@@ -53,7 +54,7 @@ bool sendControl(TestClient& room, const Snake::RoomInit& init, float radian, bo
     req.set_radian(radian);
     req.set_roomtype(init.roomtype());
     req.set_acc(boost);
-    return room.send(5, req);
+    return room.send(Cmd::ReqControl, req);
 }
 
 }  // namespace servertest

@@ -1,3 +1,4 @@
+#include "CommandId.h"
 #include "TestClient.h"
 
 #include <arpa/inet.h>
@@ -7,12 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 
-#include "FrameWriter.h"
-#include "GameMessage.h"
 #include "msg_snakesgame.pb.h"
+#include "net/codec/FrameWriter.h"
+#include "net/codec/GameMessage.h"
 
 namespace servertest {
 
@@ -133,21 +132,11 @@ bool TestClient::login(int32_t userId, const std::string& password, Received& re
     req.set_channel("test");
     req.set_password(password);
     headerUserId = userId;
-    if (!send(0, req) || !waitFor(1, reply)) return false;
+    if (!send(Cmd::ReqPresence, req) || !waitFor(Cmd::RspPresence, reply)) return false;
     const auto* rsp = reply.as<Snake::RspPresence>();
     if (!rsp) return false;
     headerUserId = rsp->player().userid();
     return true;
-}
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "snake-server-test-XXXXXX").string();
-    if (::mkdtemp(&pattern[0])) _path = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    if (!_path.empty()) std::filesystem::remove_all(_path, ec);
 }
 
 }  // namespace servertest

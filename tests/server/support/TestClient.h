@@ -11,8 +11,9 @@
 
 #include <google/protobuf/message.h>
 
-#include "GameMsgDecoder.h"
-#include "SocketBuffer.h"
+#include "TempDir.h"
+#include "net/codec/GameMsgDecoder.h"
+#include "net/codec/SocketBuffer.h"
 
 namespace servertest {
 
@@ -68,15 +69,7 @@ private:
     GameMsgDecoder _decoder;
 };
 
-// A fresh temporary directory, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::string& path() const { return _path; }
-
-private:
-    std::string _path;
-};
+// The harness's scratch directories.
+using testsupport::TempDir;
 
 }  // namespace servertest
