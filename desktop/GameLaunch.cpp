@@ -85,8 +85,13 @@ void GameLaunch::onFrame() {
         } else if (roomType >= 0) {
             UI_Room::ensurePlayerName();
             _online.start(roomType, _options.serverHost, _options.serverPort);
-        } else if (!_options.showScreen.empty() && !showLobbyScreen(_options.showScreen)) {
-            engine::log("snake: --show %s needs the main menu on screen", _options.showScreen.c_str());
+        } else if (!_options.showScreen.empty()) {
+            if (!showLobbyScreen(_options.showScreen))
+                engine::log("snake: --show %s needs the main menu on screen", _options.showScreen.c_str());
+        } else if (!_options.headless && !_options.noRender) {
+            // A player at a window: logged in as a guest, so that the menu's online modes work. The start
+            // screen does this on the phone; headless runs stay offline.
+            _online.start(OnlineLaunch::kLoginOnly, _options.serverHost, _options.serverPort);
         }
     }
     // A new world on screen is a new match, whoever started it (--play, or replay on the game-over panel).

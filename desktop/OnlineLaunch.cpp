@@ -65,11 +65,11 @@ bool OnlineLaunch::start(int roomType, const std::string& host, int port) {
     using std::placeholders::_2;
     SnakeManager* manager = SnakeManager::getInstance();
     manager->regMsgHandler(kRspPresence, std::bind(&OnlineLaunch::onRspPresence, this, _1, _2));
-    manager->regMsgHandler(kRoomInit, std::bind(&OnlineLaunch::onRoomInit, this, _1, _2));
+    _waiting = roomType != kLoginOnly;
+    if (_waiting) manager->regMsgHandler(kRoomInit, std::bind(&OnlineLaunch::onRoomInit, this, _1, _2));
     if (roomType == kSportRoom) manager->regMsgHandler(kBroadWaitUser, std::bind(&OnlineLaunch::onWaitUser, this, _1, _2));
     _openListener = engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
         SnakeManager::kOpenEvent, [this](engine::EventCustom*) { onOpen(); });
-    _waiting = true;
     manager->connectServer();
     return true;
 }

@@ -24,6 +24,8 @@ namespace desktop {
 class OnlineLaunch {
 public:
     static constexpr int kProbeTimeoutMs = 300;
+    // The room type that asks for no room: a login only, so that the main menu's online buttons work.
+    static constexpr int kLoginOnly = -1;
     static constexpr const char* kServerDataFolder = "server";
 
     OnlineLaunch() = default;
@@ -32,7 +34,7 @@ public:
     OnlineLaunch& operator=(const OnlineLaunch&) = delete;
 
     // host empty: the default endpoint if it answers, else an embedded server. False (with a log line)
-    // when no server can be had.
+    // when no server can be had. kLoginOnly logs in and stops there.
     bool start(int roomType, const std::string& host, int port);
     // Removes this launch's handlers and listener; an embedded server keeps running until destruction.
     void stop();

@@ -60,6 +60,7 @@ TEST_F(GameLaunchTest, TheSummaryNamesTheModeOfTheMatchOnScreen) {
         menu->setTag(PlayScene::kMenuSceneTag);
         harness->runScene(menu);
         desktop::HostOptions options;
+        options.noRender = true;  // a run without a window stays offline on the menu
         options.playMode = c.playOption;
         desktop::GameLaunch launch(options);
         harness->step(2);  // --play starts its match on the first frame

@@ -22,6 +22,7 @@
 #include "EngineHarness.h"
 #include "GameLaunch.h"
 #include "UI/UI_MainMenu.h"
+#include "UI/UI_Room.h"
 #include "OnlineLaunch.h"
 #include "PlayScene.h"
 #include "RoomSteps.h"
@@ -37,6 +38,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/widget/MenuItemSprite.h"
 
 namespace {
 
@@ -198,6 +200,26 @@ TEST_F(OnlineMatchTest, EndlessRoomPlayedDiedReplayedAndLeft) {
     ASSERT_TRUE(runUntil([this] { return sceneTag() == PlayScene::kMenuSceneTag; }, 5.0));
     for (unsigned short cmd : PlayScene::kMatchCommands) EXPECT_FALSE(manager->hasMsgHandler(cmd)) << cmd;
     EXPECT_TRUE(serverLogs("player " + std::to_string(userId) + " left", 5.0));
+}
+
+TEST_F(OnlineMatchTest, APlayerLoggedInAtLaunchEntersAnEndlessRoomFromTheMenu) {
+    ASSERT_TRUE(startServer({"--room-fill", "3"}));
+    launch = std::make_unique<desktop::OnlineLaunch>();
+    ASSERT_TRUE(launch->start(desktop::OnlineLaunch::kLoginOnly, kLoopback, server.lobbyPort()));
+    ASSERT_TRUE(runUntil([this] { return manager->getUserId() > 0; }, 15.0)) << "no login";
+    EXPECT_FALSE(launch->isWaiting());
+    EXPECT_EQ(sceneTag(), PlayScene::kMenuSceneTag);
+    std::function<UI_Room*(engine::Node*)> find = [&](engine::Node* node) -> UI_Room* {
+        if (auto* r = dynamic_cast<UI_Room*>(node)) return r;
+        for (engine::Node* child : node->getChildren())
+            if (UI_Room* r = find(child)) return r;
+        return nullptr;
+    };
+    UI_Room* rooms = find(harness->runningScene());
+    ASSERT_NE(rooms, nullptr);
+    rooms->getEndlessItem()->activate();
+    ASSERT_TRUE(runUntil([this] { return inMatch(); }, 20.0)) << "the menu's endless room never began";
+    EXPECT_EQ(map()->getRoomType(), 0);
 }
 
 TEST_F(OnlineMatchTest, TimeLimitedRoomPlaysToItsEnd) {
