@@ -164,6 +164,20 @@ private:
 
 TEST_F(OnlineMatchTest, EndlessRoomPlayedDiedReplayedAndLeft) {
     ASSERT_TRUE(startServer({"--room-fill", "4"}));
+    // Another player keeps the room open: the replay enters a room of the same type on the same room
+    // server with the ticket it has, and this server closes a room its last player leaves (which a replay
+    // racing that close would find gone).
+    servertest::TestClient otherLobby, otherRoom;
+    servertest::Received reply;
+    ASSERT_TRUE(otherLobby.connect(static_cast<uint16_t>(server.lobbyPort())));
+    ASSERT_TRUE(otherLobby.login(0, "0", reply));
+    Snake::RoomInit otherInit;
+    ASSERT_TRUE(servertest::joinRoom(otherLobby, otherRoom, otherLobby.headerUserId, 0, otherInit));
+    ASSERT_TRUE(servertest::sendBornPoint(otherRoom, otherInit, 600, 600));
+    onFrame = [&] {
+        otherLobby.drain(std::chrono::milliseconds(3));
+        otherRoom.drain(std::chrono::milliseconds(3));
+    };
     ASSERT_TRUE(startGame(0));
     ASSERT_TRUE(runUntil([this] { return inMatch(); }, 20.0)) << "no room with the player's snake";
     EXPECT_EQ(sceneTag(), PlayScene::kMatchSceneTag);
