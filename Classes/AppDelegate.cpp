@@ -1,7 +1,9 @@
 #include "AppDelegate.h"
 
 #include "UI/UI_MainMenu.h"
+#include "UI/UI_Start.h"
 #include "PlayScene.h"
+#include "SinglePlayScene.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
@@ -30,11 +32,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     engine::AudioEngine::getInstance()->preloadEffect("music/killing.ogg");
     engine::AudioEngine::getInstance()->preloadEffect("music/bekilled.ogg");
+    // Decoded now rather than on the frame that starts the first match.
+    SinglePlayScene::preloadPictures();
 
-    // The start screen is not part of this build: the game opens on the main menu.
-    engine::Scene* first = UI_MainMenu::createScene();
-    first->setTag(PlayScene::kMenuSceneTag);
-    director->runWithScene(first);
+    director->runWithScene(UI_Start::createScene());
     return true;
 }
 

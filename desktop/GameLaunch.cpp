@@ -2,10 +2,15 @@
 
 #include <unistd.h>
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <typeinfo>
 
 #include "DesktopPlatform.h"
 #include "LobbyPreview.h"
+#include "UI/UI_MainMenu.h"
 #include "UI/UI_Room.h"
 #include "PlayScene.h"
 #include "SinglePlayScene.h"
@@ -59,6 +64,11 @@ GameLaunch::GameLaunch(const HostOptions& options) : _options(options) {
     DesktopPlatform::install();
     DesktopPlatform::setPackagePath(_options.packageFile);
     if (!_options.serverHost.empty()) SnakeManager::setServerEndpoint(_options.serverHost, _options.serverPort);
+    // An online --play, or a player at a window, gets a server that answers: with no --server and nothing at
+    // the default endpoint, one of our own for this run, before the start screen connects.
+    if (isOnlineMode(_options.playMode) || (!_options.headless && !_options.noRender))
+        _online.provideServer(_options.serverHost, _options.serverPort,
+                              _options.dataDir + "/" + OnlineLaunch::kServerDataFolder);
     if (isOnlineMode(_options.playMode) && _options.fixedDt > 0.0)
         engine::log("snake: --fixed-dt runs an online match on a clock of its own; the server's time will not agree");
     if (!_options.playMode.empty() && roomTypeForMode(_options.playMode) < 0)
@@ -83,16 +93,28 @@ void GameLaunch::onFrame() {
         if (roomType > kLastOnlineRoomType) {
             startMatch(_options.playMode);
         } else if (roomType >= 0) {
-            UI_Room::ensurePlayerName();
-            _online.start(roomType, _options.serverHost, _options.serverPort);
+            // The start screen makes way for the connection of --play, which logs in by itself.
+            engine::Scene* connecting = engine::Scene::create();
+            connecting->setTag(PlayScene::kMenuSceneTag);
+            engine::Director::getInstance()->replaceScene(connecting);
+            _onlinePending = true;
         } else if (!_options.showScreen.empty()) {
-            if (!showLobbyScreen(_options.showScreen))
-                engine::log("snake: --show %s needs the main menu on screen", _options.showScreen.c_str());
-        } else if (!_options.headless && !_options.noRender) {
-            // A player at a window: logged in as a guest, so that the menu's online modes work. The start
-            // screen does this on the phone; headless runs stay offline.
-            _online.start(OnlineLaunch::kLoginOnly, _options.serverHost, _options.serverPort);
+            // A preview of a lobby screen starts from the main menu, not from the start screen.
+            engine::Scene* menu = UI_MainMenu::createScene();
+            menu->setTag(UI_MainMenu::kMenuSceneTag);
+            engine::Director::getInstance()->replaceScene(menu);
+            _showPending = true;
         }
+    } else if (_onlinePending) {
+        // The start screen has left (taking its handlers with it) between the two frames.
+        _onlinePending = false;
+        UI_Room::ensurePlayerName();
+        _online.start(roomTypeForMode(_options.playMode), _options.serverHost, _options.serverPort);
+    } else if (_showPending) {
+        // The menu replaced the start screen between the two frames.
+        _showPending = false;
+        if (!showLobbyScreen(_options.showScreen))
+            engine::log("snake: --show %s needs the main menu on screen", _options.showScreen.c_str());
     }
     // A new world on screen is a new match, whoever started it (--play, or replay on the game-over panel).
     SinglePlayScene* play = findSinglePlay();
@@ -209,11 +231,24 @@ int robotsInView(const SingleMap* map) {
     return seen;
 }
 
+std::string runningScreen() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene || scene->getChildren().empty()) return std::string();
+    engine::Node* layer = scene->getChildren().front();
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*layer).name(), nullptr, nullptr, &status);
+    std::string screen = status == 0 && name ? name : typeid(*layer).name();
+    std::free(name);
+    return screen;
+}
+
 void addSummaryFields(const std::string& mode) {
     g_mode = mode;
     g_online = OnlineFigures{};
     engine::RunSummary::getInstance().addProvider([](engine::RunSummary& summary) {
         summary.set("mode", g_mode);
+        summary.set("screen", runningScreen());
+        summary.set("user_id", SnakeManager::getInstance()->getUserId());
         summary.set("matches", g_matches);
         SinglePlayScene* play = findSinglePlay();
         SingleMap* map = play ? play->getMap() : nullptr;

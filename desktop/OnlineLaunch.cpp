@@ -32,8 +32,9 @@ constexpr const char* kLoginKey = "onlineLaunchLogin";
 
 OnlineLaunch::~OnlineLaunch() { stop(); }
 
-bool OnlineLaunch::start(int roomType, const std::string& host, int port) {
-    _roomType = roomType;
+bool OnlineLaunch::provideServer(const std::string& host, int port, const std::string& serverDataDir) {
+    if (_serverState != 0) return _serverState > 0;
+    _serverState = -1;
     std::string serverHost = host;
     int serverPort = port;
     if (serverHost.empty()) {
@@ -41,9 +42,12 @@ bool OnlineLaunch::start(int roomType, const std::string& host, int port) {
         serverPort = SnakeManager::kDefaultServerPort;
         if (!EmbeddedServer::isAnswering(serverHost, serverPort, kProbeTimeoutMs)) {
             const std::string program = EmbeddedServer::findProgram();
-            std::string dataDir = engine::FileUtils::getInstance()->getWritablePath();
-            if (!dataDir.empty() && dataDir.back() != '/') dataDir += '/';
-            dataDir += kServerDataFolder;
+            std::string dataDir = serverDataDir;
+            if (dataDir.empty()) {
+                dataDir = engine::FileUtils::getInstance()->getWritablePath();
+                if (!dataDir.empty() && dataDir.back() != '/') dataDir += '/';
+                dataDir += kServerDataFolder;
+            }
             std::string error;
             if (program.empty()) {
                 engine::log("snake: no game server answers at %s:%d and no %s program was found", serverHost.c_str(),
@@ -60,6 +64,13 @@ bool OnlineLaunch::start(int roomType, const std::string& host, int port) {
         }
     }
     SnakeManager::setServerEndpoint(serverHost, serverPort);
+    _serverState = 1;
+    return true;
+}
+
+bool OnlineLaunch::start(int roomType, const std::string& host, int port) {
+    _roomType = roomType;
+    if (!provideServer(host, port)) return false;
 
     using std::placeholders::_1;
     using std::placeholders::_2;

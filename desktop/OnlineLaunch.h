@@ -33,8 +33,12 @@ public:
     OnlineLaunch(const OnlineLaunch&) = delete;
     OnlineLaunch& operator=(const OnlineLaunch&) = delete;
 
-    // host empty: the default endpoint if it answers, else an embedded server. False (with a log line)
-    // when no server can be had. kLoginOnly logs in and stops there.
+    // Makes the client manager's endpoint a server that answers: host:port when given; with host empty the
+    // default endpoint if it answers, else an embedded server started for this run. False (with a log line)
+    // when no server can be had. Done once; later calls report the first answer.
+    // An embedded server keeps its data in serverDataDir (default: "server" in the writable directory).
+    bool provideServer(const std::string& host, int port, const std::string& serverDataDir = std::string());
+    // provideServer, then the connection, the guest login and the room. kLoginOnly logs in and stops there.
     bool start(int roomType, const std::string& host, int port);
     // Removes this launch's handlers and listener; an embedded server keeps running until destruction.
     void stop();
@@ -58,6 +62,7 @@ private:
     bool _loginSent = false;
     bool _roomAsked = false;
     int _readyRoom = -1;  // the sport room this launch said ready in
+    int _serverState = 0;  // 0 not asked yet, 1 a server answers, -1 none could be had
 };
 
 }  // namespace desktop

@@ -33,7 +33,6 @@ constexpr int kFoodLayerZ = 0;
 constexpr int kSportRoom = game::kSportRoom;
 constexpr int kTimedRoom = game::kOnlineTimedRoom;
 const char* const kBackground = "map_01.png";
-const char* const kRocketImage = "game/scene_rocket.png";
 const char* const kRocketTrail = "effect/004_daodan.plist";
 const char* const kKillSound = "music/killing.ogg";
 const char* const kKilledSound = "music/bekilled.ogg";

@@ -34,6 +34,8 @@ public:
     static constexpr int kSnakeZ = 30;
     static constexpr int kOwnSnakeZ = 31;
     static constexpr int kOnlineBulletZ = 15;
+    // The rocket's picture, online and in single play.
+    static constexpr const char* kRocketImage = "game/scene_rocket.png";
     static constexpr int kOnlineGameOverZ = 100;
     // Steering is sent again once the joystick has turned more than this (5 degrees) or boost changed.
     static constexpr float kSteerThreshold = 0.0872664f;
