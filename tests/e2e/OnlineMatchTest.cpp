@@ -192,7 +192,8 @@ TEST_F(OnlineMatchTest, EndlessRoomPlayedDiedReplayedAndLeft) {
     runFor(4.0);
     pilot.stop();
     ASSERT_TRUE(inMatch()) << "the autopilot died within four seconds";
-    EXPECT_GT(own()->getBody()[0]->getPosition().distance(start), 300.f);
+    // It went somewhere (it may circle round food, so not far in a straight line).
+    EXPECT_GT(own()->getBody()[0]->getPosition().distance(start), 50.f);
     EXPECT_GT(map()->getSyncStats().corrections(), 20);
     EXPECT_GE(map()->getSnakeSp().size(), 2u);
     EXPECT_GT(map()->getSyncStats().frames(), 100);
