@@ -68,7 +68,8 @@ GameLaunch::GameLaunch(const HostOptions& options) : _options(options) {
     // the default endpoint, one of our own for this run, before the start screen connects.
     if (isOnlineMode(_options.playMode) || (!_options.headless && !_options.noRender))
         _online.provideServer(_options.serverHost, _options.serverPort,
-                              _options.dataDir + "/" + OnlineLaunch::kServerDataFolder);
+                              _options.dataDir.empty() ? std::string()
+                                                       : _options.dataDir + "/" + OnlineLaunch::kServerDataFolder);
     if (isOnlineMode(_options.playMode) && _options.fixedDt > 0.0)
         engine::log("snake: --fixed-dt runs an online match on a clock of its own; the server's time will not agree");
     if (!_options.playMode.empty() && roomTypeForMode(_options.playMode) < 0)
