@@ -1,5 +1,6 @@
 #include "UI/UI_Head.h"
 
+#include <algorithm>
 #include <new>
 
 #include "UI/LobbyWidgets.h"
@@ -43,6 +44,7 @@ constexpr float kNicknameGap = 14.f;
 constexpr float kAgeX = 520.f;
 constexpr float kTotalsBelow = 52.f;
 constexpr float kKillsX = 420.f;
+constexpr float kTotalsGap = 40.f;
 // The rows: the endless pair from the first y down, the time-limited pair, then the sport row.
 constexpr float kEndlessRowY = 100.f;
 constexpr float kLimitRowY = -65.f;
@@ -203,7 +205,7 @@ void UI_Head::setLabel(const Snake::RespUserData* resp) {
     engine::Label* kills = LobbyWidgets::label(
         LobbyWidgets::text(kKillsText) + std::to_string(resp ? resp->totalkill() : 0), kFont, kGrey);
     kills->setAnchorPoint(Vec2(0.f, 1.f));
-    kills->setPosition(kKillsX, totalsTop);
+    kills->setPosition(std::max(kKillsX, mass->getBoundingBox().maxX() + kTotalsGap), totalsTop);
     _panel->addChild(kills, 1);
 
     const float middleY = kPanelSize.height / 2;

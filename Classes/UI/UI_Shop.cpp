@@ -42,6 +42,7 @@ const Vec2 kPlatePos(108.f, 45.f);
 constexpr float kNameBelowTop = 25.f;
 constexpr float kTermRight = 40.f;
 constexpr float kTermBelowTop = 60.f;
+const engine::Size kTermPadding(14.f, 4.f);
 constexpr float kCoinGap = 10.f;
 const Vec2 kEffectPreviewPos(108.f, 220.f);
 constexpr float kEffectPreviewScale = 2.f;
@@ -61,6 +62,7 @@ constexpr float kBackY = 67.f;
 const Vec2 kTitleFromTopLeft(60.f, 60.f);
 const Vec2 kGoldBoxFromTopLeft(145.f, 62.f);
 constexpr float kGoldBoxWiden = 40.f;
+constexpr float kTitleGap = 12.f;
 const Vec2 kGoldCoinPos(18.f, 18.f);
 const Vec2 kGoldLabelPos(50.f, 18.f);
 constexpr float kHintY = 50.f;
@@ -233,7 +235,9 @@ void UI_Shop::setButton() {
     boxSize.width += kGoldBoxWiden;
     engine::Node* box = LobbyWidgets::nineSlice("shop/text_bg1.png", LobbyWidgets::kPanelInsets, boxSize);
     box->setAnchorPoint(Vec2(0.f, 1.f));
-    box->setPosition(kGoldBoxFromTopLeft.x, visible.height - kGoldBoxFromTopLeft.y);
+    // A title longer than the room before the gold box pushes the box along rather than under it.
+    const float boxX = std::max(kGoldBoxFromTopLeft.x, title->getBoundingBox().maxX() + kTitleGap);
+    box->setPosition(boxX, visible.height - kGoldBoxFromTopLeft.y);
     addChild(box, 2);
     if (engine::Sprite* coin = engine::Sprite::create("shop/coin1.png")) {
         coin->setPosition(kGoldCoinPos);
@@ -424,7 +428,17 @@ void UI_Shop::buildItem(engine::Node* menu, int index, int k) {
 
     if (effectTabShown && !isOwned) {
         engine::Label* term = LobbyWidgets::label(effects[index].limitDays, kTermFont, engine::Color3B::WHITE);
-        term->setPosition(kItemSize.width / 2 + kTermRight, kItemSize.height - kTermBelowTop);
+        // White on the light card needs a tag behind it to be read; the tag hangs just under the name.
+        const engine::Size tagSize(term->getContentSize().width + kTermPadding.width,
+                                   term->getContentSize().height + kTermPadding.height);
+        const float nameBottom = name->getBoundingBox().minY();
+        const Vec2 at(kItemSize.width / 2 + kTermRight,
+                      std::min(kItemSize.height - kTermBelowTop, nameBottom - tagSize.height / 2));
+        engine::Node* tag = LobbyWidgets::nineSlice("shop/text_bg2.png", LobbyWidgets::kPanelInsets, tagSize);
+        tag->setAnchorPoint(Vec2(0.5f, 0.5f));
+        tag->setPosition(at);
+        item->addChild(tag, kLabelZ);
+        term->setPosition(at);
         item->addChild(term, kLabelZ);
     }
     if (isOwned) {
