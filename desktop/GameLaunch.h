@@ -7,14 +7,16 @@
 
 #include "AutoPilot.h"
 #include "HostOptions.h"
+#include "KeyboardControls.h"
 
 class SingleMap;
 class SinglePlayScene;
 
 namespace desktop {
 
-// Set up before the host runs: the match of --play starts on the first frame after launch, the autopilot
-// drives from then on, the --screenshot frame is written, and the summary gains the game's fields.
+// Set up before the host runs: the match of --play starts on the first frame after launch, the keyboard
+// controls listen and the autopilot drives from then on, the --screenshot frame is written, and the
+// summary gains the game's fields.
 class GameLaunch {
 public:
     explicit GameLaunch(const HostOptions& options);
@@ -25,6 +27,7 @@ private:
 
     HostOptions _options;
     AutoPilot _pilot;
+    KeyboardControls _keys;
     int _frame = 0;
     bool _started = false;
     const SingleMap* _lastMap = nullptr;  // the world seen on the last frame, to count the matches played

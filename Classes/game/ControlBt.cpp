@@ -11,6 +11,7 @@
 #include "engine/event/Touch.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/widget/Menu.h"
 #include "engine/widget/MenuItemImage.h"
@@ -111,6 +112,19 @@ void ControlBt::initSpeedBt(const std::string& image, const Vec2& point) {
     if (!_speedBt) _speedBt = engine::Sprite::create();
     _speedBt->setPosition(point);
     addChild(_speedBt);
+    _speedFace = _speedBt->getTexture();
+    _speedHeldFace = engine::TextureCache::getInstance().addImage(kSpeedHeldImage);
+    // The button's size is its reach for a finger, so a held face of another size is not used.
+    if (!_speedFace || !_speedHeldFace || _speedHeldFace->getContentSize() != _speedFace->getContentSize())
+        _speedHeldFace = nullptr;
+    setSpeedHeld(_speed);
+}
+
+void ControlBt::setSpeedHeld(bool held) {
+    _speed = held;
+    if (!_speedBt || !_speedFace || !_speedHeldFace) return;
+    engine::Texture2D* face = held ? _speedHeldFace.get() : _speedFace.get();
+    if (_speedBt->getTexture() != face) _speedBt->setTexture(face);
 }
 
 void ControlBt::initProperty(const std::vector<Vec2>& points, int controlSide) {
@@ -149,7 +163,7 @@ void ControlBt::onTouchesBegan(const std::vector<engine::Touch*>& touches, engin
         _touchIds.push_back(touch->getId());
         if (inJoystickHalf(point)) moveKnob(point);
         if (onSpeedButton(point)) {
-            _speed = true;
+            setSpeedHeld(true);
             _speedTouchId = touch->getId();
         }
     }
@@ -164,7 +178,7 @@ void ControlBt::onTouchesMoved(const std::vector<engine::Touch*>& touches, engin
             moveKnob(point);
             joystickMoved = true;
         } else {
-            _speed = onSpeedButton(point);
+            setSpeedHeld(onSpeedButton(point));
             if (_speed) _speedTouchId = touch->getId();
         }
     }
@@ -179,11 +193,11 @@ void ControlBt::onTouchesEnded(const std::vector<engine::Touch*>& touches, engin
         if (inJoystickHalf(point)) {
             if (_knob && _joystick) _knob->setPosition(_joystick->getPosition());
         } else if (onSpeedButton(point)) {
-            _speed = false;
+            setSpeedHeld(false);
         }
         // The boosting finger may have slid onto the joystick half, or off the button with no move reported,
         // before it lifted: it no longer holds the button either way, even while another finger steers.
-        if (_speed && touch->getId() == _speedTouchId) _speed = false;
+        if (_speed && touch->getId() == _speedTouchId) setSpeedHeld(false);
         _touchIds.erase(found);
     }
 }

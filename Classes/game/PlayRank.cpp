@@ -22,6 +22,11 @@ using engine::Vec2;
 namespace {
 
 constexpr const char* kPanelImage = "game/opacity.png";
+// Nearly opaque, under the see-through panels and the countdown: bright snakes and their name tags passing
+// beneath would otherwise run through the rows and the digits.
+constexpr const char* kPlateImage = "game/hudplate.png";
+constexpr float kPlateMargin = 4.f;  // how far a plate reaches beyond what it backs
+constexpr float kTimerPlateHeight = 46.f;
 constexpr const char* kGreenDotImage = "game/green.png";
 constexpr const char* kYellowDotImage = "game/yellow.png";
 constexpr const char* kRedDotImage = "game/red.png";
@@ -99,8 +104,17 @@ void PlayRank::rankInit() {
     _lengthLabel->setPosition(caption->getContentSize().width + kLengthGap, h - kCaptionBelowTop);
     addChild(_lengthLabel);
 
-    // Title bar, day-best panel and leaderboard, stacked down the right edge.
+    // Title bar, day-best panel and leaderboard, stacked down the right edge on one plate.
     const float right = w - kPanelRightInset;
+    _boardPlate = Scale9Sprite::create(kPlateImage);
+    if (_boardPlate) {
+        const float top = h - kTitleTopInset + kPlateMargin;
+        const float bottom = h - kBoardCentreBelowTop - kBoardHeight / 2 - kPlateMargin;
+        _boardPlate->setContentSize(engine::Size(kPanelWidth + 2 * kPlateMargin, top - bottom));
+        _boardPlate->setAnchorPoint(Vec2(1.f, 0.f));
+        _boardPlate->setPosition(right + kPlateMargin, bottom);
+        addChild(_boardPlate);
+    }
     Scale9Sprite* title = Scale9Sprite::create(kPanelImage);
     if (title) {
         title->setPreferredSize(engine::Size(kPanelWidth, kTitleHeight));
@@ -161,7 +175,14 @@ void PlayRank::rankInit() {
         _rows.push_back(labels);
     }
 
-    // Countdown: empty cells until a timed match starts it.
+    // Countdown: empty cells, and no plate, until a timed match starts it.
+    _timerPlate = Scale9Sprite::create(kPlateImage);
+    if (_timerPlate) {
+        _timerPlate->setContentSize(engine::Size(kDigitSpacing * 5 + 2 * kPlateMargin + kDigitWidth, kTimerPlateHeight));
+        _timerPlate->setPosition(w / 2, h - kDigitsBelowTop);
+        _timerPlate->setVisible(false);
+        addChild(_timerPlate);
+    }
     _digits = engine::TextureCache::getInstance().addImage(kDigitStrip);
     for (int i = 0; i < 5; ++i) {
         Sprite* digit = _digits ? Sprite::createWithTexture(_digits, engine::Rect()) : Sprite::create();
@@ -277,6 +298,7 @@ void PlayRank::CountDown(int ms) {
         _countTotal = ms / 1000;
         _countStart = now;
         showDigit(kColonIndex, -1);
+        if (_timerPlate) _timerPlate->setVisible(true);
     }
     // Elapsed time rounded to the nearest second.
     const int64_t remaining = static_cast<int64_t>(_countTotal) - (now - _countStart + 500) / 1000;
@@ -296,6 +318,7 @@ void PlayRank::CountDownHide() {
     for (Sprite* digit : _digitSprites) {
         if (digit) digit->setVisible(false);
     }
+    if (_timerPlate) _timerPlate->setVisible(false);
 }
 
 void PlayRank::setDelayTime(float ms) {

@@ -96,6 +96,9 @@ public:
     const std::vector<rankLabel>& getRows() const { return _rows; }
     // 0..4: minutes tens, minutes units, colon, seconds tens, seconds units.
     engine::Sprite* getDigitSprite(int index) const;
+    // The backing plates: under the leaderboard column, and under the countdown while it runs.
+    engine::Node* getBoardPlate() const { return _boardPlate; }
+    engine::Node* getTimerPlate() const { return _timerPlate; }
     engine::Sprite* getGreenDot() const { return _green; }
     engine::Sprite* getYellowDot() const { return _yellow; }
     engine::Sprite* getRedDot() const { return _red; }
@@ -121,6 +124,8 @@ private:
     std::vector<rankLabel> _rows;
     engine::Texture2D* _digits = nullptr;  // kept alive by the digit sprites
     engine::Sprite* _digitSprites[5] = {};
+    engine::Node* _boardPlate = nullptr;
+    engine::Node* _timerPlate = nullptr;
     engine::Sprite* _green = nullptr;
     engine::Sprite* _yellow = nullptr;
     engine::Sprite* _red = nullptr;

@@ -14,6 +14,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Actions.h"
 #include "game/ControlBt.h"
+#include "game/FieldWall.h"
 #include "game/GameOverLayer.h"
 #include "game/PlayRank.h"
 #include "game/RobotSnake.h"
@@ -115,6 +116,7 @@ bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hu
         background->setPosition(Vec2(kFieldSize / 2, kFieldSize / 2));
         addChild(background, game::kBackgroundZ);
     }
+    if (FieldWall* wall = FieldWall::create(kFieldSize)) addChild(wall, FieldWall::kZOrder);
 
     SnakeManager* manager = SnakeManager::getInstance();
     ControlBt* control = scene ? scene->getControlBt() : nullptr;

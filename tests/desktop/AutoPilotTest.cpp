@@ -11,6 +11,7 @@
 
 #include "AutoPilot.h"
 #include "EngineHarness.h"
+#include "MatchFixture.h"
 #include "PlayScene.h"
 #include "SinglePlayScene.h"
 #include "TestValues.h"
@@ -33,65 +34,12 @@ using engine::Vec2;
 
 constexpr float kPi = game::kPiF;
 
-class AutoPilotTest : public testsupport::EngineTest {
+class AutoPilotTest : public desktoptest::MatchTest {
 protected:
-    static constexpr int kPlayerId = testsupport::kTestPlayerId;
-
-    void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        EngineTest::SetUp();
-        CommStr::removeCommStr();
-        SnakeManager::getInstance()->setUserid(kPlayerId);
-        SnakeManager::getInstance()->setNickname("Me");
-    }
     void TearDown() override {
         pilot.stop();
-        SnakeManager::getInstance()->setUserid(-1);
-        SnakeManager::getInstance()->setNickname("");
-        CommStr::removeCommStr();
-        EngineTest::TearDown();
+        MatchTest::TearDown();
     }
-
-    SinglePlayScene* startMatch(int mode) {
-        engine::Scene* scene = SinglePlayScene::createScene(mode);
-        scene->setTag(PlayScene::kMatchSceneTag);
-        harness->runScene(scene);
-        play = scene->getChildrenCount() == 1 ? dynamic_cast<SinglePlayScene*>(scene->getChildren()[0]) : nullptr;
-        map = play ? play->getMap() : nullptr;
-        control = play ? play->getControlBt() : nullptr;
-        return play;
-    }
-
-    // Stops the world's own clockwork and takes every snake and food item off the field.
-    void quietWorld() {
-        map->unscheduleUpdate();
-        map->unscheduleAllCallbacks();
-        if (SingleFood* food = map->getSingleFood()) {
-            food->unscheduleUpdate();
-            food->removeAllChildren();
-        }
-        for (const engine::RefPtr<SingleSnake>& snake : map->getSingleSnake()) snake->removeFromParentAndCleanup(true);
-        map->getSingleSnake().clear();
-    }
-
-    // A snake with its head at `head`, its body trailing one spacing apart against the heading, its
-    // creation invincibility over unless `invincibilityMs` is given.
-    SingleSnake* addSnake(int userId, const Vec2& head, float heading, int mass = 60, int invincibilityMs = 0) {
-        SingleSnake* snake = SingleSnake::create();
-        map->addChild(snake, SingleMap::kSnakeZ, userId);
-        Vec2 dir = Vec2::forAngle(heading);
-        float spacing = static_cast<float>(snake->_getRadiusByMess(mass) * SingleSnake::kSpacingFactor);
-        std::vector<Vec2> points;
-        for (int i = 0; i < snake->_getLengthByMess(mass); ++i) points.push_back(head - dir * (spacing * i));
-        snake->_initSnake("s" + std::to_string(userId), userId, 0, points, head + dir * 23.f, 0, mass,
-                          invincibilityMs, map->getMapPos());
-        snake->setTarget(map);
-        snake->setRadian(heading);
-        map->getSingleSnake().push_back(snake);
-        snake->update(0.f);
-        return snake;
-    }
-    SingleSnake* addPlayer(const Vec2& head, float heading) { return addSnake(kPlayerId, head, heading); }
 
     // Gives the player a power-up as eating one does: the snake holds it and its button counts it.
     void hold(SingleSnake* player, int foodCode, int count = 1) {
@@ -121,9 +69,6 @@ protected:
     }
 
     desktop::AutoPilot pilot;
-    SinglePlayScene* play = nullptr;
-    SingleMap* map = nullptr;
-    ControlBt* control = nullptr;
 };
 
 TEST_F(AutoPilotTest, AWallStraightAheadTurnsTheJoystickAway) {

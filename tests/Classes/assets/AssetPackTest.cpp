@@ -53,6 +53,8 @@ const Asset kAssets[] = {
     {"music/bg0.mp3", Kind::Mp3}, {"music/bg1.mp3", Kind::Mp3}, {"music/bg2.mp3", Kind::Mp3}, {"music/bg3.mp3", Kind::Mp3},
     {"music/killing.ogg", Kind::Ogg}, {"music/bekilled.ogg", Kind::Ogg},
     {"game/circle.png", Kind::Png}, {"game/ctrbt.png", Kind::Png}, {"game/speed.png", Kind::Png},
+    {"game/speed_down.png", Kind::Png}, {"game/wall.png", Kind::Png}, {"game/hudplate.png", Kind::Png},
+    {"desktop/icon.png", Kind::Png},
     {"game/unbt0.png", Kind::Png}, {"game/unbt1.png", Kind::Png}, {"game/unbt2.png", Kind::Png},
     {"game/bt0.png", Kind::Png}, {"game/bt1.png", Kind::Png}, {"game/bt2.png", Kind::Png}, {"game/notice.png", Kind::Png},
     {"map_01.png", Kind::Png}, {"game/gear.png", Kind::Png}, {"game/scene_rocket.png", Kind::Png},

@@ -149,6 +149,36 @@ TEST_F(PlayRankTest, CountdownRoundsElapsedTimeToTheSecond) {
     for (int i = 0; i < 5; ++i) EXPECT_FALSE(hud->getDigitSprite(i)->isVisible()) << i;
 }
 
+TEST_F(PlayRankTest, PlatesBackTheLeaderboardAndTheRunningCountdown) {
+    // The board's plate lies under every panel of the column, and under the rows.
+    engine::Node* plate = hud->getBoardPlate();
+    ASSERT_NE(plate, nullptr);
+    EXPECT_TRUE(plate->isVisible());
+    const engine::Rect under = plate->getBoundingBox();
+    for (const rankLabel& row : hud->getRows()) {
+        const engine::Vec2 at = row.name->getParent()->convertToWorldSpace(row.name->getPosition());
+        EXPECT_TRUE(under.containsPoint(at)) << row.name->getString();
+    }
+    bool platedFirst = false;
+    for (engine::Node* child : hud->getChildren()) {
+        if (child == plate) platedFirst = true;
+        if (dynamic_cast<engine::Label*>(child)) continue;
+        if (child->getBoundingBox().intersectsRect(under) && child != plate) {
+            EXPECT_TRUE(platedFirst) << "a panel drawn before the plate would be hidden by it";
+        }
+    }
+    // The countdown's plate shows only while a countdown runs.
+    engine::Node* timer = hud->getTimerPlate();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_FALSE(timer->isVisible()) << "an endless match has no countdown";
+    hud->CountDown(300000);
+    EXPECT_TRUE(timer->isVisible());
+    const engine::Rect behind = timer->getBoundingBox();
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(behind.containsPoint(hud->getDigitSprite(i)->getPosition())) << i;
+    hud->CountDownHide();
+    EXPECT_FALSE(timer->isVisible());
+}
+
 TEST_F(PlayRankTest, SportListKeepsLeaversBelowTheLiving) {
     SingleSnake* a = make("Ann", 1, 300);
     SingleSnake* b = make("Bob", kPlayerId, 500);

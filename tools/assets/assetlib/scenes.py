@@ -232,7 +232,27 @@ def mode_snake(frames):
     return draw
 
 
+def app_icon(frames, S=128):
+    """The desktop window's icon: the first skin's snake curled once round the middle of a rounded
+    square of the field's blue, its head on top."""
+    cv = Canvas(S, S)
+    c0 = S / 2.0
+    cv.fill_path(lambda c: rrect(c, 4, 4, S - 8, S - 8, 26),
+                 linear(0, 4, 0, S - 4, [(0, (52, 66, 96)), (1, (26, 32, 48))]))
+    cv.stroke_path(lambda c: rrect(c, 5, 5, S - 10, S - 10, 25), (255, 255, 255), 2.0, 0.18)
+    fr = SN.frames_of(frames, SN.SKINS[0])
+    # head first: from the top of the circle, clockwise on screen, a little inward as it goes round
+    fn = lambda t: (c0 + (34 - 10 * t / 6.0) * math.cos(-math.pi / 2 - t),
+                    c0 + 4 + (34 - 10 * t / 6.0) * math.sin(-math.pi / 2 - t))
+    pts = SN.path_points(fn, 0.0, 5.6, 11, 16)
+    layer = Canvas(S, S)
+    SN.snake_along(layer, fr, pts, scale=0.62)
+    cv.paste(layer.image(), 0, 0)
+    return cv.image()
+
+
 def write_scenes(pack, frames):
+    pack.png('desktop/icon.png', app_icon(frames), 'desktop', 'window icon of the desktop program')
     pack.png('main/background.png', lobby_background(frames), 'screens', 'lobby background 1280x720')
     pack.png('start/logo.png', game_logo(frames), 'start', 'game logo (drawn at 0.8)')
     pack.png('start_vellLogo.png', studio_logo(), 'start', 'studio logo on the white start layer')
