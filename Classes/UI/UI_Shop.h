@@ -138,8 +138,9 @@ private:
     int itemState(int index) const;
     // Price of the first entry of the current tab with this id; 0 when none.
     int priceOf(int id) const;
-    // Whether the item is worn now: its id is the worn skin or effect.
-    bool isWorn(int id) const { return id == curSkin || id == curEffect; }
+    // Whether the current tab's item is worn now. Skins are matched against the worn skin and effects
+    // against the worn effect only, so that a server that writes "no effect" as 0 never marks skin 0.
+    bool isWorn(int id) const { return tab == kSkinTab ? id == curSkin : id == curEffect; }
     LeftTimeLabel* leftTimeOf(int id);
     void buildItem(engine::Node* row, int index, int k);
     void showWait(int text);

@@ -258,6 +258,15 @@ TEST_F(ShopTest, TheWornSkinIsMarkedWornEvenWhenTheArticlesLackIt) {
     EXPECT_EQ(skins[2].state, UI_Shop::kNotOwned);
 }
 
+TEST_F(ShopTest, AnEffectNumberedLikeASkinNeverMarksTheSkinWorn) {
+    writeCatalogues(4, 0);  // one row
+    Snake::Player p = player({0, 1}, 1);
+    p.set_curvision(0);  // "no effect" as some servers write it
+    UI_Shop* shop = open(p);
+    EXPECT_TRUE(lobbytest::hasText(shop->itemButton(1), text(107)));
+    EXPECT_TRUE(lobbytest::hasText(shop->itemButton(0), text(105))) << "owned, not worn";
+}
+
 TEST_F(ShopTest, ARentedEffectCountsDownEachSecondAndIsNotOwnedOnceItEnds) {
     const int64_t now = engine::Clock::timeOfDay().seconds;
     Snake::Player p = player({});
