@@ -383,6 +383,7 @@ ssize_t UI_Shop::numberOfCellsInTableView(engine::TableView*) {
     return (itemCount() + kItemsPerRow - 1) / kItemsPerRow;
 }
 
+
 engine::TableViewCell* UI_Shop::tableCellAtIndex(engine::TableView* table, ssize_t idx) {
     engine::TableViewCell* cell = table->dequeueCell();
     if (cell) {
@@ -493,7 +494,7 @@ void UI_Shop::setSkin(engine::Node* item, int index) {
 }
 
 engine::MenuItemSprite* UI_Shop::itemButton(int id) const {
-    const ssize_t rows = const_cast<UI_Shop*>(this)->numberOfCellsInTableView(tableView);
+    const ssize_t rows = (itemCount() + kItemsPerRow - 1) / kItemsPerRow;
     for (ssize_t r = 0; r < rows; ++r) {
         engine::TableViewCell* cell = tableView->cellAtIndex(r);
         if (!cell || cell->getChildren().empty()) continue;
@@ -530,7 +531,8 @@ void UI_Shop::skinBuy() {
 
 void UI_Shop::onRspAlterUserData(unsigned short, google::protobuf::Message* message) {
     auto* answer = dynamic_cast<Snake::RspAlterUserData*>(message);
-    if (!answer) return;
+    // Before any item was touched there is nothing the answer could be about.
+    if (!answer || chosenId == kNothingChosen) return;
     removeChildByTag(kWaitTag);
     UI_Notice* notice = UI_Notice::create();
     notice->noticeInit(UI_Notice::kSelfClosingText, kPlaceholder);

@@ -79,6 +79,7 @@ public:
     static constexpr int kItemsPerRow = 4;
     static constexpr int kFirstEffectId = 500;
     static constexpr int kAlterUserDataId = 20;
+    static constexpr int kNothingChosen = -1;
 
     static engine::Scene* createScene(const Snake::Player* player, UI_Button* buttonBar);
     static UI_Shop* create();
@@ -154,7 +155,7 @@ private:
     int curSkin = 0;
     int curEffect = -1;
     int tab = kEffectTab;
-    int chosenId = -1;
+    int chosenId = kNothingChosen;
     engine::Vec2 savedOffset;
 
     engine::Label* goldLabel = nullptr;

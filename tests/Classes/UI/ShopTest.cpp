@@ -229,6 +229,10 @@ TEST_F(ShopTest, APurchaseLowersTheGoldOnceConfirmedMovesTheItemUpAndKeepsTheScr
 
 TEST_F(ShopTest, RefusedBuyOrWearChangesNothing) {
     UI_Shop* shop = open(player({3}));
+    answer(true);  // an answer before anything was asked
+    EXPECT_EQ(shop->getChildByTag(UI_Shop::kWaitTag), nullptr);
+    EXPECT_EQ(manager->getMoney(), 1000);
+
     shop->isSkinBuy(4);
     shop->skinBuy();
     answer(false);
