@@ -34,12 +34,12 @@
 #include <thread>
 #include <vector>
 
-#include "FrameHeader.h"
-#include "FrameWriter.h"
 #include "GameServer.h"
-#include "room/RoomServer.h"
 #include "ServerClock.h"
 #include "msg_snakesgame.pb.h"
+#include "net/codec/FrameHeader.h"
+#include "net/codec/FrameWriter.h"
+#include "room/RoomServer.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "lobby/SportLobby.h"
 
 #include "CommandId.h"
-#include "FrameWriter.h"
 #include "Log.h"
 #include "ServerClock.h"
 #include "WireRecords.h"
 #include "net/Connection.h"
+#include "net/codec/FrameWriter.h"
 #include "room/RoomServer.h"
 
 namespace {

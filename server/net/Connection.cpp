@@ -2,9 +2,9 @@
 
 #include <google/protobuf/message.h>
 
-#include "FrameWriter.h"
-#include "GameMessage.h"
 #include "Log.h"
+#include "net/codec/FrameWriter.h"
+#include "net/codec/GameMessage.h"
 
 Connection::Connection(asio::ip::tcp::socket socket, ConnectionHandler& handler, const ConnectionLimits& limits,
                        uint64_t id)

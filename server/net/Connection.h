@@ -10,9 +10,9 @@
 
 #include <asio.hpp>
 
-#include "FrameHeader.h"
-#include "GameMsgDecoder.h"
-#include "SocketBuffer.h"
+#include "net/codec/FrameHeader.h"
+#include "net/codec/GameMsgDecoder.h"
+#include "net/codec/SocketBuffer.h"
 
 namespace google {
 namespace protobuf {

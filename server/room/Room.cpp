@@ -4,12 +4,12 @@
 #include <random>
 
 #include "CommandId.h"
-#include "FrameHeader.h"
-#include "FrameWriter.h"
 #include "Log.h"
 #include "ServerClock.h"
 #include "WireRecords.h"
 #include "net/Connection.h"
+#include "net/codec/FrameHeader.h"
+#include "net/codec/FrameWriter.h"
 #include "store/Store.h"
 
 namespace {

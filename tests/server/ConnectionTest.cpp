@@ -11,7 +11,7 @@
 #include "msg_snakesgame.pb.h"
 #include "net/Connection.h"
 #include "net/Listener.h"
-#include "FrameWriter.h"
+#include "net/codec/FrameWriter.h"
 #include "support/ServerFixture.h"
 #include "support/TestClient.h"
 

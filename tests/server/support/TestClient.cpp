@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 
-#include "FrameWriter.h"
-#include "GameMessage.h"
 #include "msg_snakesgame.pb.h"
+#include "net/codec/FrameWriter.h"
+#include "net/codec/GameMessage.h"
 
 namespace servertest {
 

@@ -11,9 +11,9 @@
 
 #include <google/protobuf/message.h>
 
-#include "GameMsgDecoder.h"
-#include "SocketBuffer.h"
 #include "TempDir.h"
+#include "net/codec/GameMsgDecoder.h"
+#include "net/codec/SocketBuffer.h"
 
 namespace servertest {
 
