@@ -46,12 +46,16 @@ int64_t systemWallMs() {
 // The player record as the shop reads it: rentals that ended are left out, and a rental's end is in seconds
 // since the epoch (the shop's countdown counts whole seconds against the device's clock).
 void fillShopPlayer(const Account& a, int64_t nowMs, Snake::Player* out) {
+    bool wornEffectEnded = false;
     out->set_userid(a.userId);
     out->set_nickname(a.nickname);
     out->set_money(a.gold);
     out->set_sex(a.sex);
     for (const OwnedArticle& owned : a.articles) {
-        if (owned.expiresAt && owned.expiresAt <= nowMs) continue;
+        if (owned.expiresAt && owned.expiresAt <= nowMs) {
+            wornEffectEnded |= owned.articleId == a.effect;
+            continue;
+        }
         Snake::Article* article = out->add_article();
         article->set_articleid(owned.articleId);
         if (owned.expiresAt) article->set_exceed_time(owned.expiresAt / kMsPerSecond);
@@ -59,8 +63,9 @@ void fillShopPlayer(const Account& a, int64_t nowMs, Snake::Player* out) {
     out->set_portraiturl(a.portraitUrl);
     out->set_accounttype(a.accountType);
     out->set_curskin(a.skin);
-    // Effect 0 is the store's "none"; the shop knows none as an absent field.
-    if (a.effect) out->set_curvision(a.effect);
+    // Effect 0 is the store's "none"; the shop knows none as an absent field. A worn effect whose rental
+    // ended is worn no more.
+    if (a.effect && !wornEffectEnded) out->set_curvision(a.effect);
 }
 
 }  // namespace

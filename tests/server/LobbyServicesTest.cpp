@@ -188,6 +188,22 @@ TEST_F(LobbyServicesTest, ARentalEndsAfterItsTermAndABoughtEffectNever) {
     EXPECT_EQ(record(client).curvision(), 500);
 }
 
+TEST_F(LobbyServicesTest, AWornEffectWhoseRentalEndedIsLeftOutOfTheRecord) {
+    // A rental that ended a moment ago, written through a store connection of the test's own.
+    std::string error;
+    std::unique_ptr<SqliteLobbyStore> store =
+        SqliteLobbyStore::open(dir.path() + "/data/" + SqliteStore::kFileName, error);
+    ASSERT_NE(store, nullptr) << error;
+    const int64_t nowMs = wallSeconds() * 1000;
+    ASSERT_EQ(store->buyArticle(guest.userId, 500, 300, nowMs - 1000, nowMs - 2000), LobbyStore::Purchase::Bought);
+    ASSERT_TRUE(store->wearEffect(guest.userId, 500));
+    const Snake::Player p = record(client);
+    EXPECT_FALSE(owns(p, 500));
+    EXPECT_FALSE(p.has_curvision()) << "back to no trail";
+    EXPECT_TRUE(bought(client, 500)) << "rented again";
+    EXPECT_EQ(record(client).money(), kStartingGold - 600);
+}
+
 TEST_F(LobbyServicesTest, TwoConnectionsOfOneAccountBuyingAtOnceSpendTheGoldOnce) {
     TestClient second;
     ASSERT_TRUE(second.connect(server->lobbyPort()));
