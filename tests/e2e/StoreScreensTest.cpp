@@ -1,7 +1,8 @@
 // The lobby's store and standing screens against snake-server on loopback, through the bar's own
 // buttons: the shop opens on the server's player record, a skin is bought (the gold lowered once the
 // server confirms, on the server too) and worn (the menu's avatar turns to it), the rank board lists the
-// player after a recorded match, and a nickname changed on the profile reaches the bar and the board.
+// player after a recorded match, a nickname changed on the profile reaches the bar and the board, and the
+// next online match shows the skin and the name on the player's snake.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -214,6 +215,34 @@ TEST_F(StoreScreensTest, BuyAndWearASkinSeeTheBoardAndRenameThroughTheServer) {
     board = screen<UI_Rank>(UI_Rank::kSceneTag);
     ASSERT_FALSE(board->getList(0).empty());
     EXPECT_EQ(board->getList(0)[0].name, "Ada_7");
+
+    // The next online match: the snake wears the skin and carries the new name above it.
+    harness->runScene(engine::Scene::create());
+    bool inRoom = false;
+    Snake::BroadEnterRoom entered;
+    bool sawEntry = false;
+    manager->regMsgHandler(3, [&](unsigned short, google::protobuf::Message* m) {
+        if (auto* room = dynamic_cast<Snake::RoomInit*>(m)) {
+            manager->setRoom(room->roomid(), room->roomtype());
+            inRoom = true;
+        }
+    });
+    manager->regMsgHandler(4, [&](unsigned short, google::protobuf::Message* m) {
+        auto* e = dynamic_cast<Snake::BroadEnterRoom*>(m);
+        if (e && e->snake().userid() == me) {
+            entered = *e;
+            sawEntry = true;
+        }
+    });
+    manager->setRoom(-1, 0);
+    manager->requestEnterRoom(0);
+    ASSERT_TRUE(pump([&] { return inRoom; }));
+    manager->requestBornPoint(1600.f, 1600.f);
+    ASSERT_TRUE(pump([&] { return sawEntry; }));
+    EXPECT_EQ(entered.snake().skin(), skin);
+    EXPECT_EQ(entered.player().nickname(), "Ada_7");
+    manager->unregMsgHandler(3);
+    manager->unregMsgHandler(4);
 }
 
 }  // namespace
