@@ -102,9 +102,16 @@ void UI_AlterPlayer::onEnter() {
     engine::Layer::onEnter();
     SnakeManager::getInstance()->regMsgHandler(
         kAlterUserDataId, [this](unsigned short id, google::protobuf::Message* m) { onRspAlterUserData(id, m); });
+    _inputHandle = engine::Bridge::getInstance()->registerMessageCallback(
+        [this](int messageId, const char* status, const char* result) {
+            if (messageId != kInputMessageId) return;
+            editBoxCb(status ? decimal(status) : 0, result ? result : "");
+        });
 }
 
 void UI_AlterPlayer::onExit() {
+    engine::Bridge::getInstance()->unregisterMessageCallback(_inputHandle);
+    _inputHandle = 0;
     SnakeManager::getInstance()->unregMsgHandler(kAlterUserDataId);
     engine::Layer::onExit();
 }
@@ -252,6 +259,8 @@ void UI_AlterPlayer::editBoxEditingDidBegin(engine::EditBox* editBox) {
     // On the desktop nothing answers to this name and the box takes the typing itself.
     engine::Bridge* bridge = engine::Bridge::getInstance();
     if (!bridge->hasStaticMethod(kInputClass, kInputMethod, kInputSignature)) return;
+    // The dialog takes the typing; the box only shows what it answers.
+    editBox->closeKeyboard();
     bridge->callStaticVoidMethod(kInputClass, kInputMethod, kInputSignature,
                                  {editBox->getName(), editBox->getText(), args[0], args[1], args[2]});
 }

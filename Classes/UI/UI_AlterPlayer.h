@@ -1,6 +1,7 @@
 // The profile's edit panel: nickname and age in two boxes, sex in two check toggles. Typing goes through
-// the device's text-input dialog, which answers with "box name|new text"; on the desktop the boxes take the
-// typing themselves. The age stays on the device; nickname and sex are sent to the server and take effect
+// the device's text-input dialog, whose answer comes back through the platform's messaging library as
+// message kInputMessageId with the result code as status and "box name|new text" as result; where the
+// platform has no such dialog (the desktop) the boxes take the typing themselves. The age stays on the device; nickname and sex are sent to the server and take effect
 // only when it confirms.
 #pragma once
 
@@ -41,6 +42,8 @@ public:
     static constexpr const char* kInputSignature = "(Ljava/lang/String;Ljava/lang/String;III)V";
     // The dialog's answer code for a text the player confirmed.
     static constexpr int kInputConfirmed = 1;
+    // The messaging library's id of the dialog's answer; other ids belong to other services.
+    static constexpr int kInputMessageId = 1;
 
     ENGINE_CREATE_FUNC(UI_AlterPlayer)
     bool alterPlayerInit(const std::string& nickname, int age, int sex, UI_Head* profile);
@@ -82,4 +85,5 @@ private:
     engine::Node* _panel = nullptr;
     UI_Head* _profile = nullptr;  // the parent
     engine::EventListenerTouchOneByOne* _touchListener = nullptr;
+    int _inputHandle = 0;  // the dialog's answer callback while on stage
 };

@@ -7,6 +7,7 @@
 #include "UI/UI_Button.h"
 #include "UI/UI_Head.h"
 #include "UI/UI_Notice.h"
+#include "engine/bridge/Bridge.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/render/Label.h"
@@ -188,6 +189,35 @@ TEST_F(HeadTest, TheInputDialogsAnswerFillsTheNamedBox) {
     EXPECT_EQ(panel->getNicknameBox()->getText(), "Linus|x") << "only a confirmed answer counts";
     panel->editBoxCb(1, "no bar at all");
     EXPECT_EQ(panel->getNicknameBox()->getText(), "Linus|x");
+
+    // The device's dialog: opened with the box's name and text, answering through the messaging library.
+    engine::BridgeArgs opened;
+    auto* bridge = engine::Bridge::getInstance();
+    bridge->registerStaticMethod(UI_AlterPlayer::kInputClass, UI_AlterPlayer::kInputMethod,
+                                 UI_AlterPlayer::kInputSignature, [&](const engine::BridgeArgs& args) {
+                                     opened = args;
+                                     bridge->postMessage(UI_AlterPlayer::kInputMessageId, std::string("1"),
+                                                         std::string("0|Typed"));
+                                     return engine::BridgeValue();
+                                 });
+    panel->getNicknameBox()->openKeyboard();  // a tap on the box
+    EXPECT_FALSE(panel->getNicknameBox()->isEditing()) << "the dialog types, not the box";
+    ASSERT_EQ(opened.size(), 5u);
+    EXPECT_EQ(std::get<std::string>(opened[0]), "0");
+    EXPECT_EQ(std::get<std::string>(opened[1]), "Linus|x");
+    EXPECT_EQ(std::get<int>(opened[2]), 1);
+    EXPECT_EQ(std::get<int>(opened[3]), 10);
+    EXPECT_EQ(std::get<int>(opened[4]), 0);
+    harness->step();
+    EXPECT_EQ(panel->getNicknameBox()->getText(), "Typed");
+    panel->editBoxEditingDidBegin(panel->getAgeBox());
+    EXPECT_EQ(std::get<int>(opened[2]), 0);
+    EXPECT_EQ(std::get<int>(opened[3]), 2);
+    bridge->postMessage(UI_AlterPlayer::kInputMessageId + 1, std::string("1"), std::string("0|Other service"));
+    harness->step();
+    EXPECT_EQ(panel->getNicknameBox()->getText(), "Typed") << "another service's message";
+    bridge->unregisterStaticMethod(UI_AlterPlayer::kInputClass, UI_AlterPlayer::kInputMethod,
+                                   UI_AlterPlayer::kInputSignature);
 
     // The sex toggles act as one choice.
     panel->settingWoman(nullptr);
