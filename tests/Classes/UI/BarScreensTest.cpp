@@ -2,6 +2,8 @@
 // server's answer; an answer of another type opens nothing; back on the menu the bar hears answers again.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "LobbyFixture.h"
 #include "UI/UI_Button.h"
 #include "UI/UI_Head.h"
@@ -92,6 +94,41 @@ TEST_F(BarScreensTest, EachButtonAsksFirstAndOpensItsScreenOnTheAnswer) {
         harness->step();
         EXPECT_EQ(harness->runningScene(), menuScene);
         EXPECT_TRUE(manager->hasMsgHandler(c.answerId));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Back on each screen asks once whether to quit, however often it is pressed.
+TEST_F(BarScreensTest, BackOnTheShopTheBoardAndTheProfileAsksOnce) {
+    Snake::Player player;
+    player.set_userid(1);
+    Snake::RespRank rank;
+    Snake::RespUserData data;
+    data.mutable_player()->set_userid(1);
+    data.set_totalmess(0);
+    data.set_totalkill(0);
+    UI_Button* bar = showBar();
+    // Made one at a time: a scene not yet pushed goes with the frame's autorelease.
+    const std::function<engine::Scene*()> makers[] = {[&] { return UI_Shop::createScene(&player, bar); },
+                                                      [&] { return UI_Rank::createScene(&rank); },
+                                                      [&] { return UI_Head::createScene(&data, bar); }};
+    for (const auto& make : makers) {
+        engine::Scene* scene = make();
+        harness->director()->pushScene(scene);
+        harness->step();
+        engine::Node* screen = scene->getChildren()[0];
+        harness->releaseKey(engine::KeyCode::Back);
+        harness->releaseKey(engine::KeyCode::Back);
+        int quits = 0;
+        for (engine::Node* child : screen->getChildren()) quits += child->getTag() == 999;
+        EXPECT_EQ(quits, 1);
+        ASSERT_NE(dynamic_cast<UI_Notice*>(screen->getChildByTag(999)), nullptr);
+        EXPECT_TRUE(lobbytest::hasText(screen->getChildByTag(999), text(57)));
+        harness->director()->popScene();
+        harness->step();
     }
 }
 
