@@ -49,8 +49,10 @@ bool isOnlineMode(const std::string& mode) {
 }
 
 const std::vector<std::string>& lobbyScreens() {
-    static const std::vector<std::string> screens = {"settings", "rules", "rules2", "rules3", "notice",
-                                                     "quit",     "purchase", "invite", "sport-room", "sport-invite"};
+    static const std::vector<std::string> screens = {
+        "settings", "rules",        "rules2", "rules3",  "notice",    "quit",         "purchase",
+        "invite",   "sport-room",   "sport-invite", "shop", "shop-effects", "shop-buy", "rank",
+        "profile",  "profile-edit"};
     return screens;
 }
 
