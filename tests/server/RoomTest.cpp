@@ -232,6 +232,8 @@ TEST_F(RoomTest, EatingFoodInThePathIsBroadcast) {
 }
 
 TEST_F(RoomTest, ARocketKillNamesItsShooter) {
+    // Only the two players: a robot crossing either snake would end the case before the rocket flies.
+    options.roomFill = 2;
     start(options);
     Player shooter, target;
     join(shooter);
