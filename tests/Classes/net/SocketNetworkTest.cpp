@@ -49,6 +49,12 @@ public:
 
 class SocketNetworkTest : public ::testing::Test {
 protected:
+    // Every connect to a dotted host first looks up the IPv6 probe name, on the calling thread. With the
+    // default public name that is a query to the machine's resolver, which now and then waits out its
+    // 5 s retry and so stalls a connect made inside a wait. A numeric probe answers at once (IPv4) and
+    // keeps these tests on loopback.
+    void SetUp() override { setIpv6ProbeHost(kLoopback); }
+
     void TearDown() override {
         for (SocketClient* client : _clients) {
             client->close();
@@ -56,6 +62,7 @@ protected:
             client->release();
         }
         pumpFor(0.05);
+        setIpv6ProbeHost(_savedProbe);
     }
 
     SocketClient* makeClient(RecordingHandler& handler, SocketMsgDecoder* decoder = new GameMsgDecoder()) {
@@ -82,6 +89,7 @@ protected:
 
 private:
     std::vector<SocketClient*> _clients;
+    const std::string _savedProbe = getIpv6ProbeHost();
 };
 
 TEST_F(SocketNetworkTest, ConnectCompletesOnceAndIsRefusedUnlessIdle) {
