@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 namespace desktop {
@@ -100,7 +101,10 @@ bool EmbeddedServer::start(const std::string& program, const std::string& dataDi
         error = "no server program at " + program;
         return false;
     }
-    ::mkdir(dataDir.c_str(), 0700);
+    // The game's data directory itself may not exist yet on a first run.
+    std::error_code made;
+    std::filesystem::create_directories(dataDir, made);
+    ::chmod(dataDir.c_str(), 0700);
     const std::string logPath = dataDir + "/" + kLogFile;
     std::vector<std::string> args = {program,         "--lobby-port", "0",       "--room-port", "0",
                                      "--bind",        kLoopback,      "--host",  kLoopback,     "--data-dir",

@@ -40,7 +40,8 @@ bool goneWithin(pid_t pid, double seconds) {
 
 class EmbeddedServerTest : public testsupport::EngineTest {
 protected:
-    std::string dataDir() const { return harness->writablePath() + "server"; }
+    // Two levels that do not exist yet, as on a first run with a fresh --data-dir.
+    std::string dataDir() const { return harness->writablePath() + "first-run/server"; }
 };
 
 TEST_F(EmbeddedServerTest, StartsOnLoopbackWithItsPortsAndStops) {
