@@ -40,6 +40,7 @@ public:
     // For tests, on the io thread only.
     RoomServer& roomServer() { return *_rooms; }
     SqliteStore& store() { return *_store; }
+    const TicketSigner& tickets() const { return *_tickets; }
 
 private:
     ServerOptions _options;

@@ -10,6 +10,7 @@
 #include "net/Connection.h"
 #include "net/codec/FrameHeader.h"
 #include "net/codec/FrameWriter.h"
+#include "sim/Snake.h"
 #include "store/Store.h"
 
 namespace {
@@ -268,7 +269,19 @@ void Room::publish(sim::TickEvents& ev, int64_t nowMs) {
 // all of them. So every entry is serialised once per tick, and each member's message is put together from
 // those bytes as the protocol-buffer encoding of BroadMove: repeated field 1 (snake, length-delimited),
 // then field 2 (timeval). That keeps a tick's moves one copy per member instead of one message build each.
+//
+// A step falls due between two ticks and goes out with the next one, up to a tick after its scheduled time.
+// The client moves the head to nextpos over the time left until nexttimeval, so each snake's steps are
+// stamped from the sending tick: its last step reaches nextpos one step period after the tick, its earlier
+// ones (a late tick catching up) keep their spacing before it. The message's timeval is the tick's time
+// too, so the client (which adds the message's age) moves over exactly one step period. Snakes keep their
+// step rhythm and rooms tick on a fixed grid, so the stamps stay 92 ms (46 ms boosted) apart.
 void Room::sendMoves(const std::vector<sim::StepEvent>& steps, int64_t nowMs) {
+    _stepShift.clear();
+    for (const sim::StepEvent& s : steps) {
+        const int64_t dueAt = s.nexttimeval - (s.boosting ? sim::Snake::kBoostStepMs : sim::Snake::kStepMs);
+        _stepShift[s.id] = std::max<int64_t>(0, nowMs - dueAt);  // the last step of each snake decides
+    }
     _stepBytes.resize(steps.size());
     Snake::Snake entry;
     for (size_t i = 0; i < steps.size(); ++i) {
@@ -276,7 +289,7 @@ void Room::sendMoves(const std::vector<sim::StepEvent>& steps, int64_t nowMs) {
         entry.Clear();
         entry.set_userid(s.id);
         WireRecords::fillPoint(s.nextpos, entry.mutable_nextpos());
-        entry.set_nexttimeval(s.nexttimeval);
+        entry.set_nexttimeval(s.nexttimeval + _stepShift[s.id]);
         entry.set_mess(static_cast<float>(s.mass));
         entry.set_proper_status(s.properStatus);
         _stepBytes[i].clear();

@@ -63,6 +63,8 @@ public:
     // the member is still on that connection (a player who entered again elsewhere stays).
     void leave(int32_t userId, int64_t nowMs, const Connection* via = nullptr);
 
+    // One tick at nowMs, the time it was due on the room server's rhythm: the world steps on that grid and
+    // its moves are stamped with it.
     void tick(int64_t nowMs);
 
     const sim::World& world() const { return _world; }
@@ -101,5 +103,6 @@ private:
 
     // Scratch of sendMoves, kept to spare allocations every tick.
     std::vector<std::string> _stepBytes;
+    std::map<sim::SnakeId, int64_t> _stepShift;
     std::string _frame;
 };

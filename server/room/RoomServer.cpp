@@ -27,10 +27,15 @@ void RoomServer::stop() {
 
 void RoomServer::scheduleTick() {
     if (!_running) return;
-    // The timer keeps a fixed rhythm: a late wake does not push the later ones back.
-    _nextTick += std::chrono::microseconds(int64_t(_settings.tickMs) * 1000 / kTickPhases);
+    // The timer keeps a fixed rhythm: a late wake does not push the later ones back, and each room ticks on
+    // its own grid of tick times (its moves are stamped on it). Less than a tick behind, the phases catch up
+    // at once; further behind, whole ticks are skipped (the worlds catch up their steps in the next one).
+    const std::chrono::microseconds phaseTime(int64_t(_settings.tickMs) * 1000 / kTickPhases);
+    _nextTick += phaseTime;
     const auto now = std::chrono::steady_clock::now();
-    if (_nextTick < now) _nextTick = now;
+    if (_nextTick + phaseTime * kTickPhases < now) {
+        _nextTick += (now - _nextTick) / (phaseTime * kTickPhases) * (phaseTime * kTickPhases);
+    }
     _tickTimer.expires_at(_nextTick);
     _tickTimer.async_wait([this](const asio::error_code& error) {
         if (error || !_running) return;
@@ -38,7 +43,7 @@ void RoomServer::scheduleTick() {
         ++_lateness.wakes;
         _lateness.maxLateUs =
             std::max<int64_t>(_lateness.maxLateUs, std::chrono::duration_cast<std::chrono::microseconds>(late).count());
-        tickPhase(_phase);
+        tickPhase(_phase, std::chrono::duration_cast<std::chrono::milliseconds>(_nextTick.time_since_epoch()).count());
         _phase = (_phase + 1) % kTickPhases;
         scheduleTick();
     });
@@ -50,8 +55,10 @@ RoomServer::TickLateness RoomServer::takeTickLateness() {
     return taken;
 }
 
-void RoomServer::tickPhase(int phase) {
-    const int64_t now = ServerClock::nowMs();
+void RoomServer::tickPhase(int phase, int64_t tickAtMs) {
+    // The rooms run on the rhythm's times, not the moment of the wake: every room's ticks stay exactly a
+    // tick apart, so a snake's steps fall due at the same point of each tick.
+    const int64_t now = tickAtMs;
     for (auto it = _rooms.begin(); it != _rooms.end();) {
         Room& room = *it->second;
         if (static_cast<int>(static_cast<uint32_t>(room.id()) % kTickPhases) != phase) {
@@ -203,6 +210,14 @@ void RoomServer::onEnterRoom(const std::shared_ptr<Connection>& conn, const Fram
         return;
     }
     Room* room = findRoom(ticket->roomId);
+    if ((!room || room->ended()) && !sport) {
+        // The ticket's room closed while it was still good (a solo player left it and plays again): the
+        // ticket grants its type, so the player goes to an open room of that type as on a first entry.
+        const int32_t assigned = assignRoom(ticket->roomType, now);
+        Log::info("room server: room %d of user %d's ticket is closed, entering room %d", ticket->roomId,
+                  req.userid(), assigned);
+        room = findRoom(assigned);
+    }
     if (!room || room->ended()) {
         Log::warn("room server: room %d of user %d's ticket is gone", ticket->roomId, req.userid());
         conn->close("room gone");

@@ -62,7 +62,8 @@ private:
     // are written while the next waits, instead of every member waiting for every room's tick.
     static constexpr int kTickPhases = 4;
     void scheduleTick();
-    void tickPhase(int phase);
+    // tickAtMs: when this phase was due on the rhythm (the server clock's ms), a little before now.
+    void tickPhase(int phase, int64_t tickAtMs);
 
     asio::io_context& _io;
     Store& _store;

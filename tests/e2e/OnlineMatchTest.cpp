@@ -153,6 +153,48 @@ protected:
             seconds);
     }
 
+    // The endless room from the launch: played by the autopilot, died in, replayed from the panel (ReqExitRoom,
+    // then ReqEnterRoom again with the same ticket), died in again and left for the menu.
+    void playDieReplayAndLeave() {
+        ASSERT_TRUE(startGame(0));
+        ASSERT_TRUE(runUntil([this] { return inMatch(); }, 20.0)) << "no room with the player's snake";
+        EXPECT_EQ(sceneTag(), PlayScene::kMatchSceneTag);
+        EXPECT_GT(manager->getUserId(), 0);
+        EXPECT_EQ(map()->getRoomType(), 0);
+        const int userId = manager->getUserId();
+
+        // The autopilot plays: the snake moves on the server's word and meets the room's robots.
+        const Vec2 start = own()->getBody()[0]->getPosition();
+        desktop::AutoPilot pilot;
+        pilot.start();
+        runFor(4.0);
+        pilot.stop();
+        ASSERT_TRUE(inMatch()) << "the autopilot died within four seconds";
+        // It went somewhere (it may circle round food, so not far in a straight line).
+        EXPECT_GT(own()->getBody()[0]->getPosition().distance(start), 50.f);
+        EXPECT_GT(map()->getSyncStats().corrections(), 20);
+        EXPECT_GE(map()->getSnakeSp().size(), 2u);
+        EXPECT_GT(map()->getSyncStats().frames(), 100);
+
+        // Into the wall: the server kills the snake, the panel follows a second later.
+        ASSERT_TRUE(dieAgainstTheWall());
+        EXPECT_EQ(panel()->getMode(), 0);
+        EXPECT_EQ(own(), nullptr);
+
+        // Replay: a new room of the same type, a new match scene, the player's snake again.
+        PlayScene* first = play();
+        panel()->reStart(nullptr);
+        ASSERT_TRUE(runUntil([&] { return play() && play() != first && inMatch(); }, 20.0)) << "the replay never began";
+        EXPECT_EQ(manager->getUserId(), userId);
+
+        // Dying again and going back: the menu, with the room left.
+        ASSERT_TRUE(dieAgainstTheWall());
+        panel()->backMainMenu(nullptr);
+        ASSERT_TRUE(runUntil([this] { return sceneTag() == PlayScene::kMenuSceneTag; }, 5.0));
+        for (unsigned short cmd : PlayScene::kMatchCommands) EXPECT_FALSE(manager->hasMsgHandler(cmd)) << cmd;
+        EXPECT_TRUE(serverLogs("player " + std::to_string(userId) + " left", 5.0));
+    }
+
     SnakeManager* manager = nullptr;
     desktop::EmbeddedServer server;
     std::unique_ptr<desktop::OnlineLaunch> launch;
@@ -164,9 +206,7 @@ private:
 
 TEST_F(OnlineMatchTest, EndlessRoomPlayedDiedReplayedAndLeft) {
     ASSERT_TRUE(startServer({"--room-fill", "4"}));
-    // Another player keeps the room open: the replay enters a room of the same type on the same room
-    // server with the ticket it has, and this server closes a room its last player leaves (which a replay
-    // racing that close would find gone).
+    // Another player keeps the room open: the replay finds the room it left still there.
     servertest::TestClient otherLobby, otherRoom;
     servertest::Received reply;
     ASSERT_TRUE(otherLobby.connect(static_cast<uint16_t>(server.lobbyPort())));
@@ -178,43 +218,14 @@ TEST_F(OnlineMatchTest, EndlessRoomPlayedDiedReplayedAndLeft) {
         otherLobby.drain(std::chrono::milliseconds(3));
         otherRoom.drain(std::chrono::milliseconds(3));
     };
-    ASSERT_TRUE(startGame(0));
-    ASSERT_TRUE(runUntil([this] { return inMatch(); }, 20.0)) << "no room with the player's snake";
-    EXPECT_EQ(sceneTag(), PlayScene::kMatchSceneTag);
-    EXPECT_GT(manager->getUserId(), 0);
-    EXPECT_EQ(map()->getRoomType(), 0);
-    const int userId = manager->getUserId();
+    playDieReplayAndLeave();
+}
 
-    // The autopilot plays: the snake moves on the server's word and meets the room's robots.
-    const Vec2 start = own()->getBody()[0]->getPosition();
-    desktop::AutoPilot pilot;
-    pilot.start();
-    runFor(4.0);
-    pilot.stop();
-    ASSERT_TRUE(inMatch()) << "the autopilot died within four seconds";
-    // It went somewhere (it may circle round food, so not far in a straight line).
-    EXPECT_GT(own()->getBody()[0]->getPosition().distance(start), 50.f);
-    EXPECT_GT(map()->getSyncStats().corrections(), 20);
-    EXPECT_GE(map()->getSnakeSp().size(), 2u);
-    EXPECT_GT(map()->getSyncStats().frames(), 100);
-
-    // Into the wall: the server kills the snake, the panel follows a second later.
-    ASSERT_TRUE(dieAgainstTheWall());
-    EXPECT_EQ(panel()->getMode(), 0);
-    EXPECT_EQ(own(), nullptr);
-
-    // Replay: a new room of the same type, a new match scene, the player's snake again.
-    PlayScene* first = play();
-    panel()->reStart(nullptr);
-    ASSERT_TRUE(runUntil([&] { return play() && play() != first && inMatch(); }, 20.0)) << "the replay never began";
-    EXPECT_EQ(manager->getUserId(), userId);
-
-    // Dying again and going back: the menu, with the room left.
-    ASSERT_TRUE(dieAgainstTheWall());
-    panel()->backMainMenu(nullptr);
-    ASSERT_TRUE(runUntil([this] { return sceneTag() == PlayScene::kMenuSceneTag; }, 5.0));
-    for (unsigned short cmd : PlayScene::kMatchCommands) EXPECT_FALSE(manager->hasMsgHandler(cmd)) << cmd;
-    EXPECT_TRUE(serverLogs("player " + std::to_string(userId) + " left", 5.0));
+// Alone in the room: leaving it closes it, and the replay's ticket, still good, takes the player to a room
+// of the same type whether or not the room was already gone.
+TEST_F(OnlineMatchTest, EndlessRoomPlayedDiedReplayedAndLeftAlone) {
+    ASSERT_TRUE(startServer({"--room-fill", "4"}));
+    playDieReplayAndLeave();
 }
 
 TEST_F(OnlineMatchTest, APlayerLoggedInAtLaunchEntersAnEndlessRoomFromTheMenu) {

@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "CommandId.h"
+#include "ServerClock.h"
 #include "room/RoomServer.h"
 #include "store/SqliteStore.h"
 #include "support/RoomSteps.h"
@@ -409,3 +411,120 @@ TEST_F(RoomTest, ATimedRoomEndsWithTimeUpAndRecordsTheMatch) {
 }
 
 }  // namespace
+
+// The client interpolates a snake's head toward nextpos over nexttimeval minus the message's timeval (it
+// adds the message's age): whatever the phase its step fell due at, that is one full step period.
+TEST_F(RoomTest, EachMoveReachesItsPositionOneStepPeriodAfterTheMessage) {
+    start(options);
+    Player p;
+    join(p);
+    born(p, 1600, 1600);
+    struct Case {
+        const char* name;
+        bool boost;
+        int64_t stepMs;
+    };
+    for (const Case& c : {Case{"plain", false, 92}, Case{"boosted", true, 46}}) {
+        SCOPED_TRACE(c.name);
+        if (c.boost) {
+            withWorld(p, [&](sim::World& w) { w.debugSetMass(p.guest.userId, 400); });
+            ASSERT_TRUE(sendControl(p.room, p.init, 0.f, true));
+        }
+        int checked = 0;
+        Received r;
+        for (int frames = 0; checked < 6 && frames < 200 && p.room.waitFor(Cmd::BroadMove, r); ++frames) {
+            const auto& move = *r.as<Snake::BroadMove>();
+            const Snake::Snake* own = nullptr;
+            for (const Snake::Snake& s : move.snake()) {
+                if (s.userid() == p.guest.userId) own = &s;
+            }
+            // Until the boost reaches the world, the steps announced are still plain ones.
+            if (!own || (c.boost && own->nexttimeval() - move.timeval() != c.stepMs && checked == 0)) continue;
+            EXPECT_EQ(own->nexttimeval() - move.timeval(), c.stepMs);
+            ++checked;
+        }
+        EXPECT_EQ(checked, 6);
+    }
+}
+
+// A solo player who leaves and plays again re-enters with the same ticket on the same connection; its
+// room closed with its last member, so the ticket (still good) takes it to a room of the same type.
+TEST_F(RoomTest, AGoodTicketReenteredAfterItsRoomClosedGivesAFreshRoom) {
+    start(options);
+    Player p, other;
+    ASSERT_TRUE(p.lobby.connect(server->lobbyPort()));
+    ASSERT_TRUE(loginGuest(p.lobby, p.guest));
+    ASSERT_TRUE(other.lobby.connect(server->lobbyPort()));
+    ASSERT_TRUE(loginGuest(other.lobby, other.guest));
+    Snake::RspSubServer sub;
+    ASSERT_TRUE(askForRoom(p.lobby, 0, sub));
+    ASSERT_TRUE(enterRoom(p.room, p.guest.userId, 0, sub, p.init));
+    const int32_t closedRoom = p.init.roomid();
+
+    Snake::ReqExitRoom exit;
+    exit.set_userid(p.guest.userId);
+    exit.set_roomid(closedRoom);
+    exit.set_roomtype(0);
+    ASSERT_TRUE(p.room.send(Cmd::ReqExitRoom, exit));
+    bool closed = false;
+    for (int i = 0; i < 500 && !closed; ++i) {
+        server->onIoThread([&](GameServer& g) { closed = g.roomServer().findRoom(closedRoom) == nullptr; });
+        if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(closed) << "the room of its only player closes";
+
+    std::string expired, flipped = sub.data();
+    flipped[2] ^= 1;
+    server->onIoThread([&](GameServer& g) {
+        expired = g.tickets().issue(Ticket{p.guest.userId, closedRoom, 0, ServerClock::nowMs() - 1});
+    });
+    struct Refused {
+        const char* name;
+        int32_t userId;
+        std::string data;
+    };
+    const Refused refused[] = {
+        {"another player with the ticket", other.guest.userId, sub.data()},
+        {"a changed ticket", p.guest.userId, flipped},
+        {"an expired ticket", p.guest.userId, expired},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.name);
+        TestClient room;
+        ASSERT_TRUE(room.connect(static_cast<uint16_t>(sub.port())));
+        room.headerUserId = c.userId;
+        Snake::ReqEnterRoom req;
+        req.set_userid(c.userId);
+        req.set_roomtype(0);
+        req.set_data(c.data);
+        ASSERT_TRUE(room.send(Cmd::ReqSubSrvEnterRoom, req));
+        Received r;
+        bool gotRoom = false;
+        while (room.next(r)) gotRoom |= r.cmdId == Cmd::RoomInit;
+        EXPECT_FALSE(gotRoom);
+    }
+
+    // As on a first entry: the clock, then the room.
+    Snake::TimeStamp stamp;
+    stamp.set_timestamp(0);
+    Snake::ReqEnterRoom again;
+    again.set_userid(p.guest.userId);
+    again.set_roomtype(0);
+    again.set_data(sub.data());
+    ASSERT_TRUE(p.room.send(Cmd::TimeStamp, stamp));
+    ASSERT_TRUE(p.room.send(Cmd::ReqSubSrvEnterRoom, again));
+    Received r;
+    ASSERT_TRUE(p.room.waitFor(Cmd::TimeStamp, r));  // past the room's frames sent before the exit
+    EXPECT_GT(r.as<Snake::TimeStamp>()->timestamp(), 0);
+    ASSERT_TRUE(p.room.waitFor(Cmd::RoomInit, r));
+    p.init = *r.as<Snake::RoomInit>();
+    EXPECT_EQ(p.init.roomtype(), 0);
+    EXPECT_GT(p.init.food_size(), 0);
+    server->onIoThread([&](GameServer& g) {
+        Room* room = g.roomServer().findRoom(p.init.roomid());
+        ASSERT_NE(room, nullptr);
+        EXPECT_TRUE(room->hasMember(p.guest.userId));
+        EXPECT_EQ(room->memberCount(), 1);
+    });
+    born(p, 1600, 1600);
+}
