@@ -242,7 +242,9 @@ void SingleMap::update(float dt) {
 
     // Rocket hits: the first snake in list order that is not the shooter and not invincible from creation;
     // one hit per frame.
-    for (int bulletId : std::vector<int>(_bulletId)) {
+    // A copy, since an explosion takes its bullet out of the list; kept, so that the copy allocates nothing.
+    _bulletsInFlight.assign(_bulletId.begin(), _bulletId.end());
+    for (int bulletId : _bulletsInFlight) {
         engine::Node* bullet = getChildByTag(bulletId);
         if (!bullet) continue;
         int shooter = foodLayer::foodValue(bullet);
@@ -400,8 +402,25 @@ void SingleMap::robotUpdate(float) {
 void SingleMap::foodMove(engine::Node* food, const Vec2& headPosition) {
     if (!food) return;
     addChild(food, game::kEatenFoodZ);
-    food->runAction(engine::Sequence::create(engine::MoveTo::create(kEatenFoodFlight, headPosition),
-                                             engine::CallFunc::create([this, food]() { foodCallBack(food); })));
+    // A flight that only this list holds has ended: the action manager lets go of an action once it is done.
+    FoodFlight* idle = nullptr;
+    for (size_t n = 0; n < _foodFlights.size() && !idle; ++n) {
+        _nextFoodFlight = (_nextFoodFlight + 1) % _foodFlights.size();
+        FoodFlight& candidate = _foodFlights[_nextFoodFlight];
+        if (candidate.flight->getReferenceCount() == 1) idle = &candidate;
+    }
+    if (!idle) {
+        engine::MoveTo* move = engine::MoveTo::create(kEatenFoodFlight, headPosition);
+        // The landed copy is the one the move last ran on, whichever copy that was.
+        engine::CallFunc* land =
+            move ? engine::CallFunc::create([this, move]() { foodCallBack(move->getOriginalTarget()); }) : nullptr;
+        engine::Sequence* flight = land ? engine::Sequence::create(move, land) : nullptr;
+        if (!flight) return;
+        _foodFlights.push_back({engine::RefPtr<engine::Sequence>(flight), move});
+        idle = &_foodFlights.back();
+    }
+    idle->move->setEndPosition(headPosition);
+    food->runAction(idle->flight.get());
 }
 
 void SingleMap::foodCallBack(engine::Node* food) {

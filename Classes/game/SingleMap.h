@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/scene/MoveTo.h"
+#include "engine/scene/Sequence.h"
 #include "game/GameValues.h"
 #include "game/MapCreate.h"
 #include "game/MatchStats.h"
@@ -122,4 +124,12 @@ protected:
     std::vector<std::vector<int>> _foodGrid;
     bool _playerOut = false;
     MatchStats _matchStats;
+    // The actions of eaten food's flights, run again once a flight has ended, so that eating allocates none.
+    struct FoodFlight {
+        engine::RefPtr<engine::Sequence> flight;
+        engine::MoveTo* move = nullptr;  // the flight's first step, held by it
+    };
+    std::vector<FoodFlight> _foodFlights;
+    std::vector<int> _bulletsInFlight;
+    size_t _nextFoodFlight = 0;
 };
