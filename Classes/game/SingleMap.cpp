@@ -450,7 +450,29 @@ void SingleMap::snakeRemove(int userId) {
     int index = indexOf(userId);
     if (index < 0) return;
     dropRemains(_singleSnake[static_cast<size_t>(index)].get());
+    keepSegments(_singleSnake[static_cast<size_t>(index)].get());
     _singleSnake.erase(_singleSnake.begin() + index);
+}
+
+void SingleMap::keepSegments(const SingleSnake* snake) {
+    const std::vector<engine::Sprite*>& body = snake->getBody();
+    if (_spareSegments.capacity() == 0) _spareSegments.reserve(kSpareSegmentLimit);
+    for (size_t k = 1; k + 1 < body.size() && _spareSegments.size() < kSpareSegmentLimit; ++k)
+        if (body[k]->getChildrenCount() == 0) _spareSegments.emplace_back(body[k]);
+}
+
+engine::Sprite* SingleMap::takeSpareSegment() {
+    // The latest kept may still belong to a snake that has died this frame; it lets go of them when it goes.
+    for (size_t n = _spareSegments.size(); n-- > 0;) {
+        engine::Sprite* segment = _spareSegments[n].get();
+        if (segment->getReferenceCount() != 1 || segment->getParent()) continue;
+        segment->retain();
+        segment->autorelease();
+        _spareSegments[n] = _spareSegments.back();
+        _spareSegments.pop_back();
+        return segment;
+    }
+    return nullptr;
 }
 
 void SingleMap::snakeDieWait(float) {

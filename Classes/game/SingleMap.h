@@ -56,6 +56,9 @@ public:
     int snakeCrash(int userId);
     void snakeDie(int index);
     void snakeRemove(int userId);
+    // A plain body segment of a snake that has died and gone, for a growing snake to take instead of a new
+    // sprite; null when none is free.
+    engine::Sprite* takeSpareSegment();
     void snakeDieWait(float dt);
     void snakeTimeOut();
     void newSnake();
@@ -102,6 +105,7 @@ protected:
     void creditKill();
     // Two items of the skin's kinds per sprite, scattered within 10 units.
     void dropRemains(const SingleSnake* snake);
+    void keepSegments(const SingleSnake* snake);
     foodType foodOfSkin(int skinId) const;
     engine::Vec2 randomSpawnPoint() const;
 
@@ -131,5 +135,8 @@ protected:
     };
     std::vector<FoodFlight> _foodFlights;
     std::vector<int> _bulletsInFlight;
+    // Segments of dead snakes (not heads or tails, nothing attached), free once their snake is gone.
+    static constexpr size_t kSpareSegmentLimit = 4096;
+    std::vector<engine::RefPtr<engine::Sprite>> _spareSegments;
     size_t _nextFoodFlight = 0;
 };
