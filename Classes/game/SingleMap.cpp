@@ -358,7 +358,10 @@ int SingleMap::snakeCrash(int userId) {
         if (other == self || other->getUnBeat()) continue;
         const std::vector<engine::Sprite*>& body = other->getBody();
         for (size_t k = 0; k < body.size(); ++k) {
-            if (head.distance(body[k]->getPosition()) > kContactDistance) continue;
+            const Vec2& at = body[k]->getPosition();
+            // A distance is never below |dx| or |dy|: the square root of a float's rounded square is that float.
+            if (std::fabs(head.x - at.x) > kContactDistance || std::fabs(head.y - at.y) > kContactDistance) continue;
+            if (head.distance(at) > kContactDistance) continue;
             bool selfDies = k > 0 || other->getShield() || self->_getMess() < other->_getMess();
             if (selfDies) {
                 if (isPlayer(other)) creditKill();
