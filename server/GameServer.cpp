@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "Log.h"
 #include "lobby/LobbyServer.h"
@@ -23,8 +24,12 @@ GameServer::~GameServer() {
 }
 
 bool GameServer::start(std::string& error) {
-    if (mkdir(_options.dataDir.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = "cannot create data directory " + _options.dataDir + ": " + std::strerror(errno);
+    // The parents too: a first run may name a data directory inside one that does not exist yet.
+    std::error_code made;
+    std::filesystem::create_directories(_options.dataDir, made);
+    if (made || !std::filesystem::is_directory(_options.dataDir)) {
+        error = "cannot create data directory " + _options.dataDir + ": " +
+                (made ? made.message() : std::string("not a directory"));
         return false;
     }
     _store = SqliteStore::open(_options.dataDir + "/" + SqliteStore::kFileName, error);
