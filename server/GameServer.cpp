@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "Log.h"
+#include "http/HttpFileServer.h"
 #include "lobby/LobbyServer.h"
 #include "net/Listener.h"
 #include "room/RoomServer.h"
@@ -17,6 +18,7 @@ GameServer::GameServer(const ServerOptions& options) : _options(options) {}
 
 GameServer::~GameServer() {
     // Connections hold references to the servers: they go with the io context's pending work first.
+    if (_http) _http->stop();
     _lobbyListener.reset();
     _roomListener.reset();
     _io.restart();
@@ -56,6 +58,11 @@ bool GameServer::start(std::string& error) {
     _lobbyListener = std::make_unique<Listener>(_io, *_lobby, limits);
     if (!_lobbyListener->open(_options.bind, _options.lobbyPort, error)) return false;
     _lobby->setRoomPort(_roomListener->port());
+    if (_options.httpPort != ServerOptions::kHttpOff) {
+        _http = std::make_unique<HttpFileServer>(_options.dataDir, long(_options.httpRateKiB) * 1024);
+        if (!_http->start(_options.bind, static_cast<uint16_t>(_options.httpPort), error)) return false;
+        _lobby->setHttpBaseUrl("http://" + _options.host + ":" + std::to_string(_http->port()) + "/");
+    }
     _rooms->start();
     return true;
 }
@@ -64,6 +71,7 @@ void GameServer::run() { _io.run(); }
 
 void GameServer::stop() {
     asio::post(_io, [this] {
+        if (_http) _http->stop();
         if (_lobbyListener) _lobbyListener->close();
         if (_roomListener) _roomListener->close();
         if (_lobby) _lobby->stop();
@@ -75,7 +83,10 @@ void GameServer::stop() {
 
 uint16_t GameServer::lobbyPort() const { return _lobbyListener ? _lobbyListener->port() : 0; }
 uint16_t GameServer::roomPort() const { return _roomListener ? _roomListener->port() : 0; }
+uint16_t GameServer::httpPort() const { return _http ? _http->port() : 0; }
 
 std::string GameServer::portsLine() const {
-    return "{\"lobby_port\":" + std::to_string(lobbyPort()) + ",\"room_port\":" + std::to_string(roomPort()) + "}";
+    std::string line = "{\"lobby_port\":" + std::to_string(lobbyPort()) + ",\"room_port\":" + std::to_string(roomPort());
+    if (_http) line += ",\"http_port\":" + std::to_string(httpPort());
+    return line + "}";
 }
