@@ -122,8 +122,23 @@ int RobotSnake::SnakeCondition() {
     Vec2 head = headPosition();
     for (const engine::RefPtr<SingleSnake>& other : _map->getSingleSnake()) {
         if (other->getUserId() == _userId) continue;
+        // MinDistancePointToSnake, less the segments that cannot be the nearest of a threat: a distance is
+        // never below |dx| or |dy| (the square root of a float's rounded square is that float), so a
+        // segment that far off along either axis is not within reach and never the nearest one within it.
+        float best = kSnakeThreat;
         Vec2 nearest;
-        if (MinDistancePointToSnake(head, other.get(), nearest) < kSnakeThreat) {
+        for (const engine::Sprite* segment : other->getBody()) {
+            const Vec2& at = segment->getPosition();
+            float dx = head.x - at.x;
+            float dy = head.y - at.y;
+            if (std::fabs(dx) >= kSnakeThreat || std::fabs(dy) >= kSnakeThreat) continue;
+            float d = std::sqrt(dx * dx + dy * dy);
+            if (d < best) {
+                best = d;
+                nearest = at;
+            }
+        }
+        if (best < kSnakeThreat) {
             avoid(nearest);
             return 1;
         }

@@ -90,6 +90,7 @@ void SingleFood::eatFood() {
     _eaten.clear();
     for (const EatingGrid::Meal& meal : _meals) _eaten.push_back(items[meal.item]);
     for (size_t i = 0; i < _meals.size(); ++i) eat(_eaten[i], _eaterSnakes[_meals[i].eater]);
+    for (engine::Node* item : _eaten) keepForReuse(item);
     removeChildren(_eaten, true);
 }
 

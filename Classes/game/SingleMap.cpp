@@ -239,7 +239,9 @@ void SingleMap::update(float dt) {
 
     // Rocket hits: the first snake in list order that is not the shooter and not invincible from creation;
     // one hit per frame.
-    for (int bulletId : std::vector<int>(_bulletId)) {
+    // A copy, since an explosion takes its bullet out of the list; kept, so that the copy allocates nothing.
+    _bulletsInFlight.assign(_bulletId.begin(), _bulletId.end());
+    for (int bulletId : _bulletsInFlight) {
         engine::Node* bullet = getChildByTag(bulletId);
         if (!bullet) continue;
         int shooter = foodLayer::foodValue(bullet);
@@ -328,7 +330,10 @@ int SingleMap::snakeCrash(int userId) {
         if (other == self || other->getUnBeat()) continue;
         const std::vector<engine::Sprite*>& body = other->getBody();
         for (size_t k = 0; k < body.size(); ++k) {
-            if (head.distance(body[k]->getPosition()) > kContactDistance) continue;
+            const Vec2& at = body[k]->getPosition();
+            // A distance is never below |dx| or |dy|: the square root of a float's rounded square is that float.
+            if (std::fabs(head.x - at.x) > kContactDistance || std::fabs(head.y - at.y) > kContactDistance) continue;
+            if (head.distance(at) > kContactDistance) continue;
             bool selfDies = k > 0 || other->getShield() || self->_getMess() < other->_getMess();
             if (selfDies) {
                 if (isPlayer(other)) creditKill();
@@ -372,8 +377,25 @@ void SingleMap::robotUpdate(float) {
 void SingleMap::foodMove(engine::Node* food, const Vec2& headPosition) {
     if (!food) return;
     addChild(food, game::kEatenFoodZ);
-    food->runAction(engine::Sequence::create(engine::MoveTo::create(kEatenFoodFlight, headPosition),
-                                             engine::CallFunc::create([this, food]() { foodCallBack(food); })));
+    // A flight that only this list holds has ended: the action manager lets go of an action once it is done.
+    FoodFlight* idle = nullptr;
+    for (size_t n = 0; n < _foodFlights.size() && !idle; ++n) {
+        _nextFoodFlight = (_nextFoodFlight + 1) % _foodFlights.size();
+        FoodFlight& candidate = _foodFlights[_nextFoodFlight];
+        if (candidate.flight->getReferenceCount() == 1) idle = &candidate;
+    }
+    if (!idle) {
+        engine::MoveTo* move = engine::MoveTo::create(kEatenFoodFlight, headPosition);
+        // The landed copy is the one the move last ran on, whichever copy that was.
+        engine::CallFunc* land =
+            move ? engine::CallFunc::create([this, move]() { foodCallBack(move->getOriginalTarget()); }) : nullptr;
+        engine::Sequence* flight = land ? engine::Sequence::create(move, land) : nullptr;
+        if (!flight) return;
+        _foodFlights.push_back({engine::RefPtr<engine::Sequence>(flight), move});
+        idle = &_foodFlights.back();
+    }
+    idle->move->setEndPosition(headPosition);
+    food->runAction(idle->flight.get());
 }
 
 void SingleMap::foodCallBack(engine::Node* food) {
@@ -403,7 +425,29 @@ void SingleMap::snakeRemove(int userId) {
     int index = indexOf(userId);
     if (index < 0) return;
     dropRemains(_singleSnake[static_cast<size_t>(index)].get());
+    keepSegments(_singleSnake[static_cast<size_t>(index)].get());
     _singleSnake.erase(_singleSnake.begin() + index);
+}
+
+void SingleMap::keepSegments(const SingleSnake* snake) {
+    const std::vector<engine::Sprite*>& body = snake->getBody();
+    if (_spareSegments.capacity() == 0) _spareSegments.reserve(kSpareSegmentLimit);
+    for (size_t k = 1; k + 1 < body.size() && _spareSegments.size() < kSpareSegmentLimit; ++k)
+        if (body[k]->getChildrenCount() == 0) _spareSegments.emplace_back(body[k]);
+}
+
+engine::Sprite* SingleMap::takeSpareSegment() {
+    // The latest kept may still belong to a snake that has died this frame; it lets go of them when it goes.
+    for (size_t n = _spareSegments.size(); n-- > 0;) {
+        engine::Sprite* segment = _spareSegments[n].get();
+        if (segment->getReferenceCount() != 1 || segment->getParent()) continue;
+        segment->retain();
+        segment->autorelease();
+        _spareSegments[n] = _spareSegments.back();
+        _spareSegments.pop_back();
+        return segment;
+    }
+    return nullptr;
 }
 
 void SingleMap::snakeDieWait(float) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/scene/MoveTo.h"
+#include "engine/scene/Sequence.h"
 #include "game/GameValues.h"
 #include "game/MapCreate.h"
 #include "game/MatchStats.h"
@@ -54,6 +56,9 @@ public:
     int snakeCrash(int userId);
     void snakeDie(int index);
     void snakeRemove(int userId);
+    // A plain body segment of a snake that has died and gone, for a growing snake to take instead of a new
+    // sprite; null when none is free.
+    engine::Sprite* takeSpareSegment();
     void snakeDieWait(float dt);
     void snakeTimeOut();
     void newSnake();
@@ -99,6 +104,7 @@ protected:
     void creditKill();
     // Two items of the skin's kinds per sprite, scattered within 10 units.
     void dropRemains(const SingleSnake* snake);
+    void keepSegments(const SingleSnake* snake);
     foodType foodOfSkin(int skinId) const;
     engine::Vec2 randomSpawnPoint() const;
 
@@ -121,4 +127,15 @@ protected:
     std::vector<std::vector<int>> _foodGrid;
     bool _playerOut = false;
     MatchStats _matchStats;
+    // The actions of eaten food's flights, run again once a flight has ended, so that eating allocates none.
+    struct FoodFlight {
+        engine::RefPtr<engine::Sequence> flight;
+        engine::MoveTo* move = nullptr;  // the flight's first step, held by it
+    };
+    std::vector<FoodFlight> _foodFlights;
+    std::vector<int> _bulletsInFlight;
+    // Segments of dead snakes (not heads or tails, nothing attached), free once their snake is gone.
+    static constexpr size_t kSpareSegmentLimit = 4096;
+    std::vector<engine::RefPtr<engine::Sprite>> _spareSegments;
+    size_t _nextFoodFlight = 0;
 };

@@ -198,7 +198,11 @@ void SingleSnake::_addBody(int newCount) {
     engine::Sprite* tail = _body.back();
     engine::Sprite* before = _body[static_cast<size_t>(c - 2)];
 
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(bodyFrame(newCount));
+    // A segment only ever has a picture, a place, a rotation and a z-order, so a dead snake's will do.
+    engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(bodyFrame(newCount));
+    engine::Sprite* sprite = frame && _map ? _map->takeSpareSegment() : nullptr;
+    if (sprite) sprite->setSpriteFrame(frame);
+    else sprite = engine::Sprite::createWithSpriteFrameName(bodyFrame(newCount));
     if (!sprite) sprite = engine::Sprite::create();
     if (engine::SpriteFrame* frame =
             engine::SpriteFrameCache::getInstance().getSpriteFrameByName(tailFrame(newCount % 2)))

@@ -53,6 +53,23 @@ void foodLayer::visit(engine::DrawList& list, const engine::AffineTransform& par
 }
 
 engine::Sprite* foodLayer::addFoodSprite(int tag, int kind, const engine::Vec2& position, int value) {
+    engine::SpriteFrame* frame =
+        _spareItems.empty() ? nullptr : engine::SpriteFrameCache::getInstance().getSpriteFrameByName(foodSp(kind));
+    if (frame) {
+        // Field items only ever get a picture, a place, a scale and a value, so these four make it new.
+        engine::RefPtr<engine::Sprite> spare = _spareItems.back();
+        _spareItems.pop_back();
+        spare->setSpriteFrame(frame);
+        spare->setPosition(position);
+        spare->setScale(foodSize(value));
+        engine::Ref* held = spare->getUserObject();
+        if (held && typeid(*held) == typeid(engine::Integer) && held->getReferenceCount() == 1)
+            static_cast<engine::Integer*>(held)->setValue(value);
+        else
+            spare->setUserObject(engine::Integer::create(value));
+        addChild(spare.get(), kFoodZ, tag);
+        return spare.get();
+    }
     engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(foodSp(kind));
     // A missing picture must not lose the food itself: its value is what the match counts.
     if (!sprite) sprite = engine::Sprite::create();
@@ -62,6 +79,15 @@ engine::Sprite* foodLayer::addFoodSprite(int tag, int kind, const engine::Vec2& 
     sprite->setUserObject(engine::Integer::create(value));
     addChild(sprite, kFoodZ, tag);
     return sprite;
+}
+
+void foodLayer::keepForReuse(engine::Node* item) {
+    if (_spareItems.size() >= kSpareItemLimit) return;
+    // Only items with a picture: a plain stand-in for a missing frame is not worth keeping.
+    auto* sprite = dynamic_cast<engine::Sprite*>(item);
+    if (!sprite || !sprite->getTexture()) return;
+    if (_spareItems.capacity() == 0) _spareItems.reserve(kSpareItemLimit);
+    _spareItems.emplace_back(sprite);
 }
 
 void foodLayer::initFood(const std::vector<food>& records, MapCreate* map) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
 #include "engine/scene/Layer.h"
 #include "game/GameValues.h"
 
@@ -69,7 +70,14 @@ public:
 protected:
     // One food sprite at its place with its value attached. An item whose picture is missing still goes on
     // the field as a plain sprite; null only when no sprite can be made at all.
+    // A kept item, when there is one, is put down again instead of a new sprite.
     engine::Sprite* addFoodSprite(int tag, int kind, const engine::Vec2& position, int value);
+    // Keeps an item that is leaving the field (eaten) to be put down again later, so that a steady match
+    // makes its food without allocating. To be called before the item is removed.
+    void keepForReuse(engine::Node* item);
+
+    static constexpr size_t kSpareItemLimit = 2048;
+    std::vector<engine::RefPtr<engine::Sprite>> _spareItems;
 
     MapCreate* _onlineMap = nullptr;
 };

@@ -36,8 +36,7 @@ FontCache::~FontCache() {
 
 FontCache::Face* FontCache::face(const FontFile& font, int pixelSize) {
     if (font.path.empty() || pixelSize <= 0) return nullptr;
-    auto key = std::make_tuple(font.path, font.index, pixelSize);
-    auto found = _faces.find(key);
+    auto found = _faces.find(std::tie(font.path, font.index, pixelSize));
     if (found != _faces.end()) return found->second->face ? found->second.get() : nullptr;
     if (!_library && !_libraryFailed) {
         FT_Library library = nullptr;
@@ -64,7 +63,7 @@ FontCache::Face* FontCache::face(const FontFile& font, int pixelSize) {
         entry->face = nullptr;
         log("cannot read font %s", font.path.c_str());
     }
-    _faces[key] = std::move(entry);
+    _faces[std::make_tuple(font.path, font.index, pixelSize)] = std::move(entry);
     return result;
 }
 

@@ -42,7 +42,8 @@ private:
 
     void* _library = nullptr;  // FT_Library
     bool _libraryFailed = false;
-    std::map<std::tuple<std::string, int, int>, std::unique_ptr<Face>> _faces;
+    // Transparent, so that a look-up does not copy the path.
+    std::map<std::tuple<std::string, int, int>, std::unique_ptr<Face>, std::less<>> _faces;
 };
 
 }  // namespace engine

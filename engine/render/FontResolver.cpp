@@ -110,9 +110,9 @@ FontResolver::Family& FontResolver::family(const std::string& fontName) {
     return fam;
 }
 
-FontFile FontResolver::primaryFont(const std::string& fontName) { return family(fontName).primary; }
+const FontFile& FontResolver::primaryFont(const std::string& fontName) { return family(fontName).primary; }
 
-FontFile FontResolver::fontFor(const std::string& fontName, uint32_t codepoint) {
+const FontFile& FontResolver::fontFor(const std::string& fontName, uint32_t codepoint) {
     Family& fam = family(fontName);
     auto cached = fam.byCodepoint.find(codepoint);
     if (cached != fam.byCodepoint.end()) return cached->second;
@@ -128,8 +128,7 @@ FontFile FontResolver::fontFor(const std::string& fontName, uint32_t codepoint) 
             }
         }
     }
-    fam.byCodepoint[codepoint] = chosen;
-    return chosen;
+    return fam.byCodepoint[codepoint] = chosen;
 }
 
 }  // namespace engine

@@ -25,9 +25,9 @@ public:
     // The font that should draw `codepoint` for a label asking for `fontName`: the named font when it holds the
     // character, else the first fallback that does, else the named font (which then draws its missing glyph).
     // Empty path only when fontconfig knows no font at all.
-    FontFile fontFor(const std::string& fontName, uint32_t codepoint);
+    const FontFile& fontFor(const std::string& fontName, uint32_t codepoint);
     // The font a name resolves to before any per-character fallback (it sets the line metrics).
-    FontFile primaryFont(const std::string& fontName);
+    const FontFile& primaryFont(const std::string& fontName);
 
     ~FontResolver();
 

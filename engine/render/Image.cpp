@@ -44,6 +44,12 @@ Image::Image(int width, int height)
       _height(height > 0 ? height : 0),
       _pixels(static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4, 0) {}
 
+void Image::reset(int width, int height) {
+    _width = width > 0 ? width : 0;
+    _height = height > 0 ? height : 0;
+    _pixels.assign(static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4, 0);
+}
+
 bool Image::initWithBytes(const uint8_t* data, size_t size, const std::string& what) {
     if (!data || size == 0) {
         log("Image: %s is empty", what.c_str());

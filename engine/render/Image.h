@@ -24,6 +24,9 @@ public:
     // Writes straight-alpha rows (as read back from a screen) as a PNG.
     static bool saveStraightRGBAToPNG(const std::string& path, const uint8_t* rgba, int width, int height);
 
+    // Makes this a transparent black picture of that size, in the storage it already has where that suffices.
+    void reset(int width, int height);
+
     int width() const { return _width; }
     int height() const { return _height; }
     bool empty() const { return _width == 0 || _height == 0; }

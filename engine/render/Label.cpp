@@ -88,9 +88,17 @@ void Label::enableOutline(const Color4B& color, int size) {
 void Label::disableOutline() { enableOutline(_style.outlineColor, 0); }
 
 void Label::rebuild() {
+    ++_renderCount;
+    // A texture no one else holds any more (no draw list, no sprite) is drawn into again, in its own storage.
+    if (_texture && _texture->getReferenceCount() == 1) {
+        Size size = TextRenderer::render(_text, _style, _texture->mutableImage());
+        if (_texture->image().empty()) _texture = nullptr;
+        else _texture->pixelsChanged();
+        setContentSize(size);
+        return;
+    }
     Image picture;
     Size size = TextRenderer::render(_text, _style, picture);
-    ++_renderCount;
     _texture = picture.empty() ? nullptr : Texture2D::create(picture);
     setContentSize(size);
 }

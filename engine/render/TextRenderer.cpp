@@ -14,7 +14,7 @@ constexpr uint32_t kReplacement = 0xFFFD;
 
 struct PlacedChar {
     uint32_t codepoint = 0;
-    FontFile font;
+    const FontFile* font = nullptr;
     const Glyph* fill = nullptr;
     const Glyph* outline = nullptr;
     float advance = 0.f;
@@ -59,6 +59,12 @@ void blitCoverage(Image& out, const Glyph& g, int penX, int baselineY, const Col
 
 std::vector<uint32_t> TextRenderer::decodeUTF8(const std::string& text) {
     std::vector<uint32_t> out;
+    decodeUTF8(text, out);
+    return out;
+}
+
+void TextRenderer::decodeUTF8(const std::string& text, std::vector<uint32_t>& out) {
+    out.clear();
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
@@ -95,7 +101,6 @@ std::vector<uint32_t> TextRenderer::decodeUTF8(const std::string& text) {
         out.push_back(cp);
         i += static_cast<size_t>(extra) + 1;
     }
-    return out;
 }
 
 Size TextRenderer::render(const std::string& text, const TextStyle& style, Image& out) {
@@ -105,7 +110,7 @@ Size TextRenderer::render(const std::string& text, const TextStyle& style, Image
     FontCache& cache = FontCache::getInstance();
 
     FontMetrics metrics;
-    FontFile primary = resolver.primaryFont(style.fontName);
+    const FontFile& primary = resolver.primaryFont(style.fontName);
     if (!cache.metrics(primary, pixelSize, metrics)) {
         metrics.ascender = static_cast<float>(pixelSize) * 0.8f;
         metrics.descender = static_cast<float>(pixelSize) * 0.2f;
@@ -114,9 +119,15 @@ Size TextRenderer::render(const std::string& text, const TextStyle& style, Image
     const float lineHeight = std::ceil(metrics.lineHeight);
     const float maxWidth = style.dimensions.width > 0 ? style.dimensions.width - 2.f * outline : 0.f;
 
-    // Lines, broken greedily.
-    std::vector<Line> lines(1);
-    for (uint32_t cp : decodeUTF8(text)) {
+    // Lines, broken greedily. The first line and the decoded text keep their storage from one text to the
+    // next, so that a label showing a changing number draws without allocating.
+    thread_local std::vector<Line> lines;
+    thread_local std::vector<uint32_t> codepoints;
+    lines.resize(1);
+    lines[0].chars.clear();
+    lines[0].width = 0.f;
+    decodeUTF8(text, codepoints);
+    for (uint32_t cp : codepoints) {
         if (cp == '\r') continue;
         if (cp == '\n') {
             lines.emplace_back();
@@ -124,9 +135,9 @@ Size TextRenderer::render(const std::string& text, const TextStyle& style, Image
         }
         PlacedChar pc;
         pc.codepoint = cp;
-        pc.font = resolver.fontFor(style.fontName, cp);
-        pc.fill = cache.glyph(pc.font, pixelSize, cp);
-        if (outline > 0) pc.outline = cache.glyph(pc.font, pixelSize, cp, outline);
+        pc.font = &resolver.fontFor(style.fontName, cp);
+        pc.fill = cache.glyph(*pc.font, pixelSize, cp);
+        if (outline > 0) pc.outline = cache.glyph(*pc.font, pixelSize, cp, outline);
         pc.advance = pc.fill ? pc.fill->advance : 0.f;
         Line* line = &lines.back();
         if (maxWidth > 0 && !line->chars.empty() && line->width + pc.advance > maxWidth && !isBreakingSpace(cp)) {
@@ -163,10 +174,10 @@ Size TextRenderer::render(const std::string& text, const TextStyle& style, Image
     Size size(style.dimensions.width > 0 ? style.dimensions.width : std::ceil(widest) + 2.f * outline,
               style.dimensions.height > 0 ? style.dimensions.height : textHeight + 2.f * outline);
     if (!anyInk) {
-        out = Image();
+        out.reset(0, 0);
         return style.dimensions.width > 0 || style.dimensions.height > 0 ? size : Size();
     }
-    out = Image(static_cast<int>(std::ceil(size.width)), static_cast<int>(std::ceil(size.height)));
+    out.reset(static_cast<int>(std::ceil(size.width)), static_cast<int>(std::ceil(size.height)));
 
     float top = static_cast<float>(outline);
     float boxHeight = size.height - 2.f * outline;

@@ -37,6 +37,8 @@ class TextRenderer {
 public:
     // UTF-8 to code points; a malformed sequence becomes U+FFFD and decoding goes on.
     static std::vector<uint32_t> decodeUTF8(const std::string& text);
+    // The same into `out`, which keeps its storage.
+    static void decodeUTF8(const std::string& text, std::vector<uint32_t>& out);
 
     // Draws `text` into `out` (premultiplied, one pixel per unit) and returns the label's size in units.
     // An empty text gives an empty picture and the fixed dimensions (or zero).

@@ -220,6 +220,37 @@ TEST_F(FoodFieldTest, ACopyWhoseFlightIsOverFliesAgainWithTheNextItemsPicture) {
     EXPECT_TRUE(flewAgain);
 }
 
+// The moves of landed flights are run again: each flight heads for the head of the snake that ate this time,
+// not for where an earlier flight went.
+TEST_F(FoodFieldTest, AFlightRunAgainHeadsForTheNewEatersHead) {
+    SingleMap* running = makeRunningWorld();
+    ASSERT_NE(running, nullptr);
+    SingleFood* food = running->getSingleFood();
+    const Vec2 heads[] = {kHead, kHead + Vec2(700, -500), kHead + Vec2(-900, 400)};
+    SingleSnake* eaters[3];
+    for (int i = 0; i < 3; ++i) {
+        eaters[i] = addSnake(running, -1 - i, heads[i], 0.f);
+        park(eaters[i]);
+    }
+    fillPopulation(running);
+    harness->step(1);
+    clearFood(running);
+
+    for (int meal = 0; meal < 9; ++meal) {
+        harness->advance(8 * kDt);  // every earlier flight has landed
+        const Vec2 head = eaters[meal % 3]->getBody()[0]->getPosition();
+        const Vec2 at = head + Vec2(-40, 30);
+        food->newFood(meal % 12, at, 1);
+        food->update(kDt);
+        engine::Node* flying = running->getChildren().back();
+        ASSERT_EQ(flying->getPosition(), at) << "meal " << meal;
+        harness->advance(3 * kDt);
+        Vec2 travelled = flying->getPosition() - at;
+        EXPECT_NEAR(travelled.x, 40.f * 3 * kDt / 0.1f, 1e-3f) << "meal " << meal;
+        EXPECT_NEAR(travelled.y, -30.f * 3 * kDt / 0.1f, 1e-3f) << "meal " << meal;
+    }
+}
+
 TEST_F(FoodFieldTest, PowerUpsDropFiveAtOnceAndFiveMoreEveryThreeSeconds) {
     TimedFood* layer = TimedFood::create();
     layer->retain();

@@ -6,7 +6,11 @@
 
 #include "GameFixture.h"
 #include "engine/render/Label.h"
+#include "engine/base/Ref.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture2D.h"
 #include "game/GameValues.h"
 #include "game/SingleFood.h"
 #include "game/SingleMap.h"
@@ -228,3 +232,43 @@ TEST_F(SnakeMotionTest, MagnetAndShieldLastFiveSecondsAndCreationInvincibilityTh
 }
 
 }  // namespace
+
+// Segments of a snake that died and went are used again by snakes that grow: each comes with the grower's
+// own picture, place and rotation, never the dead snake's.
+TEST_F(SnakeMotionTest, ASegmentOfADeadSnakeGrowsAnotherWithTheGrowersPictureAndPlace) {
+    // The test catalogue names frames that no sheet holds: give the two body frames pictures of their own.
+    engine::Texture2D* sheet = engine::Texture2D::create(16, 16);
+    ASSERT_NE(sheet, nullptr);
+    engine::SpriteFrameCache& frames = engine::SpriteFrameCache::getInstance();
+    frames.addSpriteFrame(engine::SpriteFrame::create(sheet, engine::Rect(0, 0, 8, 8)), "b0");
+    frames.addSpriteFrame(engine::SpriteFrame::create(sheet, engine::Rect(8, 0, 8, 8)), "b1");
+    SingleSnake* dead = addSnake(world, -1000, {1600, 400}, 0.f, 240, 0, 3);
+    SingleSnake* grower = addSnake(world, -1001, {1600, 1600}, 0.7f, 60, 0, 5);
+    // A picture no skin has, so that a segment showing it would be one that kept the dead snake's looks.
+    for (engine::Sprite* segment : dead->getBody()) segment->setTextureRect(engine::Rect(1, 1, 3, 3));
+    const auto& list = world->getSingleSnake();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == dead) world->snakeDie(static_cast<int>(i));
+    ASSERT_FALSE(hasSnake(world, -1000));
+    engine::AutoreleasePool::getInstance().clear();  // the dead snake goes, and lets go of its segments
+
+    grower->_addMess(48);
+    for (int n = 0; n < 8 && grower->getBody().size() < 9; ++n) grower->update(static_cast<float>(grower->stepTime()));
+    const auto& body = grower->getBody();
+    ASSERT_EQ(body.size(), 9u);
+    // Body pictures alternate along the snake; segments 1 to 3 were made with the snake.
+    for (size_t i = 1; i + 1 < body.size(); ++i) {
+        SCOPED_TRACE(i);
+        const engine::Sprite* made = body[i % 2 == 1 ? 1 : 2];
+        EXPECT_EQ(body[i]->getTexture(), made->getTexture());
+        EXPECT_EQ(body[i]->getTextureRect(), made->getTextureRect());
+        EXPECT_EQ(body[i]->getParent(), grower);
+        EXPECT_EQ(body[i]->getChildrenCount(), 0u);
+        EXPECT_LT(body[i]->getLocalZOrder(), body[i - 1]->getLocalZOrder());
+    }
+    // Grown segments start on the one before them: nothing is left where the dead snake was.
+    for (engine::Sprite* segment : body) EXPECT_GT(segment->getPositionY(), 1000.f);
+    EXPECT_NE(world->takeSpareSegment(), nullptr) << "the dead snake's other segments wait to be used";
+    frames.removeSpriteFrameByName("b0");
+    frames.removeSpriteFrameByName("b1");
+}

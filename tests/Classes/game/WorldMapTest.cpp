@@ -2,6 +2,7 @@
 // remains of the dead, the food grid, the leaderboard order and the time-out.
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -224,6 +225,55 @@ TEST_F(WorldMapTest, ContactsDecideByBodyShieldAndMass) {
         EXPECT_EQ(hasSnake(world, -1000), !c.aDies);
         EXPECT_EQ(hasSnake(world, -2000), !c.bDies);
     }
+}
+
+// The crash test passes over segments that are too far along either axis; on crowded random worlds it must
+// still find the same first touching segment as the plain walk over every segment: the same snake dies and
+// the same result comes back.
+TEST_F(WorldMapTest, TheCrashTestMatchesThePlainWalkOverEverySegmentOnRandomWorlds) {
+    std::mt19937 random(1230);
+    std::uniform_real_distribution<float> offset(-150.f, 150.f);
+    SingleMap* world = makeWorld();
+    int deaths = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        SCOPED_TRACE(trial);
+        clearSnakes(world);
+        const engine::Vec2 head(1600, 1600);
+        SingleSnake* self = addSnake(world, -1000, head, 0.f, 60 + 12 * static_cast<int>(random() % 20));
+        if (random() % 5 == 0) self->setShield(true);
+        int others = 2 + trial % 5;
+        for (int n = 0; n < others; ++n) {
+            SingleSnake* other = addSnake(world, -2000 - n, head, 0.f, 60 + 12 * static_cast<int>(random() % 20),
+                                          random() % 6 == 0 ? 3000 : 0);
+            if (random() % 6 == 0) other->setShield(true);
+            // Some segments exactly 34 away along an axis: touching, and the edge of the skipped range.
+            for (engine::Sprite* segment : other->getBody()) {
+                engine::Vec2 at = head + engine::Vec2(offset(random), offset(random));
+                if (random() % 7 == 0) at = head + engine::Vec2(0.f, random() % 2 ? 34.f : -34.f);
+                segment->setPosition(at);
+            }
+        }
+        // The plain walk: the first other snake in list order, and its first sprite, within 34.
+        int expectedResult = 0, expectedDead = 0;
+        if (!self->getShield()) {
+            for (const engine::RefPtr<SingleSnake>& other : world->getSingleSnake()) {
+                if (other.get() == self || other->getUnBeat()) continue;
+                const auto& body = other->getBody();
+                size_t k = 0;
+                while (k < body.size() && head.distance(body[k]->getPosition()) > 34.f) ++k;
+                if (k == body.size()) continue;
+                bool selfDies = k > 0 || other->getShield() || self->_getMess() < other->_getMess();
+                expectedResult = selfDies ? 1 : 0;
+                expectedDead = selfDies ? -1000 : other->getUserId();
+                break;
+            }
+        }
+        EXPECT_EQ(world->snakeCrash(-1000), expectedResult);
+        for (int id = -1000; id > -2000 - others; id = id == -1000 ? -2000 : id - 1)
+            EXPECT_EQ(hasSnake(world, id), id != expectedDead) << id;
+        if (expectedDead != 0) ++deaths;
+    }
+    EXPECT_GT(deaths, 100);
 }
 
 // A world with gears: the match itself places none, so the test puts them where it wants them.

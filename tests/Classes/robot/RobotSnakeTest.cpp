@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "../food/MatchFixture.h"
@@ -523,3 +524,70 @@ TEST_F(RobotSnakeTest, ATargetOfExactlyZeroIsNotReapplied) {
 }
 
 }  // namespace
+
+namespace {
+
+// A robot whose avoiding turn the test can call by itself.
+class AvoidProbe : public RobotSnake {
+public:
+    ENGINE_CREATE_FUNC(AvoidProbe)
+    using RobotSnake::avoid;
+};
+
+}  // namespace
+
+// The snake rule skips segments that cannot be within reach; on crowded random worlds it must still pick the
+// same threat and the same nearest segment as the plain walk over every segment with MinDistancePointToSnake.
+TEST_F(RobotSnakeTest, TheSnakeRuleMatchesThePlainNearestSegmentSearchOnRandomWorlds) {
+    std::mt19937 random(20261230);
+    std::uniform_real_distribution<float> offset(-260.f, 260.f);
+    std::uniform_real_distribution<float> angle(-kPi, kPi);
+    int threats = 0;
+    for (int trial = 0; trial < 200; ++trial) {
+        SCOPED_TRACE(trial);
+        clearSnakes(world);
+        const Vec2 head(1600, 1600);
+        const float heading = angle(random);
+        auto* robot = static_cast<AvoidProbe*>(
+            placeSnake(AvoidProbe::create(), world, -1, head, heading, 60, 0, 0));
+        int others = 2 + trial % 6;
+        for (int n = 0; n < others; ++n) {
+            SingleSnake* other = addSnake(world, -2 - n, head, 0.f, 60 + 12 * (trial % 20));
+            // Bodies scattered round the head, some segments on exact ties and axis-aligned 120 away.
+            for (engine::Sprite* segment : other->getBody()) {
+                Vec2 at = head + Vec2(offset(random), offset(random));
+                if (random() % 9 == 0) at = head + Vec2(random() % 2 ? 120.f : -120.f, 0.f);
+                segment->setPosition(at);
+            }
+        }
+        // The plain search.
+        bool threat = false;
+        Vec2 nearest;
+        for (const engine::RefPtr<SingleSnake>& other : world->getSingleSnake()) {
+            if (other->getUserId() == -1) continue;
+            Vec2 point;
+            if (robot->MinDistancePointToSnake(head, other.get(), point) < RobotSnake::kSnakeThreat) {
+                threat = true;
+                nearest = point;
+                break;
+            }
+        }
+        const float radian = robot->getRadian();
+        ASSERT_EQ(robot->SnakeCondition(), threat ? 1 : 0);
+        const float target = robot->getTargetDir();
+        const float turned = robot->getRadian();
+        if (!threat) {
+            EXPECT_EQ(target, 0.f);
+            EXPECT_EQ(turned, radian);
+            continue;
+        }
+        ++threats;
+        robot->setTargetDir(0.f);
+        robot->setRadian(radian);
+        robot->avoid(nearest);
+        EXPECT_EQ(robot->getTargetDir(), target);
+        EXPECT_EQ(robot->getRadian(), turned);
+    }
+    EXPECT_GT(threats, 50);
+    EXPECT_LT(threats, 200);
+}
