@@ -187,6 +187,47 @@ TEST(RasterizerFilteringTest, UprightSpansBlendNeighbouringTexelsAcrossSeamsAndE
     }
 }
 
+// Quads no picture should hold, as runaway particles or broken files could make them: each is skipped (or
+// drawn where it is sane) without a float-to-int conversion out of range or an overflowing texel step, which
+// the sanitizer run of the suite reports.
+TEST(RasterizerLimitsTest, QuadsBeyondEveryRangeAreSkippedAndLeaveThePictureAlone) {
+    RefPtr<Texture2D> ramp = rampTexture(false);
+    RefPtr<Texture2D> tile = rampTexture(true);
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    struct Case {
+        const char* name;
+        Quad quad;
+        Texture2D* texture;
+    };
+    const Color4B white(255, 255, 255, 255);
+    Quad sliver = turnedQuad(20, 20, 10, 0, 0, 0, 1, 1, white);
+    sliver.tr.x = sliver.tl.x + 1e-4f;  // a needle: thousands of texels per pixel across it
+    sliver.br.x = sliver.bl.x + 1e-4f;
+    sliver.br.y += 3.f;
+    const Case cases[] = {
+        {"NaN corner", turnedQuad(nan, 20, 10, 0, 0, 0, 1, 1, white), ramp.get()},
+        {"infinite size", turnedQuad(20, 20, inf, 0, 0, 0, 1, 1, white), ramp.get()},
+        {"size 1e18, finite but beyond int", turnedQuad(20, 20, 1e18f, 0, 0, 0, 1, 1, white), nullptr},
+        {"size 1e10 textured", turnedQuad(20, 20, 1e10f, 0.3f, 0, 0, 1, 1, white), ramp.get()},
+        {"far away", turnedQuad(3e9f, -3e9f, 100, 0, 0, 0, 1, 1, white), ramp.get()},
+        {"texture coordinates beyond 16.16", turnedQuad(20, 20, 30, 0, 0, 0, 1e6f, 1e6f, white), tile.get()},
+        {"NaN texture coordinate", turnedQuad(20, 20, 30, 0, nan, 0, 1, 1, white), ramp.get()},
+        {"needle", sliver, tile.get()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image image(40, 40);
+        SoftwareRasterizer::clear(image, Color4B(1, 2, 3, 255));
+        const std::vector<uint8_t> before = image.pixels();
+        SoftwareRasterizer::drawQuad(image, c.quad, c.texture, BlendFunc::ALPHA_PREMULTIPLIED, nullptr);
+        const Rect nanClip(nan, 0, 10, 10);
+        SoftwareRasterizer::drawQuad(image, turnedQuad(20, 20, 10, 0, 0, 0, 1, 1, white), ramp.get(),
+                                     BlendFunc::ALPHA_PREMULTIPLIED, &nanClip);
+        EXPECT_TRUE(image.pixels() == before) << "nothing drawn";
+    }
+}
+
 TEST(RasterThreadPoolTest, EveryJobRunsExactlyOnceWhateverTheThreadCount) {
     RasterThreadPool pool;
     struct Case { int threads; int jobs; };
