@@ -20,6 +20,10 @@ public:
     explicit GameLaunch(const HostOptions& options);
     ~GameLaunch();
 
+    // False when the run could not do what the command line asked: the --screenshot was not written (the
+    // file could not be written, or the run ended before its frame). Says why on standard error.
+    bool succeeded() const;
+
 private:
     void onFrame();
 
@@ -27,6 +31,8 @@ private:
     AutoPilot _pilot;
     int _frame = 0;
     bool _started = false;
+    bool _screenshotWritten = false;
+    bool _screenshotFailed = false;
     const SingleMap* _lastMap = nullptr;  // the world seen on the last frame, to count the matches played
 };
 

@@ -13,6 +13,8 @@ namespace {
 constexpr double kDefaultFixedDt = 1.0 / 60.0;
 // A step longer than this is surely a typo (a frame count given as seconds).
 constexpr double kMaxFixedDt = 1.0;
+// A step shorter than this is lost in the clock's microseconds and game timers: time would stand still.
+constexpr double kMinFixedDt = 0.001;
 
 bool parseInt(const std::string& text, long lo, long hi, int& out) {
     if (text.empty()) return false;
@@ -29,7 +31,7 @@ bool parseSeconds(const std::string& text, double& out) {
     errno = 0;
     char* end = nullptr;
     double value = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(value) || value <= 0.0 || value > kMaxFixedDt) return false;
+    if (errno != 0 || *end != '\0' || !(value >= kMinFixedDt && value <= kMaxFixedDt)) return false;
     out = value;
     return true;
 }
@@ -57,7 +59,7 @@ std::string hostUsage() {
            "                             (no display needed)\n"
            "  --no-render                do not draw at all (simulations, benchmarks)\n"
            "  --frames N                 stop after N frames and print a one-line JSON summary\n"
-           "  --fixed-dt SECONDS         advance the clock by exactly this per frame\n"
+           "X"
            "                             (default with --headless or --no-render: 1/60)\n"
            "  --play MODE                skip the lobby and start a match: one of\n"
            "                             " + playModeList() + "\n"
@@ -120,7 +122,7 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
         } else if (arg == "--fixed-dt") {
             if (!takeValue("a number of seconds")) return false;
             if (!parseSeconds(value, options.fixedDt)) {
-                error = "--fixed-dt needs seconds above 0 and at most 1, not \"" + value + "\"";
+                error = "--fixed-dt needs seconds from 0.001 to 1, not \"" + value + "\"";
                 return false;
             }
             fixedDtGiven = true;
@@ -179,6 +181,11 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             error = "unknown option \"" + std::string(argv[i]) + "\"";
             return false;
         }
+    }
+    if (options.screenshotFrame > 0 && options.frames > 0 && options.screenshotFrame > options.frames) {
+        error = "--screenshot frame " + std::to_string(options.screenshotFrame) + " comes after the last frame (--frames " +
+                std::to_string(options.frames) + ")";
+        return false;
     }
     if (!fixedDtGiven && (options.headless || options.noRender)) options.fixedDt = kDefaultFixedDt;
     if (options.dataDir.empty()) options.dataDir = engine::FileUtils::getDefaultWritablePath();
