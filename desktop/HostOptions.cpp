@@ -59,7 +59,7 @@ std::string hostUsage() {
            "                             (no display needed)\n"
            "  --no-render                do not draw at all (simulations, benchmarks)\n"
            "  --frames N                 stop after N frames and print a one-line JSON summary\n"
-           "X"
+           "  --fixed-dt SECONDS         advance the clock by exactly this per frame, 0.001 to 1\n"
            "                             (default with --headless or --no-render: 1/60)\n"
            "  --play MODE                skip the lobby and start a match: one of\n"
            "                             " + playModeList() + "\n"
