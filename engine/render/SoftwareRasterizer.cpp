@@ -649,12 +649,6 @@ void drawQuadRows(Image& target, const Quad& quad, const Texture2D* texture, con
                   int rowBegin, int rowEnd) {
     int x0 = 0, y0 = rowBegin, x1 = target.width(), y1 = rowEnd;
     auto inRange = [](float v, float limit) { return std::fabs(v) <= limit; };  // false for NaN
-    for (const Vertex* v : {&quad.tl, &quad.bl, &quad.tr, &quad.br}) {
-        if (!inRange(v->x, kMaxScreenCoordinate) || !inRange(v->y, kMaxScreenCoordinate)) return;
-        if (texture && (!inRange(v->u * static_cast<float>(texture->getPixelsWide()), kMaxTexelCoordinate) ||
-                        !inRange(v->v * static_cast<float>(texture->getPixelsHigh()), kMaxTexelCoordinate)))
-            return;
-    }
     if (clip && !(inRange(clip->minX(), kMaxScreenCoordinate) && inRange(clip->maxX(), kMaxScreenCoordinate) &&
                   inRange(clip->minY(), kMaxScreenCoordinate) && inRange(clip->maxY(), kMaxScreenCoordinate)))
         return;
@@ -669,6 +663,12 @@ void drawQuadRows(Image& target, const Quad& quad, const Texture2D* texture, con
     float top = std::min(std::min(quad.tl.y, quad.bl.y), std::min(quad.tr.y, quad.br.y));
     float bottom = std::max(std::max(quad.tl.y, quad.bl.y), std::max(quad.tr.y, quad.br.y));
     if (!(bottom + 0.5f >= static_cast<float>(y0) && top - 0.5f <= static_cast<float>(y1))) return;
+    for (const Vertex* v : {&quad.tl, &quad.bl, &quad.tr, &quad.br}) {
+        if (!inRange(v->x, kMaxScreenCoordinate) || !inRange(v->y, kMaxScreenCoordinate)) return;
+        if (texture && (!inRange(v->u * static_cast<float>(texture->getPixelsWide()), kMaxTexelCoordinate) ||
+                        !inRange(v->v * static_cast<float>(texture->getPixelsHigh()), kMaxTexelCoordinate)))
+            return;
+    }
     Sampler sampler;
     const Sampler* samplerPtr = nullptr;
     bool linear = false;
