@@ -80,6 +80,9 @@ bool isUtf8(const std::string& text) {
 
 }  // namespace
 
+const char* const CommStr::kNotUtf8 = "not UTF-8 text; its texts are empty";
+const char* const CommStr::kNoColon = "text after the last entry has no colon and is ignored";
+
 bool CommStr::init() {
     if (!engine::Node::init()) return false;
     InitByType(kSettingTable, kSettingFile, nullptr);

@@ -50,9 +50,9 @@ public:
     // not entirely entries, is reported in the log by name.
     void InitByType(int table, const std::string& fileName, CommStrTable* array);
 
-    // Problems parseEntries reports.
-    static constexpr const char* kNotUtf8 = "not UTF-8 text; its texts are empty";
-    static constexpr const char* kNoColon = "text after the last entry has no colon and is ignored";
+    // Problems parseEntries reports (one object each, so that they compare by address).
+    static const char* const kNotUtf8;
+    static const char* const kNoColon;
     // The scan of one file's text, appending its entries to `out`. Returns null when the whole text was
     // entries, else what was wrong: text that is not UTF-8 (nothing is appended) or trailing text
     // without a colon (the entries before it are kept).

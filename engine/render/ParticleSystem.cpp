@@ -105,7 +105,8 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
     };
     const double total = num("maxParticles");
     if (!(total >= 1 && total <= kMaxParticles)) {
-        log("ParticleSystem: %s: maxParticles %g is out of range (1 to %d)", file.c_str(), total, kMaxParticles);
+        log("ParticleSystem: %s: maxParticles %g is out of range (1 to %d)", file.c_str(), bad.empty() ? total : badValue,
+            kMaxParticles);
         return false;
     }
     _totalParticles = static_cast<int>(total);

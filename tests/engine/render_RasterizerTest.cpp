@@ -28,6 +28,8 @@ constexpr int kHeight = 421;
 // quad's border shows, with a soft transparent hole in the middle for the skipping of empty texels.
 RefPtr<Texture2D> rampTexture(bool repeat) {
     RefPtr<Texture2D> texture = Texture2D::create(64, 64);
+    // Owned by the returned pointer alone: the pool's reference goes now, as the end of a frame drops it.
+    AutoreleasePool::getInstance().clear();
     std::vector<uint8_t>& px = texture->mutableImage().pixels();
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
@@ -141,6 +143,7 @@ TEST_F(RasterizerBandsTest, BandedFrameEqualsTheQuadsDrawnOneByOne) {
 // are those of its other side, and a clamped quad never reads texels outside the part it shows.
 TEST(RasterizerFilteringTest, UprightSpansBlendNeighbouringTexelsAcrossSeamsAndEdges) {
     RefPtr<Texture2D> ramp = Texture2D::create(4, 2);
+    AutoreleasePool::getInstance().clear();  // owned by `ramp` alone, as after the end of a frame
     const uint8_t greys[4] = {40, 80, 120, 200};
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x) {

@@ -7,6 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "FuzzTarget.h"
+#include "engine/base/Ref.h"
 #include "platform/CommStr.h"
 
 using fuzzsupport::check;
@@ -25,6 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         total += s.size();
     }
     check(total <= text.size());
+    table.clear();
+    // The entries were handed to the autorelease pool, which no frame drains here.
+    engine::AutoreleasePool::getInstance().clear();
     return 0;
 }
 

@@ -15,10 +15,14 @@ namespace {
 using Entries = std::vector<std::pair<int, std::string>>;
 
 Entries parse(const std::string& text) {
-    CommStrTable table;
-    CommStr::parseEntries(text, table);
     Entries out;
-    for (const auto& entry : table) out.emplace_back(entry->getKey(), entry->getString());
+    {
+        CommStrTable table;
+        CommStr::parseEntries(text, table);
+        for (const auto& entry : table) out.emplace_back(entry->getKey(), entry->getString());
+    }
+    // The entries were handed to the autorelease pool, which no frame drains here.
+    engine::AutoreleasePool::getInstance().clear();
     return out;
 }
 
