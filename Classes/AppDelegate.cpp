@@ -1,6 +1,6 @@
 #include "AppDelegate.h"
 
-#include "LaunchMenu.h"
+#include "UI/UI_MainMenu.h"
 #include "PlayScene.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -31,8 +31,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     engine::AudioEngine::getInstance()->preloadEffect("music/killing.ogg");
     engine::AudioEngine::getInstance()->preloadEffect("music/bekilled.ogg");
 
-    // The start screen is not part of this build; the launch menu stands in for it.
-    engine::Scene* first = LaunchMenu::createScene();
+    // The start screen is not part of this build: the game opens on the main menu.
+    engine::Scene* first = UI_MainMenu::createScene();
     first->setTag(PlayScene::kMenuSceneTag);
     director->runWithScene(first);
     return true;
@@ -51,7 +51,7 @@ void AppDelegate::applicationDidEnterBackground() {
     engine::Scene* running = director->getRunningScene();
     // A match is abandoned whenever the app leaves the screen.
     if (running && running->getTag() == PlayScene::kMatchSceneTag) {
-        engine::Scene* menu = LaunchMenu::createScene();
+        engine::Scene* menu = UI_MainMenu::createScene();
         menu->setTag(PlayScene::kMenuSceneTag);
         director->replaceScene(menu);
     }

@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "LaunchMenu.h"
+#include "UI/UI_MainMenu.h"
+#include "UI/UI_Notice.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/event/Event.h"
@@ -39,8 +40,9 @@ void PlayScene::onKeyReleased(engine::KeyCode keyCode, engine::Event* event) {
     if (keyCode != engine::KeyCode::Back) return;
     if (event) event->stopPropagation();
     if (getChildByTag(kBackDialogTag)) return;
-    // The leave-the-match confirmation is one of the notice dialogs, which this build does not have yet;
-    // until then the Back key is consumed and the match goes on.
+    UI_Notice* notice = UI_Notice::create();
+    notice->noticeBack();
+    addChild(notice, kBackDialogZ, kBackDialogTag);
 }
 
 void PlayScene::onExit() {
@@ -52,7 +54,7 @@ void PlayScene::onExit() {
 }
 
 void PlayScene::replaceScene(float) {
-    engine::Scene* menu = LaunchMenu::createScene();
+    engine::Scene* menu = UI_MainMenu::createScene();
     menu->setTag(kLostConnectionMenuTag);
     engine::Director::getInstance()->replaceScene(menu);
 }

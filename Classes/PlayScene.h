@@ -20,6 +20,7 @@ public:
     static constexpr int kMenuSceneTag = 1;
     static constexpr int kLostConnectionMenuTag = 111;
     static constexpr int kBackDialogTag = 999;
+    static constexpr int kBackDialogZ = 100;
 
     bool init() override;
     void onExit() override;

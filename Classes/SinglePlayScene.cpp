@@ -1,28 +1,23 @@
 #include "SinglePlayScene.h"
 
-#include "CommStr.h"
-#include "ControlBt.h"
-#include "PlayRank.h"
-#include "SingleMap.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
+#include "game/ControlBt.h"
+#include "game/PlayRank.h"
+#include "game/SingleMap.h"
+#include "platform/CommStr.h"
 
 using engine::Vec2;
 
 namespace {
 
-const char* const kSettingKey = "settingData";
 const char* const kJoystickBase = "game/circle.png";
 const char* const kJoystickKnob = "game/ctrbt.png";
 const char* const kSpeedButton = "game/speed.png";
 constexpr float kStickInset = 200.f;  // joystick and speed button centres from their screen edge
 constexpr float kButtonRowY = 60.f;
-constexpr int kControlZ = 50;
-constexpr int kHudZ = 100;
-constexpr int kMapZ = 5;
-constexpr int kBackdropZ = 0;
 constexpr float kBackdropSize = 6000.f;
 constexpr float kBackdropOrigin = -1000.f;
 const engine::Color4B kBackdropColor(150, 100, 100, 255);
@@ -36,6 +31,10 @@ SettingData SettingData::split(int value) {
     data.controlSide = value % 10;
     return data;
 }
+
+SettingData SettingData::load() { return split(engine::KeyValueStore::getInstance()->getIntegerForKey(kKey, 0)); }
+
+void SettingData::save() const { engine::KeyValueStore::getInstance()->setIntegerForKey(kKey, pack()); }
 
 engine::Scene* SinglePlayScene::createScene(int roomType) {
     engine::Scene* scene = engine::Scene::create();
@@ -58,8 +57,7 @@ bool SinglePlayScene::init(int roomType) {
     addBackKeyListener();
     CommStr::getCommStr();
 
-    SettingData settings =
-        SettingData::split(engine::KeyValueStore::getInstance()->getIntegerForKey(kSettingKey, 0));
+    SettingData settings = SettingData::load();
 
     float w = engine::Director::getInstance()->getVisibleSize().width;
     _singleControl = ControlBt::create(settings.controlSide, roomType);
@@ -77,24 +75,24 @@ bool SinglePlayScene::init(int roomType) {
         _singleControl->initProperty({Vec2(290, kButtonRowY), Vec2(195, kButtonRowY), Vec2(100, kButtonRowY)},
                                      settings.controlSide);
     }
-    addChild(_singleControl, kControlZ);
+    addChild(_singleControl, game::kControlZ);
 
     // The HUD sits above the controls; single play has no network delay to show.
     _playRank = PlayRank::create();
     _playRank->setSinglePlay(this);
     _playRank->rankInit();
     _playRank->hideDelay();
-    addChild(_playRank, kHudZ);
+    addChild(_playRank, game::kHudZ);
 
     _singleMap = SingleMap::create();
     _map = _singleMap;
-    addChild(_singleMap, kMapZ);
+    addChild(_singleMap, game::kMapZ);
     _singleMap->singleMapInit(roomType, this, _playRank, settings.sound);
 
     engine::LayerColor* backdrop = engine::LayerColor::create(kBackdropColor, kBackdropSize, kBackdropSize);
     backdrop->setIgnoreAnchorPointForPosition(true);
     backdrop->setPosition(Vec2(kBackdropOrigin, kBackdropOrigin));
-    addChild(backdrop, kBackdropZ);
+    addChild(backdrop, game::kBackdropZ);
 
     _bgMusic = settings.music;
     setBgMusic(_bgMusic);

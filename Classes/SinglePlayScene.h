@@ -3,6 +3,7 @@
 #pragma once
 
 #include "PlayScene.h"
+#include "game/GameValues.h"
 
 namespace engine {
 class Scene;
@@ -17,13 +18,20 @@ struct SettingData {
     int sound = 0;        // tens digit: non-zero mutes the effects
     int controlSide = 0;  // units digit: non-zero puts the joystick on the right
 
+    // The key-value store entry that holds the packed value.
+    static constexpr const char* kKey = "settingData";
+
     static SettingData split(int value);
+    int pack() const { return music * 100 + sound * 10 + controlSide; }
+    // The stored choices (all on, joystick left, when nothing is stored), and storing them.
+    static SettingData load();
+    void save() const;
 };
 
 class SinglePlayScene : public PlayScene {
 public:
-    static constexpr int kSingleEndless = 3;
-    static constexpr int kSingleTimed = 4;
+    static constexpr int kSingleEndless = game::kSingleEndlessRoom;
+    static constexpr int kSingleTimed = game::kSingleTimedRoom;
 
     static engine::Scene* createScene(int roomType);
     static SinglePlayScene* create(int roomType);

@@ -19,12 +19,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "ControlBt.h"
-#include "SingleFood.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
-#include "SnakeManager.h"
 #include "engine/backend/Backend.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -34,6 +29,11 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
+#include "game/ControlBt.h"
+#include "game/SingleFood.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
+#include "net/SnakeManager.h"
 
 namespace {
 
@@ -152,7 +152,8 @@ void runMatch(benchmark::State& state, bool simulationOnly) {
         state.SetIterationTime(seconds);
         times.push_back(seconds * 1e6);
     }
-    for (SingleSnake* snake : match.map->getSingleSnake()) segments += static_cast<int64_t>(snake->getBody().size());
+    for (const engine::RefPtr<SingleSnake>& snake : match.map->getSingleSnake())
+        segments += static_cast<int64_t>(snake->getBody().size());
 
     std::sort(times.begin(), times.end());
     state.counters["median_us"] = times.empty() ? 0.0 : times[times.size() / 2];

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "FrameHeader.h"
-#include "FrameWriter.h"
-#include "GameMessage.h"
-#include "GameMsgDecoder.h"
-#include "SocketBuffer.h"
 #include "msg_snakesgame.pb.h"
+#include "net/codec/FrameHeader.h"
+#include "net/codec/FrameWriter.h"
+#include "net/codec/GameMessage.h"
+#include "net/codec/GameMsgDecoder.h"
+#include "net/codec/SocketBuffer.h"
 
 namespace {
 

@@ -5,13 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "ControlBt.h"
 #include "GameLaunch.h"
-#include "GameOverLayer.h"
-#include "SingleFood.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
 #include "engine/backend/Backend.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
@@ -19,6 +14,12 @@
 #include "engine/widget/Menu.h"
 #include "engine/widget/MenuItem.h"
 #include "engine/widget/MenuItemToggle.h"
+#include "game/ControlBt.h"
+#include "game/GameOverLayer.h"
+#include "game/GameValues.h"
+#include "game/SingleFood.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
 
 namespace desktop {
 
@@ -26,7 +27,7 @@ namespace {
 
 using engine::Vec2;
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPi = game::kPiF;
 constexpr float kWallCaution = 320.f;     // closer than this to a wall, the pilot wants the middle
 constexpr float kStickReach = 0.9f;       // how far out on the ring the finger holds the knob
 constexpr int kPilotPriority = -100;      // decides before the world moves
@@ -88,8 +89,8 @@ struct Surroundings {
 
 Surroundings survey(SingleMap* map, const SingleSnake* player, const Vec2& head) {
     Surroundings s;
-    for (SingleSnake* other : map->getSingleSnake()) {
-        if (other == player) continue;
+    for (const engine::RefPtr<SingleSnake>& other : map->getSingleSnake()) {
+        if (other.get() == player) continue;
         const auto& body = other->getBody();
         for (size_t k = 0; k < body.size(); ++k) {
             Vec2 p = body[k]->getPosition();
@@ -107,7 +108,7 @@ Surroundings survey(SingleMap* map, const SingleSnake* player, const Vec2& head)
         engine::Node* rocket = map->getChildByTag(tag);
         if (!rocket || foodLayer::foodValue(rocket) == playerId) continue;
         // The rocket's picture points up: its rotation is the heading's engine rotation plus 90 degrees.
-        float heading = (90.f - rocket->getRotation()) * kPi / 180.f;
+        float heading = (90.f - rocket->getRotation()) * kPi / game::kHalfTurnDegrees;
         s.rockets.push_back({rocket->getPosition(), Vec2::forAngle(heading) * SingleMap::kBulletSpeed});
     }
     return s;
@@ -156,8 +157,8 @@ float wantedAngle(SingleMap* map, const SingleSnake* player, const Vec2& head, f
     const auto& snakes = map->getSingleSnake();
     auto crowdAt = [&](const Vec2& p) {
         int count = 0;
-        for (SingleSnake* other : snakes)
-            if (other != player && !other->getBody().empty()) {
+        for (const engine::RefPtr<SingleSnake>& other : snakes)
+            if (other.get() != player && !other->getBody().empty()) {
                 Vec2 d = other->getBody()[0]->getPosition() - p;
                 if (std::fabs(d.x) <= kCompanyAcross && std::fabs(d.y) <= kCompanyUpDown) ++count;
             }
@@ -167,7 +168,8 @@ float wantedAngle(SingleMap* map, const SingleSnake* player, const Vec2& head, f
     const SingleSnake* busiest = nullptr;
     int busiestCrowd = 0;
     float busiestDistance = 0.f;
-    for (SingleSnake* other : snakes) {
+    for (const engine::RefPtr<SingleSnake>& held : snakes) {
+        const SingleSnake* other = held.get();
         if (other == player || other->getBody().empty()) continue;
         Vec2 p = other->getBody()[0]->getPosition();
         int crowd = crowdAt(p);
@@ -209,9 +211,9 @@ float wantedAngle(SingleMap* map, const SingleSnake* player, const Vec2& head, f
 bool rocketWouldHit(SingleMap* map, const SingleSnake* player, const Vec2& head, float heading) {
     const Vec2 rocket = Vec2::forAngle(heading) * SingleMap::kBulletSpeed;
     const float flight = SingleMap::kBulletRange / SingleMap::kBulletSpeed;
-    for (SingleSnake* other : map->getSingleSnake()) {
+    for (const engine::RefPtr<SingleSnake>& other : map->getSingleSnake()) {
         // A snake still invincible from its creation cannot be hit.
-        if (other == player || other->getBody().empty() || other->getUnBeat()) continue;
+        if (other.get() == player || other->getBody().empty() || other->getUnBeat()) continue;
         const Vec2 gap = other->getBody()[0]->getPosition() - head;
         const Vec2 closing = Vec2::forAngle(other->getRadian()) * static_cast<float>(other->getMoveSpeed()) - rocket;
         // The gap is gap + closing * t; its closest approach during the flight.

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <thread>
 
@@ -15,9 +17,11 @@
 #include "engine/base/Log.h"
 #include "engine/base/RunSummary.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/Image.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
+#include "FramePacer.h"
 
 namespace desktop {
 namespace {
@@ -29,6 +33,10 @@ constexpr double kMaxRealDt = 0.25;
 int64_t wallUs() {
     using namespace std::chrono;
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int64_t intervalUs(const engine::Director* director) {
+    return static_cast<int64_t>(director->getAnimationInterval() * 1e6 + 0.5);
 }
 
 }  // namespace
@@ -76,10 +84,11 @@ bool DesktopHost::setUp() {
         return false;
     }
     if (!chooseBackend()) return false;
+    styleWindow();
     engine::AudioEngine::setSilent(_options.headless || _options.noRender);  // no sound device wanted there
 
     engine::Director* director = engine::Director::getInstance();
-    director->setFrameSize(kWindowWidth, kWindowHeight);
+    director->setFrameSize(static_cast<float>(_options.windowWidth), static_cast<float>(_options.windowHeight));
     director->setDesignResolutionSize(kWindowWidth, kWindowHeight, engine::ResolutionPolicy::SHOW_ALL);
 
     if (engine::ApplicationDelegate* app = engine::ApplicationDelegate::getInstance()) {
@@ -101,11 +110,43 @@ bool DesktopHost::setUp() {
     return true;
 }
 
+void DesktopHost::styleWindow() {
+    engine::WindowStyle style;
+    style.title = kWindowTitle;
+    // A window asked for smaller on the command line keeps that size as its smallest.
+    style.minWidth = std::min(kMinWindowWidth, _options.windowWidth);
+    style.minHeight = std::min(kMinWindowHeight, _options.windowHeight);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::vector<uint8_t> bytes = files->getDataFromFile(files->fullPathForFilename(kIconFile));
+    engine::Image icon;
+    if (!bytes.empty() && icon.initWithBytes(bytes.data(), bytes.size())) {
+        style.iconRgba = icon.straightRGBA();
+        style.iconWidth = icon.width();
+        style.iconHeight = icon.height();
+    } else {
+        engine::log("snake: no window icon (%s)", kIconFile);
+    }
+    engine::Director::getInstance()->getBackend()->setWindowStyle(style);
+}
+
 int DesktopHost::run(std::ostream& summaryOut) {
     if (!setUp()) return 1;
     engine::Director* director = engine::Director::getInstance();
     const bool fixed = _options.fixedDt > 0.0;
     int64_t lastFrameClock = engine::Clock::nowUs();
+    FramePacer pacer(intervalUs(director));
+    pacer.start(lastFrameClock);
+    // In real time a frame is drawn as soon as the last is shown and shown on its deadline, so that what the
+    // display gets is spaced by the schedule and not by each frame's cost.
+    if (!fixed) director->getBackend()->setPresentOnRequest(true);
+    // A developer's record of when each frame was handed to the display, to check the pacing against one.
+    const char* frameLogPath = std::getenv(kFrameLogVariable);
+    std::ofstream frameLog;
+    if (frameLogPath && *frameLogPath && !fixed) {
+        frameLog.open(frameLogPath);
+        if (!frameLog) engine::log("snake: cannot write the frame log %s", frameLogPath);
+    }
+    bool trustedSync = pacer.trustsDisplaySync();
     while (!director->isEnded() && (_options.frames == 0 || static_cast<int>(_frameTimesUs.size()) < _options.frames)) {
         // Game time comes from the engine clock; the frame's cost is measured on the wall.
         double dt = _options.fixedDt;
@@ -121,10 +162,18 @@ int DesktopHost::run(std::ostream& summaryOut) {
         int64_t end = wallUs();
         _frameTimesUs.push_back(end - start);
         if (!fixed) {
-            // Paced to the animation interval; the step's own time counts towards it.
-            int64_t budget = static_cast<int64_t>(director->getAnimationInterval() * 1e6);
-            int64_t spent = end - start;
-            if (spent < budget) std::this_thread::sleep_for(std::chrono::microseconds(budget - spent));
+            pacer.setInterval(intervalUs(director));
+            engine::Backend* backend = director->getBackend();
+            int64_t wait = pacer.frameEnded(engine::Clock::nowUs(), backend && backend->lastFrameSyncedToDisplay());
+            if (trustedSync && !pacer.trustsDisplaySync())
+                engine::log("snake: the display's vertical sync does not wait; pacing frames by deadline");
+            trustedSync = pacer.trustsDisplaySync();
+            _skippedSlots = pacer.skippedSlots();
+            if (wait > 0) std::this_thread::sleep_for(std::chrono::microseconds(wait));
+            const int64_t handed = wallUs();
+            if (backend) backend->presentFrame();
+            if (frameLog.is_open())
+                frameLog << handed << ' ' << (wallUs() - handed) << ' ' << (end - start) << ' ' << wait << '\n';
         }
     }
     // Work the last frame handed to the next one (a capture of the frame just drawn) still runs.
@@ -158,8 +207,12 @@ std::string DesktopHost::summaryLine(int sceneTag) {
     writer.Int64(median);
     writer.Key("frame_us_max");
     writer.Int64(maximum);
+    writer.Key("skipped_slots");
+    writer.Int64(_skippedSlots);
     for (const auto& [key, value] : engine::RunSummary::getInstance().collect()) {
-        if (key == "frames" || key == "scene_tag" || key == "frame_us_median" || key == "frame_us_max") continue;
+        if (key == "frames" || key == "scene_tag" || key == "frame_us_median" || key == "frame_us_max" ||
+            key == "skipped_slots")
+            continue;
         writer.Key(key.c_str());
         std::visit(
             [&writer](const auto& v) {

@@ -1,6 +1,7 @@
-// The desktop stand-in for the phone: picks the backend, sets up the files and the clock, launches the
-// application (its delegate when the program registered one, else an empty scene tagged 1) and runs the
-// frame loop. With a frame limit it writes one JSON summary line when it stops.
+// The desktop stand-in for the phone: picks the backend, sets up the files and the clock, gives the window
+// its title, icon and smallest size, launches the application (its delegate when the program registered
+// one, else an empty scene tagged 1) and runs the frame loop, paced by the display's vertical sync or by a
+// deadline schedule (FramePacer). With a frame limit it writes one JSON summary line when it stops.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,17 @@ public:
     static constexpr int kWindowHeight = 720;
     // Tag of the placeholder scene when no application delegate is registered (the main menu's tag).
     static constexpr int kDefaultSceneTag = 1;
+    static constexpr const char* kWindowTitle = "Coil Arena";
+    // The window icon, in the asset tree.
+    static constexpr const char* kIconFile = "desktop/icon.png";
+    // The window shrinks no further than three quarters of the design size: the smallest HUD text (18
+    // units) stays above 13 pixels and every button stays a comfortable mouse target.
+    static constexpr int kMinWindowWidth = 960;
+    static constexpr int kMinWindowHeight = 540;
+    // Names a file to get one line per frame a real-time run steps, in microseconds: when the frame was handed
+    // to the display (steady clock), how long the present took, what the frame cost to step and draw, and
+    // how long the loop waited before showing it.
+    static constexpr const char* kFrameLogVariable = "SNAKE_FRAME_LOG";
 
     explicit DesktopHost(HostOptions options) : _options(std::move(options)) {}
 
@@ -35,9 +47,11 @@ public:
 private:
     bool setUp();
     bool chooseBackend();
+    void styleWindow();
 
     HostOptions _options;
     std::vector<int64_t> _frameTimesUs;
+    int64_t _skippedSlots = 0;  // frame slots the real-time loop gave up (frames more than an interval late)
 };
 
 // main(): parse, print help or errors (status 2), run.

@@ -1,8 +1,13 @@
 #include "DesktopPlatform.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,11 +15,12 @@
 #include <system_error>
 #include <vector>
 
-#include "AccountLogin.h"
-#include "PhoneUtils.h"
 #include "engine/base/Log.h"
 #include "engine/bridge/Bridge.h"
 #include "engine/io/FileUtils.h"
+#include "net/AccountCredential.h"
+#include "platform/AccountLogin.h"
+#include "platform/PhoneUtils.h"
 
 namespace fs = std::filesystem;
 
@@ -22,6 +28,43 @@ namespace desktop {
 namespace {
 
 std::function<void()> s_restart;
+std::string s_packagePath;
+
+constexpr mode_t kCredentialFolderMode = 0700;
+
+bool allowedCredentialName(const std::string& name) {
+    if (name.empty()) return false;
+    for (char c : name) {
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+    }
+    return true;
+}
+
+// The credential folder, made when missing and kept at mode 0700; empty when it cannot be used (it is
+// then not a directory of its own, for instance a link placed there).
+std::string credentialFolder() {
+    const std::string folder = engine::FileUtils::getInstance()->getWritablePath() + DesktopPlatform::kCredentialFolder;
+    if (::mkdir(folder.c_str(), kCredentialFolderMode) != 0 && errno != EEXIST) return std::string();
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+        return std::string();
+    }
+    if ((info.st_mode & 07777) != kCredentialFolderMode && ::chmod(folder.c_str(), kCredentialFolderMode) != 0) {
+        return std::string();
+    }
+    return folder;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += static_cast<size_t>(n);
+    }
+    return true;
+}
 
 engine::BridgeValue text(const std::string& value) { return engine::BridgeValue(value); }
 
@@ -94,6 +137,64 @@ bool DesktopPlatform::deleteDirectory(const std::string& path) {
     return true;
 }
 
+void DesktopPlatform::setPackagePath(const std::string& path) { s_packagePath = path; }
+
+std::string DesktopPlatform::packagePath() { return s_packagePath; }
+
+std::string DesktopPlatform::credentialPath(const std::string& name) {
+    if (!allowedCredentialName(name)) return std::string();
+    return engine::FileUtils::getInstance()->getWritablePath() + kCredentialFolder + "/" + name;
+}
+
+std::optional<std::string> DesktopPlatform::readCredential(const std::string& name) {
+    const std::string path = credentialPath(name);
+    if (path.empty()) return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) engine::log("snake: cannot read the stored credential %s", name.c_str());
+        return std::nullopt;
+    }
+    std::string value;
+    char chunk[512];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            engine::log("snake: cannot read the stored credential %s", name.c_str());
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        value.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return value;
+}
+
+bool DesktopPlatform::writeCredential(const std::string& name, const std::string& value) {
+    const std::string path = credentialPath(name);
+    const std::string folder = path.empty() ? std::string() : credentialFolder();
+    if (folder.empty()) {
+        engine::log("snake: cannot store the credential %s: no private folder in the data directory", name.c_str());
+        return false;
+    }
+    // mkstemp creates the file with mode 0600, before a byte of the value is in it.
+    std::string temporary = folder + "/." + name + ".XXXXXX";
+    const int fd = ::mkstemp(&temporary[0]);
+    if (fd < 0) {
+        engine::log("snake: cannot store the credential %s: %s", name.c_str(), std::strerror(errno));
+        return false;
+    }
+    const bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && writeAll(fd, value) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        engine::log("snake: cannot store the credential %s: %s", name.c_str(), std::strerror(errno));
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
 void DesktopPlatform::restartProcess() {
     // The same program with the same arguments, read back from the kernel's copy of the command line.
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
@@ -139,6 +240,21 @@ void DesktopPlatform::install(std::function<void()> restart) {
     bridge->registerStaticMethod(device, "getSDpath", stringResult, [](const engine::BridgeArgs&) {
         return text(storageRoot());
     });
+    bridge->registerStaticMethod(device, "getApkPath", stringResult, [](const engine::BridgeArgs&) {
+        return text(packagePath());
+    });
+    bridge->registerStaticMethod(AccountCredential::kStoreClass, AccountCredential::kReadMethod,
+                                 AccountCredential::kReadSignature, [](const engine::BridgeArgs& args) {
+                                     std::optional<std::string> stored =
+                                         readCredential(std::get<std::string>(args[0]));
+                                     // Null, as the platform answers for a name it holds nothing under.
+                                     return stored ? text(*stored) : engine::BridgeValue();
+                                 });
+    bridge->registerStaticMethod(AccountCredential::kStoreClass, AccountCredential::kWriteMethod,
+                                 AccountCredential::kWriteSignature, [](const engine::BridgeArgs& args) {
+                                     return engine::BridgeValue(writeCredential(std::get<std::string>(args[0]),
+                                                                                std::get<std::string>(args[1])));
+                                 });
     bridge->registerStaticMethod(device, "deleteDirectory", PhoneUtils::kStringToBoolean,
                                  [](const engine::BridgeArgs& args) {
                                      return engine::BridgeValue(deleteDirectory(std::get<std::string>(args[0])));
@@ -153,11 +269,15 @@ void DesktopPlatform::install(std::function<void()> restart) {
 void DesktopPlatform::uninstall() {
     auto* bridge = engine::Bridge::getInstance();
     const std::string device = PhoneUtils::kDeviceHelperClass;
-    for (const char* method : {"getImei", "getImsi", "getChannel", "getApkVersion", "getSDpath"}) {
+    for (const char* method : {"getImei", "getImsi", "getChannel", "getApkVersion", "getSDpath", "getApkPath"}) {
         bridge->unregisterStaticMethod(device, method, PhoneUtils::kStringResult);
     }
     bridge->unregisterStaticMethod(device, "deleteDirectory", PhoneUtils::kStringToBoolean);
     bridge->unregisterStaticMethod(AccountLogin::kAccountClass, "restartApp", AccountLogin::kVoidSignature);
+    bridge->unregisterStaticMethod(AccountCredential::kStoreClass, AccountCredential::kReadMethod,
+                                   AccountCredential::kReadSignature);
+    bridge->unregisterStaticMethod(AccountCredential::kStoreClass, AccountCredential::kWriteMethod,
+                                   AccountCredential::kWriteSignature);
     s_restart = nullptr;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace desktop {
@@ -22,6 +23,9 @@ public:
     // File of the writable directory that keeps this installation's device identity.
     static constexpr const char* kDeviceIdFile = "device.id";
     static constexpr int kDeviceIdDigits = 15;
+    // Folder of the writable directory that stands in for the phone's protected credential storage: only
+    // this user may enter it (0700) or read its files (0600).
+    static constexpr const char* kCredentialFolder = "private";
 
     // Registers every desktop method. `restart` replaces the process; by default the program is started
     // again with its own command line.
@@ -36,6 +40,19 @@ public:
     // with a log line, for any other path.
     static bool deleteDirectory(const std::string& path);
     static bool isInsideGameDirectories(const std::string& path);
+
+    // The installation package the package-path method reports (--package); empty for none.
+    static void setPackagePath(const std::string& path);
+    static std::string packagePath();
+
+    // The protected credential storage: one file per credential name in the credential folder, replaced
+    // atomically (written beside it, then renamed over it), so a crash leaves the old value or the new
+    // one. Names are letters, digits and "_" only. Nothing when no credential of that name is stored.
+    static std::optional<std::string> readCredential(const std::string& name);
+    // False, with a log line that never shows the value, when it cannot be kept.
+    static bool writeCredential(const std::string& name, const std::string& value);
+    // The file a credential lives in; empty for a name that is not allowed.
+    static std::string credentialPath(const std::string& name);
 
 private:
     static void restartProcess();

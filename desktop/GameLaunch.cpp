@@ -5,19 +5,22 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "LaunchMenu.h"
+#include "DesktopPlatform.h"
+#include "LobbyPreview.h"
+#include "UI/UI_Room.h"
 #include "PlayScene.h"
-#include "SingleFood.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
 #include "engine/base/Log.h"
 #include "engine/base/RunSummary.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Sprite.h"
-#include "engine/scene/Scheduler.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
+#include "game/SingleFood.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
+#include "net/SnakeManager.h"
 
 namespace desktop {
 
@@ -31,6 +34,11 @@ constexpr int kLaunchPriority = 1000;
 }  // namespace
 
 GameLaunch::GameLaunch(const HostOptions& options) : _options(options) {
+    // The platform's side and the server setting are in place before the application starts, since the
+    // first screen may connect at once.
+    DesktopPlatform::install();
+    DesktopPlatform::setPackagePath(_options.packageFile);
+    if (!_options.serverHost.empty()) SnakeManager::setServerEndpoint(_options.serverHost, _options.serverPort);
     if (!_options.playMode.empty() && roomTypeForMode(_options.playMode) < 0)
         engine::log("snake: --play %s is not part of this build yet; staying on the menu", _options.playMode.c_str());
     addSummaryFields(_options.playMode);
@@ -41,6 +49,7 @@ GameLaunch::GameLaunch(const HostOptions& options) : _options(options) {
 
 GameLaunch::~GameLaunch() {
     _pilot.stop();
+    DesktopPlatform::uninstall();
     engine::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
 }
 
@@ -49,6 +58,8 @@ void GameLaunch::onFrame() {
     if (!_started) {
         _started = true;
         if (roomTypeForMode(_options.playMode) >= 0) startMatch(_options.playMode);
+        else if (!_options.showScreen.empty() && !showLobbyScreen(_options.showScreen))
+            engine::log("snake: --show %s needs the main menu on screen", _options.showScreen.c_str());
     }
     // A new world on screen is a new match, whoever started it (--play, or replay on the game-over panel).
     SinglePlayScene* play = findSinglePlay();
@@ -105,7 +116,7 @@ std::string modeForRoomType(int roomType) {
 bool startMatch(const std::string& mode) {
     int roomType = roomTypeForMode(mode);
     if (roomType < 0) return false;
-    LaunchMenu::ensurePlayerName();
+    UI_Room::ensurePlayerName();
     engine::Scene* scene = SinglePlayScene::createScene(roomType);
     scene->setTag(PlayScene::kMatchSceneTag);
     engine::Director* director = engine::Director::getInstance();
@@ -131,8 +142,8 @@ int robotsInView(const SingleMap* map) {
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     const SingleSnake* player = map->getPlayerSnake();
     int seen = 0;
-    for (const SingleSnake* snake : map->getSingleSnake()) {
-        if (snake == player) continue;
+    for (const engine::RefPtr<SingleSnake>& snake : map->getSingleSnake()) {
+        if (snake.get() == player) continue;
         for (const engine::Sprite* sprite : snake->getBody()) {
             engine::Vec2 p = sprite->getPosition() + map->getMapPos();
             if (p.x >= 0 && p.y >= 0 && p.x <= visible.width && p.y <= visible.height) {
@@ -172,8 +183,8 @@ void addSummaryFields(const std::string& mode) {
         summary.set("snakes", static_cast<int>(map->getSingleSnake().size()));
         summary.set("food", map->getSingleFood() ? static_cast<int>(map->getSingleFood()->getChildrenCount()) : 0);
         int heaviestRobot = 0;
-        for (const SingleSnake* snake : map->getSingleSnake())
-            if (snake != player) heaviestRobot = std::max(heaviestRobot, snake->_getMess());
+        for (const engine::RefPtr<SingleSnake>& snake : map->getSingleSnake())
+            if (snake.get() != player) heaviestRobot = std::max(heaviestRobot, snake->_getMess());
         summary.set("robot_mass_max", heaviestRobot);
         summary.set("robots_in_view", robotsInView(map));
     });

@@ -7,14 +7,16 @@
 
 #include "AutoPilot.h"
 #include "HostOptions.h"
+#include "KeyboardControls.h"
 
 class SingleMap;
 class SinglePlayScene;
 
 namespace desktop {
 
-// Set up before the host runs: the match of --play starts on the first frame after launch, the autopilot
-// drives from then on, the --screenshot frame is written, and the summary gains the game's fields.
+// Set up before the host runs: the match of --play starts on the first frame after launch, the keyboard
+// controls listen and the autopilot drives from then on, the --screenshot frame is written, and the
+// summary gains the game's fields.
 class GameLaunch {
 public:
     explicit GameLaunch(const HostOptions& options);
@@ -29,6 +31,7 @@ private:
 
     HostOptions _options;
     AutoPilot _pilot;
+    KeyboardControls _keys;
     int _frame = 0;
     bool _started = false;
     bool _screenshotWritten = false;

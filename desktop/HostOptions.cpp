@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/io/FileUtils.h"
+#include "net/SnakeManager.h"
 
 namespace desktop {
 namespace {
@@ -44,38 +45,198 @@ const std::vector<std::string>& playModes() {
     return modes;
 }
 
+const std::vector<std::string>& lobbyScreens() {
+    static const std::vector<std::string> screens = {"settings", "rules", "rules2", "rules3", "notice",
+                                                     "quit",     "purchase", "invite", "sport-room", "sport-invite"};
+    return screens;
+}
+
 namespace {
-// "a, b, c": the modes as help and errors list them.
-std::string playModeList() {
+
+std::string defaultServer() {
+    return std::string(SnakeManager::kDefaultServerHost) + ":" + std::to_string(SnakeManager::kDefaultServerPort);
+}
+
+// "a, b, c": the names as help and errors list them.
+std::string nameList(const std::vector<std::string>& names) {
     std::string list;
-    for (const std::string& mode : playModes()) list += (list.empty() ? "" : ", ") + mode;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
     return list;
 }
+
+std::string playModeList() { return nameList(playModes()); }
+
+// Large enough for any desktop screen, small enough that a surface of it fits in memory.
+constexpr long kMaxWindowSide = 8192;
+constexpr long kMinWindowSide = 64;
+
+// What one parse has seen so far, beyond the options themselves.
+struct ParseState {
+    HostOptions& options;
+    bool fixedDtGiven = false;
+};
+
+// One command-line option: how the help names and explains it, and what its value does. The table below is
+// the one list of options: parsing looks names up in it and the help text is printed from it.
+struct HostOption {
+    const char* name;
+    const char* alias;     // a second spelling, or null
+    const char* argument;  // how the help names the value; null for an option that takes none
+    const char* what;      // the value as an error message asks for it ("a frame count")
+    std::vector<std::string> help;  // the help text, one entry per line
+    // Takes the value (empty for an option without one); false with `error` set when it is unusable.
+    bool (*apply)(const std::string& value, ParseState& state, std::string& error);
+    // Instead of `apply`, for an option that names a file or a directory: the field that takes the name,
+    // which may be any but the empty one.
+    std::string HostOptions::*field = nullptr;
+};
+
+// The help's first column: two spaces, then the name and argument padded to this width.
+constexpr size_t kHelpColumn = 27;
+
+const std::vector<HostOption>& hostOptions() {
+    static const std::vector<HostOption> table = {
+        {"--headless", nullptr, nullptr, nullptr,
+         {"no window: draw into the offscreen software renderer", "(no display needed)"},
+         [](const std::string&, ParseState& s, std::string&) {
+             s.options.headless = true;
+             return true;
+         }},
+        {"--no-render", nullptr, nullptr, nullptr, {"do not draw at all (simulations, benchmarks)"},
+         [](const std::string&, ParseState& s, std::string&) {
+             s.options.noRender = true;
+             return true;
+         }},
+        {"--frames", nullptr, "N", "a frame count", {"stop after N frames and print a one-line JSON summary"},
+         [](const std::string& value, ParseState& s, std::string& error) {
+             if (parseInt(value, 1, 1000000000L, s.options.frames)) return true;
+             error = "--frames needs a positive whole number, not \"" + value + "\"";
+             return false;
+         }},
+        {"--fixed-dt", nullptr, "SECONDS", "a number of seconds",
+         {"advance the clock by exactly this per frame, 0.001 to 1", "(default with --headless or --no-render: 1/60)"},
+         [](const std::string& value, ParseState& s, std::string& error) {
+             if (!parseSeconds(value, s.options.fixedDt)) {
+                 error = "--fixed-dt needs seconds from 0.001 to 1, not \"" + value + "\"";
+                 return false;
+             }
+             s.fixedDtGiven = true;
+             return true;
+         }},
+        {"--play", nullptr, "MODE", "a mode", {"skip the lobby and start a match: one of", playModeList()},
+         [](const std::string& value, ParseState& s, std::string& error) {
+             const auto& modes = playModes();
+             if (std::find(modes.begin(), modes.end(), value) == modes.end()) {
+                 error = "--play needs one of " + playModeList() + "; not \"" + value + "\"";
+                 return false;
+             }
+             s.options.playMode = value;
+             return true;
+         }},
+        {"--autoplay", nullptr, nullptr, nullptr,
+         {"steer the player's snake with an autopilot that drives", "the joystick by touches"},
+         [](const std::string&, ParseState& s, std::string&) {
+             s.options.autoplay = true;
+             return true;
+         }},
+        {"--screenshot", nullptr, "FILE[:FRAME]", "a file", {"write that frame (default: the last) as a PNG"},
+         [](const std::string& text, ParseState& s, std::string& error) {
+             // FILE:FRAME when what follows the last colon is a frame number; otherwise all of it is the file.
+             std::string value = text;
+             size_t colon = value.rfind(':');
+             int frame = 0;
+             if (colon != std::string::npos && colon + 1 < value.size() &&
+                 value.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+                 if (!parseInt(value.substr(colon + 1), 1, 1000000000L, frame)) {
+                     error = "--screenshot frame must be a positive whole number";
+                     return false;
+                 }
+                 value = value.substr(0, colon);
+             }
+             if (value.empty()) {
+                 error = "--screenshot needs a file";
+                 return false;
+             }
+             s.options.screenshotFile = value;
+             s.options.screenshotFrame = frame;
+             return true;
+         }},
+        {"--data-dir", nullptr, "DIR", "a directory",
+         {"the writable directory (default: the user's data", "directory for the game)"}, nullptr,
+         &HostOptions::dataDir},
+        {"--server", nullptr, "HOST:PORT", "HOST:PORT", {"the lobby server (default: " + defaultServer() + ")"},
+         [](const std::string& value, ParseState& s, std::string& error) {
+             size_t colon = value.rfind(':');
+             int port = 0;
+             if (colon == std::string::npos || colon == 0 || !parseInt(value.substr(colon + 1), 1, 65535, port)) {
+                 error = "--server needs HOST:PORT with a port from 1 to 65535, not \"" + value + "\"";
+                 return false;
+             }
+             s.options.serverHost = value.substr(0, colon);
+             s.options.serverPort = port;
+             return true;
+         }},
+        {"--package", nullptr, "FILE", "a file",
+         {"the installation package (a zip archive) the game reads", "its inviting parent's id from (default: none)"},
+         nullptr, &HostOptions::packageFile},
+        {"--window", nullptr, "WIDTHxHEIGHT", "WIDTHxHEIGHT",
+         {"the window's size in pixels at start (default 1280x720)"},
+         [](const std::string& value, ParseState& s, std::string& error) {
+             size_t x = value.find('x');
+             if (x == std::string::npos ||
+                 !parseInt(value.substr(0, x), kMinWindowSide, kMaxWindowSide, s.options.windowWidth) ||
+                 !parseInt(value.substr(x + 1), kMinWindowSide, kMaxWindowSide, s.options.windowHeight)) {
+                 error = "--window needs WIDTHxHEIGHT, each from " + std::to_string(kMinWindowSide) + " to " +
+                         std::to_string(kMaxWindowSide) + " pixels, not \"" + value + "\"";
+                 return false;
+             }
+             return true;
+         }},
+        {"--show", nullptr, "SCREEN", "a screen",
+         {"open a lobby screen over the main menu at start: one of", nameList(lobbyScreens())},
+         [](const std::string& value, ParseState& s, std::string& error) {
+             const auto& screens = lobbyScreens();
+             if (std::find(screens.begin(), screens.end(), value) == screens.end()) {
+                 error = "--show needs one of " + nameList(screens) + "; not \"" + value + "\"";
+                 return false;
+             }
+             s.options.showScreen = value;
+             return true;
+         }},
+        {"--resources", nullptr, "DIR", "a directory", {"the asset tree (default: the built one)"}, nullptr,
+         &HostOptions::resources},
+        {"--help", "-h", nullptr, nullptr, {"this text"},
+         [](const std::string&, ParseState& s, std::string&) {
+             s.options.help = true;
+             return true;
+         }},
+    };
+    return table;
+}
+
+const HostOption* findOption(const std::string& name) {
+    for (const HostOption& option : hostOptions())
+        if (name == option.name || (option.alias && name == option.alias)) return &option;
+    return nullptr;
+}
+
 }  // namespace
 
 std::string hostUsage() {
-    return "usage: snake [options]\n"
-           "  --headless                 no window: draw into the offscreen software renderer\n"
-           "                             (no display needed)\n"
-           "  --no-render                do not draw at all (simulations, benchmarks)\n"
-           "  --frames N                 stop after N frames and print a one-line JSON summary\n"
-           "  --fixed-dt SECONDS         advance the clock by exactly this per frame, 0.001 to 1\n"
-           "                             (default with --headless or --no-render: 1/60)\n"
-           "  --play MODE                skip the lobby and start a match: one of\n"
-           "                             " + playModeList() + "\n"
-           "  --autoplay                 steer the player's snake with an autopilot that drives\n"
-           "                             the joystick by touches\n"
-           "  --screenshot FILE[:FRAME]  write that frame (default: the last) as a PNG\n"
-           "  --data-dir DIR             the writable directory (default: the user's data\n"
-           "                             directory for the game)\n"
-           "  --server HOST:PORT         the lobby server\n"
-           "  --resources DIR            the asset tree (default: the built one)\n"
-           "  --help                     this text\n";
+    std::string text = "usage: snake [options]\n";
+    for (const HostOption& option : hostOptions()) {
+        std::string head = option.name;
+        if (option.argument) head += std::string(" ") + option.argument;
+        head.resize(std::max(head.size() + 1, kHelpColumn), ' ');
+        for (size_t line = 0; line < option.help.size(); ++line)
+            text += "  " + (line == 0 ? head : std::string(kHelpColumn, ' ')) + option.help[line] + "\n";
+    }
+    return text;
 }
 
 bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error) {
     options = HostOptions();
-    bool fixedDtGiven = false;
+    ParseState state{options};
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string value;
@@ -86,99 +247,29 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             arg = arg.substr(0, equals);
             inlineValue = true;
         }
-        auto takeValue = [&](const char* what) {
-            if (inlineValue) return true;
+        const HostOption* option = findOption(arg);
+        if (!option) {
+            error = "unknown option \"" + std::string(argv[i]) + "\"";
+            return false;
+        }
+        if (!option->argument && inlineValue) {
+            error = arg + " takes no value";
+            return false;
+        }
+        if (option->argument && !inlineValue) {
             if (i + 1 >= argc) {
-                error = arg + " needs " + what;
+                error = arg + " needs " + option->what;
                 return false;
             }
             value = argv[++i];
-            return true;
-        };
-        auto noValue = [&]() {
-            if (!inlineValue) return true;
-            error = arg + " takes no value";
-            return false;
-        };
-
-        if (arg == "--help" || arg == "-h") {
-            if (!noValue()) return false;
-            options.help = true;
-        } else if (arg == "--headless") {
-            if (!noValue()) return false;
-            options.headless = true;
-        } else if (arg == "--no-render") {
-            if (!noValue()) return false;
-            options.noRender = true;
-        } else if (arg == "--autoplay") {
-            if (!noValue()) return false;
-            options.autoplay = true;
-        } else if (arg == "--frames") {
-            if (!takeValue("a frame count")) return false;
-            if (!parseInt(value, 1, 1000000000L, options.frames)) {
-                error = "--frames needs a positive whole number, not \"" + value + "\"";
-                return false;
-            }
-        } else if (arg == "--fixed-dt") {
-            if (!takeValue("a number of seconds")) return false;
-            if (!parseSeconds(value, options.fixedDt)) {
-                error = "--fixed-dt needs seconds from 0.001 to 1, not \"" + value + "\"";
-                return false;
-            }
-            fixedDtGiven = true;
-        } else if (arg == "--data-dir") {
-            if (!takeValue("a directory")) return false;
+        }
+        if (option->field) {
             if (value.empty()) {
-                error = "--data-dir needs a directory";
+                error = arg + " needs " + option->what;
                 return false;
             }
-            options.dataDir = value;
-        } else if (arg == "--resources") {
-            if (!takeValue("a directory")) return false;
-            if (value.empty()) {
-                error = "--resources needs a directory";
-                return false;
-            }
-            options.resources = value;
-        } else if (arg == "--play") {
-            if (!takeValue("a mode")) return false;
-            const auto& modes = playModes();
-            if (std::find(modes.begin(), modes.end(), value) == modes.end()) {
-                error = "--play needs one of " + playModeList() + "; not \"" + value + "\"";
-                return false;
-            }
-            options.playMode = value;
-        } else if (arg == "--screenshot") {
-            if (!takeValue("a file")) return false;
-            // FILE:FRAME when what follows the last colon is a frame number; otherwise all of it is the file.
-            size_t colon = value.rfind(':');
-            int frame = 0;
-            if (colon != std::string::npos && colon + 1 < value.size() &&
-                value.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
-                if (!parseInt(value.substr(colon + 1), 1, 1000000000L, frame)) {
-                    error = "--screenshot frame must be a positive whole number";
-                    return false;
-                }
-                value = value.substr(0, colon);
-            }
-            if (value.empty()) {
-                error = "--screenshot needs a file";
-                return false;
-            }
-            options.screenshotFile = value;
-            options.screenshotFrame = frame;
-        } else if (arg == "--server") {
-            if (!takeValue("HOST:PORT")) return false;
-            size_t colon = value.rfind(':');
-            int port = 0;
-            if (colon == std::string::npos || colon == 0 || !parseInt(value.substr(colon + 1), 1, 65535, port)) {
-                error = "--server needs HOST:PORT with a port from 1 to 65535, not \"" + value + "\"";
-                return false;
-            }
-            options.serverHost = value.substr(0, colon);
-            options.serverPort = port;
-        } else {
-            error = "unknown option \"" + std::string(argv[i]) + "\"";
+            options.*(option->field) = value;
+        } else if (!option->apply(value, state, error)) {
             return false;
         }
     }
@@ -187,7 +278,7 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                 std::to_string(options.frames) + ")";
         return false;
     }
-    if (!fixedDtGiven && (options.headless || options.noRender)) options.fixedDt = kDefaultFixedDt;
+    if (!state.fixedDtGiven && (options.headless || options.noRender)) options.fixedDt = kDefaultFixedDt;
     if (options.dataDir.empty()) options.dataDir = engine::FileUtils::getDefaultWritablePath();
     if (options.resources.empty()) options.resources = SNAKE_DEFAULT_RESOURCES;
     return true;

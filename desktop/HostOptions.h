@@ -13,18 +13,27 @@ struct HostOptions {
     double fixedDt = 0.0;    // seconds the clock advances per frame; 0 = real time
     std::string dataDir;     // the writable directory
     std::string resources;   // the asset tree
-    // Kept for the game's start-up: which match to start, the autopilot, the capture, the lobby server.
+    // Kept for the game's start-up: which match to start, the autopilot, the capture, the lobby server,
+    // the installation package.
     std::string playMode;
     bool autoplay = false;
     std::string screenshotFile;
     int screenshotFrame = 0;  // 0 = the last frame
-    std::string serverHost;
+    std::string serverHost;  // empty: the game's default server
     int serverPort = 0;
+    // The window's (or the headless surface's) size in pixels at start.
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    // A lobby screen to open over the main menu at start (see lobbyScreens()); empty for none.
+    std::string showScreen;
+    std::string packageFile;  // the installation package the platform reports; empty for none
     bool help = false;
 };
 
 // The match kinds --play accepts.
 const std::vector<std::string>& playModes();
+// The screens --show accepts.
+const std::vector<std::string>& lobbyScreens();
 
 // Reads argv[1..]; false with a one-line reason on any invalid option. Defaults are filled in: the data
 // directory, the resources, and a fixed step of 1/60 s for --headless and --no-render.

@@ -1,29 +1,28 @@
-#include "ControlBt.h"
+#include "game/ControlBt.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SnakeManager.h"
 #include "engine/base/Clock.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListenerTouchAllAtOnce.h"
 #include "engine/event/Touch.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/widget/Menu.h"
 #include "engine/widget/MenuItemImage.h"
 #include "engine/widget/MenuItemToggle.h"
+#include "game/SingleMap.h"
+#include "net/SnakeManager.h"
 
 using engine::Vec2;
 
 namespace {
 
-constexpr double kRandRange = 2147483648.0;  // lrand48() draws from [0, 2^31)
-constexpr double kPi = 3.14159265358979323846;
 constexpr float kKnobScale = 0.8f;
 constexpr uint8_t kKnobOpacity = 125;
 constexpr float kCountFontSize = 24.f;
@@ -31,11 +30,9 @@ const char* const kBadgeImage = "game/notice.png";
 constexpr int kToggleOff = 0;
 constexpr int kToggleOn = 1;
 // Button index -> the protocol's property type: magnet, shield, bullet.
-constexpr int kPropertyType[ControlBt::kButtons] = {2, 4, 1};
-constexpr int kMagnetCode = 1000;
-constexpr int kBulletCode = 2000;
+constexpr int kPropertyType[ControlBt::kButtons] = {game::kPropMagnet, game::kPropShield, game::kPropBullet};
 
-int buttonOfFoodCode(int code) { return code == kMagnetCode ? 0 : code == kBulletCode ? 2 : 1; }
+int buttonOfFoodCode(int code) { return code == game::kMagnetFood ? 0 : code == game::kBulletFood ? 2 : 1; }
 
 // One face of a power-up toggle; a picture that cannot be loaded still leaves a working (empty) button.
 engine::MenuItem* buttonFace(const std::string& image) {
@@ -58,7 +55,7 @@ ControlBt* ControlBt::create(int controlSide, int roomType) {
 bool ControlBt::initSelf(int controlSide, int roomType) {
     if (!engine::Layer::init()) return false;
     srand48(static_cast<long>(engine::Clock::timeOfDay().microseconds));
-    _radian = static_cast<float>(lrand48() / kRandRange * kPi);
+    _radian = static_cast<float>(game::unitRandom() * game::kPi);
     _controlSide = controlSide;
     _roomType = roomType;
 
@@ -115,6 +112,19 @@ void ControlBt::initSpeedBt(const std::string& image, const Vec2& point) {
     if (!_speedBt) _speedBt = engine::Sprite::create();
     _speedBt->setPosition(point);
     addChild(_speedBt);
+    _speedFace = _speedBt->getTexture();
+    _speedHeldFace = engine::TextureCache::getInstance().addImage(kSpeedHeldImage);
+    // The button's size is its reach for a finger, so a held face of another size is not used.
+    if (!_speedFace || !_speedHeldFace || _speedHeldFace->getContentSize() != _speedFace->getContentSize())
+        _speedHeldFace = nullptr;
+    setSpeedHeld(_speed);
+}
+
+void ControlBt::setSpeedHeld(bool held) {
+    _speed = held;
+    if (!_speedBt || !_speedFace || !_speedHeldFace) return;
+    engine::Texture2D* face = held ? _speedHeldFace.get() : _speedFace.get();
+    if (_speedBt->getTexture() != face) _speedBt->setTexture(face);
 }
 
 void ControlBt::initProperty(const std::vector<Vec2>& points, int controlSide) {
@@ -153,7 +163,7 @@ void ControlBt::onTouchesBegan(const std::vector<engine::Touch*>& touches, engin
         _touchIds.push_back(touch->getId());
         if (inJoystickHalf(point)) moveKnob(point);
         if (onSpeedButton(point)) {
-            _speed = true;
+            setSpeedHeld(true);
             _speedTouchId = touch->getId();
         }
     }
@@ -168,7 +178,7 @@ void ControlBt::onTouchesMoved(const std::vector<engine::Touch*>& touches, engin
             moveKnob(point);
             joystickMoved = true;
         } else {
-            _speed = onSpeedButton(point);
+            setSpeedHeld(onSpeedButton(point));
             if (_speed) _speedTouchId = touch->getId();
         }
     }
@@ -183,11 +193,11 @@ void ControlBt::onTouchesEnded(const std::vector<engine::Touch*>& touches, engin
         if (inJoystickHalf(point)) {
             if (_knob && _joystick) _knob->setPosition(_joystick->getPosition());
         } else if (onSpeedButton(point)) {
-            _speed = false;
+            setSpeedHeld(false);
         }
         // The boosting finger may have slid onto the joystick half, or off the button with no move reported,
         // before it lifted: it no longer holds the button either way, even while another finger steers.
-        if (_speed && touch->getId() == _speedTouchId) _speed = false;
+        if (_speed && touch->getId() == _speedTouchId) setSpeedHeld(false);
         _touchIds.erase(found);
     }
 }

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
 #include "engine/scene/Layer.h"
 
 namespace engine {
 class MenuItemToggle;
 class Sprite;
 class Label;
+class Texture2D;
 class Touch;
 class Event;
 class Ref;
@@ -32,6 +34,8 @@ struct propertyBt {
 class ControlBt : public engine::Layer {
 public:
     static constexpr int kButtons = 3;
+    // The speed button's face while it is held (the same size as its normal face).
+    static constexpr const char* kSpeedHeldImage = "game/speed_down.png";
 
     static ControlBt* create(int controlSide, int roomType);
     bool initSelf(int controlSide, int roomType);
@@ -65,10 +69,14 @@ private:
     // Knob follows the finger, clamped to the ring; the angle follows the finger's direction.
     void moveKnob(const engine::Vec2& point);
     void showCount(int index);
+    // Sets the speed flag and shows the button's face for it.
+    void setSpeedHeld(bool held);
 
     engine::Sprite* _joystick = nullptr;
     engine::Sprite* _knob = nullptr;
     engine::Sprite* _speedBt = nullptr;
+    engine::RefPtr<engine::Texture2D> _speedFace;      // the button's own picture
+    engine::RefPtr<engine::Texture2D> _speedHeldFace;  // null when the held face cannot be loaded
     float _radius = 0.f;
     float _radian = 0.f;
     bool _speed = false;

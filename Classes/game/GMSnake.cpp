@@ -1,29 +1,22 @@
-#include "GMSnake.h"
+#include "game/GMSnake.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include <rapidjson/document.h>
-
-#include "SnakeManager.h"
-#include "engine/io/FileUtils.h"
 #include "engine/render/Label.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
+#include "game/SnakeCatalogue.h"
+#include "net/SnakeManager.h"
 
 using engine::Vec2;
 
 namespace {
 
-const char* const kEffectCatalogue = "effect/effect.json";
 const char* const kMagnetEffectFile = "effect/003_citie.plist";
 const char* const kShieldEffectFile = "effect/002_wudi.plist";
-constexpr int kMagnetType = 2;
-constexpr int kHeadZ = 1000;
-constexpr int kLabelZ = 1001;
-constexpr int kTrailZ = 1001;
 constexpr float kNameFontSize = 26.f;
 constexpr int kUnbeatSprite = 2;  // the creation effect rides on the third sprite
 constexpr float kPowerEffectScale = 0.4f;
@@ -68,53 +61,30 @@ void GMSnake::_initSnake(const std::string& nickname, int userId, int skinId, co
 }
 
 bool GMSnake::parseJson() {
-    rapidjson::Document skins;
-    std::string text = engine::FileUtils::getInstance()->getStringFromFile(kSkinCatalogue);
-    skins.Parse(text.c_str(), text.size());
-    if (skins.HasParseError() || !skins.IsObject()) return false;
-    if (skins.HasMember("plist") && skins["plist"].IsString()) _plist = skins["plist"].GetString();
-    if (skins.HasMember("skins") && skins["skins"].IsArray()) {
-        for (const auto& skin : skins["skins"].GetArray()) {
-            if (!skin.IsObject() || !skin.HasMember("id") || !skin["id"].IsInt() || skin["id"].GetInt() != _skinId)
-                continue;
-            if (skin.HasMember("head") && skin["head"].IsString()) _headFrame = skin["head"].GetString();
-            _bodyFrames.clear();
-            _tailFrames.clear();
-            if (skin.HasMember("body") && skin["body"].IsArray())
-                for (const auto& f : skin["body"].GetArray())
-                    if (f.IsString()) _bodyFrames.push_back(f.GetString());
-            if (skin.HasMember("tail") && skin["tail"].IsArray())
-                for (const auto& f : skin["tail"].GetArray())
-                    if (f.IsString()) _tailFrames.push_back(f.GetString());
-            break;
-        }
+    const SnakeCatalogue& catalogue = SnakeCatalogue::shared();
+    // Without the skin catalogue the snake takes no trail table either.
+    if (!catalogue.skinsLoaded()) return false;
+    if (catalogue.hasPlist()) _plist = catalogue.plist();
+    if (const SnakeCatalogue::Skin* skin = catalogue.skinById(_skinId)) {
+        if (skin->hasHead) _headFrame = skin->head;
+        _bodyFrames = skin->body;
+        _tailFrames = skin->tail;
     }
-
-    rapidjson::Document effects;
-    text = engine::FileUtils::getInstance()->getStringFromFile(kEffectCatalogue);
-    effects.Parse(text.c_str(), text.size());
-    if (effects.HasParseError() || !effects.IsObject()) return true;
-    if (effects.HasMember("effects") && effects["effects"].IsArray()) {
-        for (const auto& e : effects["effects"].GetArray()) {
-            if (!e.IsObject() || !e.HasMember("id") || !e["id"].IsInt() || !e.HasMember("usename") ||
-                !e["usename"].IsString())
-                continue;
-            _effects.emplace(e["id"].GetInt(), e["usename"].GetString());  // the first entry for an id wins
-        }
-    }
+    if (catalogue.effectsLoaded())
+        _effects.insert(catalogue.effects().begin(), catalogue.effects().end());  // an id already held stays
     return true;
 }
 
 int GMSnake::_getLengthByMess(int mass) const { return mass / _massPerSegment; }
 
 float GMSnake::_getRadiusByMess(int mass) const {
-    float f = static_cast<float>((mass - _baseMass) / 1000.0);
+    float f = static_cast<float>((mass - _baseMass) / game::kRadiusGrowthMass);
     return std::min(_baseRadius + _baseRadius * f, static_cast<float>(_maxRadius));
 }
 
 float GMSnake::_getRadian(const Vec2& a, const Vec2& b) const {
     if (a == b) return 0.f;
-    return -std::atan2(a.y - b.y, a.x - b.x) * 180.f / _pi;
+    return -std::atan2(a.y - b.y, a.x - b.x) * game::kHalfTurnDegrees / _pi;
 }
 
 const std::string& GMSnake::bodyFrame(int index) const {
@@ -136,7 +106,7 @@ void GMSnake::_buildSprites(const std::vector<Vec2>& points, const Vec2& nextPoi
         if (!sprite) sprite = engine::Sprite::create();
         sprite->setPosition(points[static_cast<size_t>(i)]);
         sprite->setRotation(heading);
-        addChild(sprite, kHeadZ - i);
+        addChild(sprite, game::segmentZ(i));
         sprite->retain();
         _body.push_back(sprite);
     }
@@ -146,20 +116,23 @@ void GMSnake::_buildSprites(const std::vector<Vec2>& points, const Vec2& nextPoi
                                                      kNameFontSize);
     _nameLabel->setColor(engine::Color3B(255, 255, 255));
     _nameLabel->setPosition(Vec2(head.x, head.y + _labelOffset));
-    addChild(_nameLabel, kLabelZ);
+    addChild(_nameLabel, game::kLabelZ);
 }
 
 void GMSnake::_addUnbeatEffect() {
     if (_body.size() <= static_cast<size_t>(kUnbeatSprite)) return;
-    engine::Sprite* carrier = _body[kUnbeatSprite];
-    engine::ParticleSystem* effect = engine::ParticleSystem::create(kShieldEffectFile);
+    attachEffect(_body[kUnbeatSprite], kShieldEffectFile, kUnbeatEffectScale, 1, kUnbeatEffectTag);
+}
+
+void GMSnake::attachEffect(engine::Sprite* carrier, const char* file, float scale, int z, int tag) {
+    engine::ParticleSystem* effect = engine::ParticleSystem::create(file);
     if (!effect) return;
     effect->setPositionType(engine::ParticleSystem::PositionType::RELATIVE);
-    effect->setScale(kUnbeatEffectScale);
+    effect->setScale(scale);
     effect->setEmissionRate(kEffectEmissionRate);
     engine::Size size = carrier->getContentSize();
     effect->setPosition(Vec2(size.width / 2, size.height / 2));
-    carrier->addChild(effect, 1, kUnbeatEffectTag);
+    carrier->addChild(effect, z, tag);
 }
 
 void GMSnake::_initBody(const std::vector<Vec2>& points, const Vec2& nextPoint, const Vec2& mapOffset,
@@ -167,13 +140,14 @@ void GMSnake::_initBody(const std::vector<Vec2>& points, const Vec2& nextPoint, 
     _buildSprites(points, nextPoint);
     if (invincibilityMs != 0) {
         _addUnbeatEffect();
-        scheduleOnce([this](float dt) { unbeatTimeUp(dt); }, invincibilityMs / 1000.f, "unbeatTimeUp");
+        scheduleOnce([this](float dt) { unbeatTimeUp(dt); },
+                     invincibilityMs / static_cast<float>(game::kMsPerSecond), "unbeatTimeUp");
     }
 }
 
-void GMSnake::_reduceBody() {
+bool GMSnake::_dropSegmentBeforeTail() {
     size_t count = _body.size();
-    if (count < 3) return;
+    if (count < 3) return false;  // never the head
     int massLength = _getLengthByMess(_mass);
     engine::Sprite* tail = _body[count - 1];
     engine::Sprite* ahead = _body[count - 2];
@@ -181,12 +155,17 @@ void GMSnake::_reduceBody() {
     ahead->removeFromParentAndCleanup(true);
     ahead->release();
     _body.erase(_body.begin() + static_cast<long>(count - 2));
-    if (_pathPoints.size() >= 2) _pathPoints.erase(_pathPoints.end() - 2);
-    if (_pathAngles.size() >= 2) _pathAngles.erase(_pathAngles.end() - 2);
-    tail->setLocalZOrder(kHeadZ - static_cast<int>(_body.size()));
+    tail->setLocalZOrder(game::segmentZ(static_cast<int>(_body.size())));
     if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(
             tailFrame(massLength % 2)))
         tail->setSpriteFrame(frame);
+    return true;
+}
+
+void GMSnake::_reduceBody() {
+    if (!_dropSegmentBeforeTail()) return;
+    if (_pathPoints.size() >= 2) _pathPoints.erase(_pathPoints.end() - 2);
+    if (_pathAngles.size() >= 2) _pathAngles.erase(_pathAngles.end() - 2);
     if (!_drawnPos.empty()) _drawnPos.pop_back();
 }
 
@@ -198,22 +177,15 @@ void GMSnake::unbeatTimeUp(float) {
 void GMSnake::addEmitter(int propertyType) {
     if (_body.empty()) return;
     engine::Sprite* head = _body[0];
-    bool magnet = propertyType == kMagnetType;
+    bool magnet = propertyType == game::kPropMagnet;
     int tag = magnet ? kMagnetEffectTag : kShieldEffectTag;
     if (head->getChildByTag(tag)) return;
-    engine::ParticleSystem* effect = engine::ParticleSystem::create(magnet ? kMagnetEffectFile : kShieldEffectFile);
-    if (!effect) return;
-    effect->setPositionType(engine::ParticleSystem::PositionType::RELATIVE);
-    effect->setScale(kPowerEffectScale);
-    effect->setEmissionRate(kEffectEmissionRate);
-    engine::Size size = head->getContentSize();
-    effect->setPosition(Vec2(size.width / 2, size.height / 2));
-    head->addChild(effect, magnet ? -1 : 1, tag);
+    attachEffect(head, magnet ? kMagnetEffectFile : kShieldEffectFile, kPowerEffectScale, magnet ? -1 : 1, tag);
 }
 
 void GMSnake::deleteEmitter(int propertyType) {
     if (_body.empty()) return;
-    _body[0]->removeChildByTag(propertyType == kMagnetType ? kMagnetEffectTag : kShieldEffectTag, true);
+    _body[0]->removeChildByTag(propertyType == game::kPropMagnet ? kMagnetEffectTag : kShieldEffectTag, true);
 }
 
 void GMSnake::setEffect(int effectId, engine::Node* parent) {
@@ -238,5 +210,5 @@ void GMSnake::setEffect(int effectId, engine::Node* parent) {
     } else if (!_body.empty()) {
         _emitter->setPosition(_body[0]->getPosition());
     }
-    parent->addChild(_emitter, kTrailZ);
+    parent->addChild(_emitter, game::kTrailZ);
 }

@@ -11,6 +11,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/scene/Node.h"
+#include "game/GameValues.h"
 
 namespace engine {
 class Sprite;
@@ -27,8 +28,6 @@ public:
     // A trail with tag 1 lives in the world layer and follows the head; tag 2 rides on the head sprite.
     static constexpr int kWorldTrailTag = 1;
     static constexpr int kHeadTrailTag = 2;
-    // The skin catalogue: frames per skin here, food kinds per skin in the single-player world.
-    static constexpr const char* kSkinCatalogue = "skin/snake.skin.json";
 
     GMSnake();
     ~GMSnake() override;
@@ -37,7 +36,8 @@ public:
     void _initSnake(const std::string& nickname, int userId, int skinId, const std::vector<engine::Vec2>& points,
                     const engine::Vec2& nextPoint, int64_t nextTime, int mass, int invincibilityMs,
                     const engine::Vec2& mapOffset);
-    // Reads both catalogues: this snake's frames from the skin catalogue and the whole trail-effect table.
+    // Takes from the shared catalogues this snake's frames and the whole trail-effect table; false when the
+    // skin catalogue is missing or broken.
     bool parseJson();
 
     void addEmitter(int propertyType);
@@ -80,6 +80,12 @@ protected:
     void _buildSprites(const std::vector<engine::Vec2>& points, const engine::Vec2& nextPoint);
     // The creation effect on body sprite 2; the caller schedules its removal.
     void _addUnbeatEffect();
+    // A particle effect riding on `carrier` (it moves with it), centred on it.
+    void attachEffect(engine::Sprite* carrier, const char* file, float scale, int z, int tag);
+    // Shrinking, as every kind of snake does it: the tail jumps to the segment ahead of it, which goes, and
+    // takes its z-order and the tail frame of the mass before the removal. False (nothing done) with fewer
+    // than three sprites.
+    bool _dropSegmentBeforeTail();
     const std::string& bodyFrame(int index) const;  // entry 0 for odd indices, entry 1 for even
     const std::string& tailFrame(int entry) const;
 
@@ -95,11 +101,11 @@ protected:
     std::unordered_map<int, std::string> _effects;
     std::deque<engine::Vec2> _drawnPos;    // online
     const int _labelOffset = 30;
-    const int _massPerSegment = 12;
-    const int _baseMass = 60;
-    const int _baseRadius = 17;
-    const int _maxRadius = 20;
-    const float _pi = 3.1415927f;
+    const int _massPerSegment = game::kMassPerSegment;
+    const int _baseMass = game::kBaseMass;
+    const int _baseRadius = game::kBaseRadius;
+    const int _maxRadius = game::kMaxRadius;
+    const float _pi = game::kPiF;
     int _userId = 0;
     int64_t _nextTime = 0;
     int _mass = 0;

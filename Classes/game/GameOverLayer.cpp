@@ -1,13 +1,11 @@
-#include "GameOverLayer.h"
+#include "game/GameOverLayer.h"
 
 #include <new>
 
-#include "CommStr.h"
-#include "LaunchMenu.h"
-#include "PlayRank.h"
 #include "PlayScene.h"
 #include "SinglePlayScene.h"
-#include "SnakeManager.h"
+#include "UI/UI_MainMenu.h"
+#include "UI/UI_Notice.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListenerTouchOneByOne.h"
 #include "engine/render/Label.h"
@@ -18,9 +16,13 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
 #include "engine/widget/Menu.h"
 #include "engine/widget/MenuItemSprite.h"
+#include "game/PlayRank.h"
 #include "msg_snakesgame.pb.h"
+#include "net/SnakeManager.h"
+#include "platform/CommStr.h"
 
 using engine::Label;
 using engine::Sprite;
@@ -79,6 +81,9 @@ constexpr float kSportNameX = 172.f;
 constexpr float kSportValueFromRight = 100.f;
 const engine::Color3B kOwnNameColor(255, 0, 0);
 const engine::Color3B kBlack(0, 0, 0);
+
+// Above the panel and its buttons.
+constexpr int kNoticeZ = 10;
 
 // The percentage never reads below this, nor above kTopPercent.
 constexpr int kFloorPercent = 33;
@@ -291,8 +296,7 @@ void GameOverLayer::backMainMune(float) {
 
 void GameOverLayer::backMainMenu(engine::Ref*) {
     _replayPending = 0;
-    // The lobby's main menu takes this place when it lands; until then the launch menu is the way back.
-    engine::Scene* menu = LaunchMenu::createScene();
+    engine::Scene* menu = UI_MainMenu::createScene();
     menu->setTag(PlayScene::kMenuSceneTag);
     engine::Director::getInstance()->replaceScene(menu);
 }
@@ -316,7 +320,31 @@ void GameOverLayer::onRoomInit(unsigned short, google::protobuf::Message* messag
 }
 
 void GameOverLayer::shareMenu(engine::Ref*) {
-    engine::ScreenCapture::captureScreen([](bool, const std::string&) {}, kShareFile);
+    if (_sharing) return;
+    _sharing = true;
+    // The picture shows the panel at rest: no countdown digit, and the share button up. The frame on screen
+    // when the button reacts still shows it pressed, and a capture reads the last frame drawn before its
+    // job runs; so the capture is asked for one job step later, once a frame without either has been drawn.
+    if (_countdownDigit) _countdownDigit->setVisible(false);
+    engine::RefPtr<GameOverLayer> self(this);  // the panel may leave the scene before the capture is done
+    engine::Director::getInstance()->getScheduler()->performFunctionInMainThread([self]() {
+        engine::ScreenCapture::captureScreen(
+            [self](bool saved, const std::string& path) { self->shareDone(saved, path); }, kShareFile);
+    });
+}
+
+void GameOverLayer::shareDone(bool saved, const std::string& path) {
+    _sharing = false;
+    if (_countdownDigit) _countdownDigit->setVisible(true);
+    showNotice(saved ? kShareSavedText + path : std::string(kShareFailedText));
+}
+
+void GameOverLayer::showNotice(const std::string& text) {
+    if (engine::Node* old = getChildByTag(kShareNoticeTag)) old->removeFromParentAndCleanup(true);
+    UI_Notice* notice = UI_Notice::create();
+    if (!notice) return;
+    notice->noticeInit(UI_Notice::kSelfClosingText, text);
+    addChild(notice, kNoticeZ, kShareNoticeTag);
 }
 
 void GameOverLayer::onExit() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/scene/Layer.h"
+#include "game/GameValues.h"
 
 namespace engine {
 class EventListenerTouchOneByOne;
@@ -28,14 +29,18 @@ struct snakeRank;
 
 class GameOverLayer : public engine::Layer {
 public:
-    static constexpr int kLastOnlineMode = 2;
-    static constexpr int kSportMode = 2;
+    static constexpr int kLastOnlineMode = game::kLastOnlineRoom;
+    static constexpr int kSportMode = game::kSportRoom;
     static constexpr int kPanelTag = 401;
     // The single-player reference mass for the percentage.
     static constexpr int kSingleBestMass = 2000;
     // The panel leaves on this tick of its one-second countdown.
     static constexpr int kAutoReturnTicks = 6;
     static constexpr const char* kShareFile = "share.png";
+    // The word on screen after a share, a notice that closes by itself; tagged so that it can be found.
+    static constexpr int kShareNoticeTag = 402;
+    static constexpr const char* kShareSavedText = "Picture saved to ";
+    static constexpr const char* kShareFailedText = "The picture could not be saved";
     static constexpr unsigned short kRoomInitCommand = 3;
 
     // Modes 0, 1, 3, 4: the final mass, the kills and the reference mass for the percentage.
@@ -65,6 +70,8 @@ public:
     engine::Menu* getMenu() const { return _menu; }
     // The percentage label of modes other than 2, for the match code and tests.
     engine::Node* getPercentLabel() const { return _percentLabel; }
+    // The share notice on screen, or null.
+    engine::Node* getShareNotice() const { return getChildByTag(kShareNoticeTag); }
 
 private:
     // The factories' common end: the panel built from the fields they set, or null if it cannot be.
@@ -76,6 +83,9 @@ private:
     // The panel and its red title; `height` differs between the two layouts.
     void buildPanel(float height);
     engine::MenuItem* makeItem(const std::string& image, void (GameOverLayer::*handler)(engine::Ref*));
+    // After the capture: the countdown digit is back and a notice says where the picture went.
+    void shareDone(bool saved, const std::string& path);
+    void showNotice(const std::string& text);
 
     int _mode = 0;
     int _mass = 0;
@@ -89,4 +99,5 @@ private:
     engine::Menu* _menu = nullptr;
     engine::EventListenerTouchOneByOne* _touchListener = nullptr;
     engine::Node* _percentLabel = nullptr;
+    bool _sharing = false;  // a capture is under way; another press waits for it
 };

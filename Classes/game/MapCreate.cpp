@@ -1,7 +1,7 @@
-#include "MapCreate.h"
+#include "game/MapCreate.h"
 
-#include "GMSnake.h"
 #include "engine/scene/Director.h"
+#include "game/GMSnake.h"
 
 bool MapCreate::init() { return engine::Layer::init(); }
 

@@ -1,4 +1,4 @@
-#include "MatchStats.h"
+#include "game/MatchStats.h"
 
 void MatchStats::snakeDied(bool robot) {
     if (robot) ++_robotDeaths;

@@ -1,18 +1,18 @@
-#include "PlayRank.h"
+#include "game/PlayRank.h"
 
 #include <sstream>
 
-#include "CommStr.h"
-#include "GMSnake.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
-#include "SnakeManager.h"
 #include "engine/render/Label.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "game/GMSnake.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
+#include "net/SnakeManager.h"
+#include "platform/CommStr.h"
 
 using engine::Label;
 using engine::Scale9Sprite;
@@ -22,6 +22,11 @@ using engine::Vec2;
 namespace {
 
 constexpr const char* kPanelImage = "game/opacity.png";
+// Nearly opaque, under the see-through panels and the countdown: bright snakes and their name tags passing
+// beneath would otherwise run through the rows and the digits.
+constexpr const char* kPlateImage = "game/hudplate.png";
+constexpr float kPlateMargin = 4.f;  // how far a plate reaches beyond what it backs
+constexpr float kTimerPlateHeight = 46.f;
 constexpr const char* kGreenDotImage = "game/green.png";
 constexpr const char* kYellowDotImage = "game/yellow.png";
 constexpr const char* kRedDotImage = "game/red.png";
@@ -71,9 +76,7 @@ const Vec2 kRightMiddle(1.f, 0.5f);
 
 bool PlayRank::init() { return engine::Layer::init(); }
 
-PlayRank::~PlayRank() {
-    for (snakeRank* entry : _sportRank) delete entry;
-}
+PlayRank::~PlayRank() = default;
 
 engine::Rect PlayRank::digitRect(int digit) {
     return engine::Rect(kDigitWidth * static_cast<float>(digit + 1), 0.f, kDigitWidth, kDigitHeight);
@@ -101,8 +104,17 @@ void PlayRank::rankInit() {
     _lengthLabel->setPosition(caption->getContentSize().width + kLengthGap, h - kCaptionBelowTop);
     addChild(_lengthLabel);
 
-    // Title bar, day-best panel and leaderboard, stacked down the right edge.
+    // Title bar, day-best panel and leaderboard, stacked down the right edge on one plate.
     const float right = w - kPanelRightInset;
+    _boardPlate = Scale9Sprite::create(kPlateImage);
+    if (_boardPlate) {
+        const float top = h - kTitleTopInset + kPlateMargin;
+        const float bottom = h - kBoardCentreBelowTop - kBoardHeight / 2 - kPlateMargin;
+        _boardPlate->setContentSize(engine::Size(kPanelWidth + 2 * kPlateMargin, top - bottom));
+        _boardPlate->setAnchorPoint(Vec2(1.f, 0.f));
+        _boardPlate->setPosition(right + kPlateMargin, bottom);
+        addChild(_boardPlate);
+    }
     Scale9Sprite* title = Scale9Sprite::create(kPanelImage);
     if (title) {
         title->setPreferredSize(engine::Size(kPanelWidth, kTitleHeight));
@@ -163,7 +175,14 @@ void PlayRank::rankInit() {
         _rows.push_back(labels);
     }
 
-    // Countdown: empty cells until a timed match starts it.
+    // Countdown: empty cells, and no plate, until a timed match starts it.
+    _timerPlate = Scale9Sprite::create(kPlateImage);
+    if (_timerPlate) {
+        _timerPlate->setContentSize(engine::Size(kDigitSpacing * 5 + 2 * kPlateMargin + kDigitWidth, kTimerPlateHeight));
+        _timerPlate->setPosition(w / 2, h - kDigitsBelowTop);
+        _timerPlate->setVisible(false);
+        addChild(_timerPlate);
+    }
     _digits = engine::TextureCache::getInstance().addImage(kDigitStrip);
     for (int i = 0; i < 5; ++i) {
         Sprite* digit = _digits ? Sprite::createWithTexture(_digits, engine::Rect()) : Sprite::create();
@@ -206,12 +225,12 @@ void PlayRank::setRow(size_t row, const std::string& name, const std::string& va
     _rows[row].value->setColor(color);
 }
 
-template <class Snake>
-void PlayRank::fillRows(const std::vector<Snake*>& snakes) {
+template <class List>
+void PlayRank::fillRows(const List& snakes) {
     const int own = SnakeManager::getInstance()->getUserId();
     const size_t shown = snakes.size() < _rows.size() ? snakes.size() : _rows.size();
     for (size_t i = 0; i < shown; ++i) {
-        const GMSnake* snake = snakes[i];
+        const GMSnake* snake = &*snakes[i];
         setRow(i, snake->getNickName(), std::to_string(snake->_getMess()), snake->getUserId() == own);
     }
     for (size_t i = shown; i < _rows.size(); ++i) setRow(i, kPlaceholder, kPlaceholder, false);
@@ -219,13 +238,14 @@ void PlayRank::fillRows(const std::vector<Snake*>& snakes) {
 
 void PlayRank::setRank(const std::vector<GMSnake*>& snakes) { fillRows(snakes); }
 
-void PlayRank::setSingleRank(const std::vector<SingleSnake*>& snakes) { fillRows(snakes); }
+void PlayRank::setSingleRank(const std::vector<engine::RefPtr<SingleSnake>>& snakes) { fillRows(snakes); }
 
 void PlayRank::setSportRank(const std::vector<GMSnake*>& snakes) {
     // The first list seen is taken whole, so that snakes sharing a user id each get their own entry; after
     // that everyone new joins once, in the order first seen.
     auto append = [this](const GMSnake* snake) {
-        _sportRank.push_back(new snakeRank{snake->getUserId(), snake->getNickName(), snake->_getMess(), 0});
+        _sportRecords.push_back(snakeRank{snake->getUserId(), snake->getNickName(), snake->_getMess(), 0});
+        _sportRank.push_back(&_sportRecords.back());
     };
     if (_sportRank.empty()) {
         for (const GMSnake* snake : snakes) append(snake);
@@ -278,6 +298,7 @@ void PlayRank::CountDown(int ms) {
         _countTotal = ms / 1000;
         _countStart = now;
         showDigit(kColonIndex, -1);
+        if (_timerPlate) _timerPlate->setVisible(true);
     }
     // Elapsed time rounded to the nearest second.
     const int64_t remaining = static_cast<int64_t>(_countTotal) - (now - _countStart + 500) / 1000;
@@ -297,6 +318,7 @@ void PlayRank::CountDownHide() {
     for (Sprite* digit : _digitSprites) {
         if (digit) digit->setVisible(false);
     }
+    if (_timerPlate) _timerPlate->setVisible(false);
 }
 
 void PlayRank::setDelayTime(float ms) {

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
 #include "engine/scene/Layer.h"
 
 namespace engine {
@@ -28,8 +30,8 @@ struct rankLabel {
     engine::Label* value = nullptr;
 };
 
-// One sport participant. Owned by the HUD; the game-over panel reads the records by reference, so they must
-// outlive it (both live in the match scene).
+// One sport participant. The HUD holds the records; the game-over panel reads them through pointers, so they
+// must outlive it (both live in the match scene).
 struct snakeRank {
     int userid = 0;
     std::string nickname;  // as first seen
@@ -76,7 +78,7 @@ public:
     void setLength(int mass);
     // The lists are sorted by the caller, largest mass first.
     void setRank(const std::vector<GMSnake*>& snakes);
-    void setSingleRank(const std::vector<SingleSnake*>& snakes);
+    void setSingleRank(const std::vector<engine::RefPtr<SingleSnake>>& snakes);
     void setSportRank(const std::vector<GMSnake*>& snakes);
     std::vector<snakeRank*>& getSportRank() { return _sportRank; }
 
@@ -94,6 +96,9 @@ public:
     const std::vector<rankLabel>& getRows() const { return _rows; }
     // 0..4: minutes tens, minutes units, colon, seconds tens, seconds units.
     engine::Sprite* getDigitSprite(int index) const;
+    // The backing plates: under the leaderboard column, and under the countdown while it runs.
+    engine::Node* getBoardPlate() const { return _boardPlate; }
+    engine::Node* getTimerPlate() const { return _timerPlate; }
     engine::Sprite* getGreenDot() const { return _green; }
     engine::Sprite* getYellowDot() const { return _yellow; }
     engine::Sprite* getRedDot() const { return _red; }
@@ -107,8 +112,9 @@ private:
 
     engine::Label* makeLabel(const std::string& text, float fontSize, const engine::Color3B& color);
     // Fills the rows from an already sorted list, highlighting the logged-in player's row.
-    template <class Snake>
-    void fillRows(const std::vector<Snake*>& snakes);
+    // `List` holds snake pointers of any kind, plain or counted.
+    template <class List>
+    void fillRows(const List& snakes);
     void setRow(size_t row, const std::string& name, const std::string& value, bool own);
     void showDigit(int index, int digit);
 
@@ -118,11 +124,14 @@ private:
     std::vector<rankLabel> _rows;
     engine::Texture2D* _digits = nullptr;  // kept alive by the digit sprites
     engine::Sprite* _digitSprites[5] = {};
+    engine::Node* _boardPlate = nullptr;
+    engine::Node* _timerPlate = nullptr;
     engine::Sprite* _green = nullptr;
     engine::Sprite* _yellow = nullptr;
     engine::Sprite* _red = nullptr;
     engine::Label* _delayLabel = nullptr;
-    std::vector<snakeRank*> _sportRank;  // owned
+    std::deque<snakeRank> _sportRecords;  // every participant seen; a deque, so that pointers to them stay valid
+    std::vector<snakeRank*> _sportRank;   // the records of _sportRecords in list order
     CommStr* _commStr = nullptr;
     SinglePlayScene* _singlePlay = nullptr;
     int _countTotal = 0;       // seconds

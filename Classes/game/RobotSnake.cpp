@@ -1,28 +1,23 @@
-#include "RobotSnake.h"
+#include "game/RobotSnake.h"
 
 #include <cmath>
 
-#include "SingleMap.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Random.h"
 #include "engine/render/Sprite.h"
+#include "game/SingleMap.h"
 
 using engine::Vec2;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
-constexpr float kPiF = static_cast<float>(kPi);
+using game::kPiF;
 constexpr float kNoTarget = 0.f;
 constexpr double kAheadCosine = 0.5;  // a target more than 60 degrees off the heading calls for a turn
-constexpr int kBulletType = 1;
-constexpr int kMagnetType = 2;
-constexpr int kShieldType = 4;
 constexpr int kDirections = 8;
 constexpr float kOctantDegrees = 45.f;
 constexpr int kRichBlockMinimum = 2;  // below this the block's centre of mass is not worth computing
-constexpr float kCellSize = 100.f;
+constexpr float kCellSize = static_cast<float>(SingleMap::kGridCellSize);
 
 }  // namespace
 
@@ -40,7 +35,7 @@ RobotSnake::~RobotSnake() = default;
 int64_t RobotSnake::nowSeconds() { return engine::Clock::timeOfDay().seconds; }
 
 float RobotSnake::headHeading() const {
-    return _body.empty() ? 0.f : _body[0]->getRotation() / -180.f * kPiF;
+    return _body.empty() ? 0.f : _body[0]->getRotation() / -game::kHalfTurnDegrees * kPiF;
 }
 
 Vec2 RobotSnake::headPosition() const { return _body.empty() ? Vec2() : _body[0]->getPosition(); }
@@ -55,8 +50,8 @@ int RobotSnake::RobotSnakeGo() {
     if (getShield()) return FoodCondition();
 
     if (_map) {
-        _map->useProper(_userId, kShieldType);
-        _map->useProper(_userId, kBulletType);
+        _map->useProper(_userId, game::kPropShield);
+        _map->useProper(_userId, game::kPropBullet);
     }
     acted = SnakeCondition();
     if (acted == 0) acted = FoodCondition();
@@ -65,20 +60,7 @@ int RobotSnake::RobotSnakeGo() {
 
 void RobotSnake::setSnakeDir(float target) {
     _targetDir = target;
-    float diff = _radian - target;
-    double d = diff;
-    double remaining = d > kPi ? kTwoPi - d : d < -kPi ? d + kTwoPi : std::fabs(d);
-    if (remaining <= kTurnLimit) {
-        _radian = target;
-        return;
-    }
-    if (d < -kPi || (0 < d && d < kPi)) {
-        _radian -= kTurnLimit;
-        if (_radian < -kPi) _radian = static_cast<float>(_radian + kTwoPi);
-    } else {
-        _radian += kTurnLimit;
-        if (_radian > kPi) _radian = static_cast<float>(_radian - kTwoPi);
-    }
+    _radian = turnToward(_radian, target, kTurnLimit);
 }
 
 void RobotSnake::avoid(const Vec2& point) {
@@ -138,11 +120,10 @@ int RobotSnake::WallCondition() {
 int RobotSnake::SnakeCondition() {
     if (!_map) return 0;
     Vec2 head = headPosition();
-    std::vector<SingleSnake*> snakes = _map->getSingleSnake();
-    for (SingleSnake* other : snakes) {
+    for (const engine::RefPtr<SingleSnake>& other : _map->getSingleSnake()) {
         if (other->getUserId() == _userId) continue;
         Vec2 nearest;
-        if (MinDistancePointToSnake(head, other, nearest) < kSnakeThreat) {
+        if (MinDistancePointToSnake(head, other.get(), nearest) < kSnakeThreat) {
             avoid(nearest);
             return 1;
         }
@@ -242,7 +223,7 @@ int RobotSnake::FoodCondition() {
     float h = headHeading();
     if (std::cos(a) * std::cos(h) + std::sin(a) * std::sin(h) < kAheadCosine) setSnakeDir(a);
     if (quality == 1) return 1;
-    if (!getEatDistanse() && _map) _map->useProper(_userId, kMagnetType);
+    if (!getEatDistanse() && _map) _map->useProper(_userId, game::kPropMagnet);
     _boostStamp = nowSeconds();
     return 1;
 }

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "SingleSnake.h"
+#include "game/SingleSnake.h"
 
 class RobotSnake : public SingleSnake {
 public:
@@ -29,6 +29,7 @@ public:
     static const int kRowStep[8];
     static const int kColumnStep[8];
 
+    ENGINE_CREATE_FUNC(RobotSnake)
     RobotSnake();
     ~RobotSnake() override;
 

@@ -1,25 +1,23 @@
-#include "SingleFood.h"
+#include "game/SingleFood.h"
 
 #include <cstdlib>
 
-#include "ControlBt.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
-#include "SnakeManager.h"
 #include "engine/base/Clock.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "game/ControlBt.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
+#include "net/SnakeManager.h"
 
 using engine::Vec2;
 
 namespace {
 const char* const kFoodSheet = "node/node.plist";
-constexpr double kRandRange = 2147483648.0;  // lrand48() draws from [0, 2^31)
 constexpr float kFieldMin = 100.f;
 constexpr float kFieldSpan = 3000.f;
-constexpr int kPlainKinds = 12;
 constexpr int kPowerUpKinds = 3;
 constexpr int kPlainValue = 1;
 }  // namespace
@@ -48,9 +46,9 @@ int SingleFood::properType(int draw) {
     return kShieldCode;
 }
 
-Vec2 SingleFood::randomFieldPoint() const {
-    float x = static_cast<float>(lrand48() / kRandRange * kFieldSpan + kFieldMin);
-    float y = static_cast<float>(lrand48() / kRandRange * kFieldSpan + kFieldMin);
+Vec2 SingleFood::randomFieldPoint() {
+    float x = static_cast<float>(game::unitRandom() * kFieldSpan + kFieldMin);
+    float y = static_cast<float>(game::unitRandom() * kFieldSpan + kFieldMin);
     return Vec2(x, y);
 }
 
@@ -74,10 +72,10 @@ void SingleFood::eatFood() {
     if (!_map) return;
     // Heads and reaches do not change while food is eaten, so they are read once per frame.
     _eaters.clear();
-    for (SingleSnake* snake : _map->getSingleSnake()) {
+    for (const engine::RefPtr<SingleSnake>& snake : _map->getSingleSnake()) {
         if (snake->getBody().empty()) continue;
         float reach = snake->getEatDistanse() ? kMagnetReach : kEatReach;
-        _eaters.push_back({snake, snake->getBody()[0]->getPosition(), reach * reach});
+        _eaters.push_back({snake.get(), snake->getBody()[0]->getPosition(), reach * reach});
     }
     if (_eaters.empty()) return;
 
@@ -140,7 +138,7 @@ void SingleFood::dropPowerUps() {
 
 void SingleFood::refill() {
     for (int n = 0; n < kRefillCount; ++n) {
-        int kind = static_cast<int>(lrand48() % kPlainKinds);
+        int kind = static_cast<int>(lrand48() % game::kPlainFoodKinds);
         Vec2 point = randomFieldPoint();
         addFoodSprite(_nextId, kind, point, kPlainValue);
         ++_nextId;

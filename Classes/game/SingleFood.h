@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "foodLayer.h"
+#include "game/foodLayer.h"
 
 class SingleMap;
 class SingleSnake;
@@ -27,6 +27,8 @@ public:
 
     // Power-up food code of a draw in 0-2: magnet, bullet, shield.
     static int properType(int draw);
+    // A point where food may be put: x, then y, each a draw from [100, 3100).
+    static engine::Vec2 randomFieldPoint();
     // A food whose value exceeds this is a power-up, not mass.
     static constexpr int kMaxMassValue = 4;
 
@@ -40,7 +42,7 @@ protected:
     void eat(engine::Node* item, SingleSnake* snake);
     void dropPowerUps();
     void refill();
-    engine::Vec2 randomFieldPoint() const;
+
 
     SingleMap* _map = nullptr;
     int _nextId = 1000;

@@ -1,63 +1,56 @@
-#include "SingleMap.h"
+#include "game/SingleMap.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include <rapidjson/document.h>
-
-#include "CommStr.h"
-#include "ControlBt.h"
-#include "GameOverLayer.h"
-#include "PlayRank.h"
-#include "RobotSnake.h"
 #include "SinglePlayScene.h"
-#include "SingleFood.h"
-#include "SingleSnake.h"
-#include "SnakeManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefValue.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/io/FileUtils.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Actions.h"
+#include "game/ControlBt.h"
+#include "game/FieldWall.h"
+#include "game/GameOverLayer.h"
+#include "game/PlayRank.h"
+#include "game/RobotSnake.h"
+#include "game/SingleFood.h"
+#include "game/SingleSnake.h"
+#include "game/SnakeCatalogue.h"
+#include "net/SnakeManager.h"
+#include "platform/CommStr.h"
 
 using engine::Vec2;
 
 namespace {
 
-constexpr double kRandRange = 2147483648.0;  // lrand48() draws from [0, 2^31)
-constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
+using game::unitRandom;
 constexpr float kSpawnMin = 500.f;
 constexpr float kSpawnSpan = 2200.f;
-constexpr float kFoodMin = 100.f;
-constexpr float kFoodSpan = 3000.f;
 constexpr float kGearMin = 200.f;
 constexpr float kGearSpan = 2800.f;
 constexpr int kInitialFood = 1000;
-constexpr int kPlainFoodKinds = 12;
 constexpr int kRobotSkins = 21;
 constexpr int kRobotEffectBase = 500;
 constexpr int kRobotEffects = 8;
 constexpr int kPlayerEffectMin = 500;
-constexpr float kNextPointDistance = 23.f;
-constexpr int64_t kRobotNextTimeMs = 92;
+// A robot's first point is due as soon as a snake at normal speed reaches it.
+constexpr int64_t kRobotNextTimeMs = game::nextPointMs(game::kNormalSpeed);
 constexpr int kBoostFoodValue = 2;
 constexpr int kRemainsValue = 3;
 constexpr float kRemainsScatter = 20.f;
 constexpr int kGridOverflow = 800;
+// A crowded cell is folded back to a small count: (sum mod 1000) + 8.
+constexpr int kGridWrap = 1000;
+constexpr int kGridWrapBase = 8;
 constexpr int kRobotNameTable = 1;
-constexpr int kBackgroundZ = 5;
-constexpr int kFoodLayerZ = 10;
-constexpr int kGearZ = 15;
 constexpr float kGearTurnSeconds = 5.f;
 constexpr float kDieWaitSeconds = 1.0f;
-constexpr int kTimedRoom = 4;
 constexpr int kTimedMatchMs = 300000;  // five minutes
-constexpr int kGameOverZ = 1000;
 const char* const kBackground = "map_01.png";
 const char* const kGearImage = "game/gear.png";
 const char* const kKillSound = "music/killing.ogg";
@@ -65,15 +58,8 @@ const char* const kKilledSound = "music/bekilled.ogg";
 const char* const kRocketImage = "game/scene_rocket.png";
 const char* const kRocketTrail = "effect/004_daodan.plist";
 constexpr float kRocketTrailScale = 2.0f;
-constexpr int kBulletZ = 20;
-constexpr int kBulletType = 1;
-constexpr int kMagnetType = 2;
-constexpr int kShieldType = 4;
 constexpr float kRobotTickSeconds = 0.15f;
-constexpr int kEatenFoodZ = 10;
 constexpr float kEatenFoodFlight = 0.1f;
-
-double unitRandom() { return lrand48() / kRandRange; }
 
 std::vector<Vec2> startBody(const Vec2& spawn) { return std::vector<Vec2>(SingleMap::kStartMass, spawn); }
 
@@ -89,28 +75,16 @@ bool SingleMap::init() {
     return true;
 }
 
-SingleMap::~SingleMap() {
-    for (SingleSnake* snake : _singleSnake) snake->release();
-    _singleSnake.clear();
-}
+SingleMap::~SingleMap() = default;
 
 bool SingleMap::parseJson() {
-    std::string text = engine::FileUtils::getInstance()->getStringFromFile(GMSnake::kSkinCatalogue);
-    rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) return false;
-    if (!doc.HasMember("skins") || !doc["skins"].IsArray()) return false;
-    int position = 0;
-    for (const auto& skin : doc["skins"].GetArray()) {
-        // Keyed by position in the array, which the catalogue keeps equal to the skin id.
-        if (skin.IsObject() && skin.HasMember("food") && skin["food"].IsArray() && !skin["food"].Empty()) {
-            const auto& kinds = skin["food"];
-            foodType entry;
-            entry.first = kinds[0].IsInt() ? kinds[0].GetInt() : 0;
-            entry.second = kinds[kinds.Size() - 1].IsInt() ? kinds[kinds.Size() - 1].GetInt() : 0;
-            _skinFood.emplace(position, entry);
-        }
-        ++position;
+    const SnakeCatalogue& catalogue = SnakeCatalogue::shared();
+    if (!catalogue.skinsListed()) return false;
+    // Keyed by position in the array, which the catalogue keeps equal to the skin id.
+    const std::vector<SnakeCatalogue::Skin>& skins = catalogue.skins();
+    for (size_t position = 0; position < skins.size(); ++position) {
+        const SnakeCatalogue::Skin& skin = skins[position];
+        if (skin.hasFood) _skinFood.emplace(static_cast<int>(position), foodType{skin.firstFood, skin.lastFood});
     }
     return true;
 }
@@ -140,8 +114,9 @@ bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hu
         background->getTexture()->setTexParameters(params);
         background->setTextureRect(engine::Rect(0, 0, kFieldSize, kFieldSize));
         background->setPosition(Vec2(kFieldSize / 2, kFieldSize / 2));
-        addChild(background, kBackgroundZ);
+        addChild(background, game::kBackgroundZ);
     }
+    if (FieldWall* wall = FieldWall::create(kFieldSize)) addChild(wall, FieldWall::kZOrder);
 
     SnakeManager* manager = SnakeManager::getInstance();
     ControlBt* control = scene ? scene->getControlBt() : nullptr;
@@ -149,17 +124,18 @@ bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hu
     bool boost = control ? control->getSpeed() : false;
 
     Vec2 spawn = randomSpawnPoint();
-    auto* player = new SingleSnake();
+    SingleSnake* player = SingleSnake::create();
     addChild(player, kSnakeZ, manager->getUserId());
     layerMove(spawn);
-    Vec2 next = spawn + Vec2(std::cos(angle), std::sin(angle)) * kNextPointDistance;
+    Vec2 next = spawn + Vec2(std::cos(angle), std::sin(angle)) * static_cast<float>(game::kNextPointDistance);
     int speed = boost ? SingleSnake::kBoostSpeed : SingleSnake::kNormalSpeed;
     player->_initSnake(manager->getNickName(), manager->getUserId(), manager->getSkinID(), startBody(spawn), next,
-                       manager->getCurrentTime() + 23000 / speed, kStartMass, kStartInvincibleMs, _mapPos);
+                       manager->getCurrentTime() + game::nextPointMs(speed), kStartMass, kStartInvincibleMs,
+                       _mapPos);
     if (manager->getEffect() >= kPlayerEffectMin) player->setEffect(manager->getEffect(), this);
     player->setTarget(this);
     player->setRadian(angle);
-    _singleSnake.insert(_singleSnake.begin(), player);  // keeps the reference of `new`
+    _singleSnake.insert(_singleSnake.begin(), player);
 
     for (int i = 0; i < kPopulation - 1; ++i) newSnake();
     if (_hud) _hud->setLength(player->_getMess());
@@ -169,17 +145,15 @@ bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hu
     for (int i = 0; i < kInitialFood; ++i) {
         food record;
         record.id = i;
-        float x = static_cast<float>(unitRandom() * kFoodSpan + kFoodMin);
-        float y = static_cast<float>(unitRandom() * kFoodSpan + kFoodMin);
-        record.position = Vec2(x, y);
+        record.position = SingleFood::randomFieldPoint();
         record.value = 1;
-        record.kind = static_cast<int>(lrand48() % kPlainFoodKinds);
+        record.kind = static_cast<int>(lrand48() % game::kPlainFoodKinds);
         records.push_back(record);
     }
     _singleFood = SingleFood::create();
     _foodLayer = _singleFood;
     _singleFood->initSingleFood(records, this);
-    addChild(_singleFood, kFoodLayerZ);
+    addChild(_singleFood, game::kFoodLayerZ);
 
     _singleRoomType = roomType;
     _roomType = roomType;
@@ -191,11 +165,11 @@ bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hu
         float y = static_cast<float>(unitRandom() * kGearSpan + kGearMin);
         gear->setPosition(Vec2(x, y));
         gear->setScale(static_cast<float>(lrand48() % 8 + 3) / 10.f);
-        addChild(gear, kGearZ, kGearTagBase + i);
+        addChild(gear, game::kGearZ, kGearTagBase + i);
         gear->runAction(engine::RepeatForever::create(engine::RotateBy::create(kGearTurnSeconds, 360.f)));
     }
 
-    if (roomType == kTimedRoom && _hud) _hud->CountDown(kTimedMatchMs);
+    if (roomType == game::kSingleTimedRoom && _hud) _hud->CountDown(kTimedMatchMs);
 
     scheduleUpdate();
     schedule(&SingleMap::robotUpdate, kRobotTickSeconds);
@@ -203,10 +177,10 @@ bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hu
 }
 
 void SingleMap::newSnake() {
-    double a = unitRandom() * kTwoPi;
+    double a = unitRandom() * game::kTwoPi;
     Vec2 spawn = randomSpawnPoint();
 
-    auto* robot = new RobotSnake();
+    RobotSnake* robot = RobotSnake::create();
     addChild(robot, kSnakeZ, _nextRobotId);
 
     if (_nextRobotName > kRobotNames) _nextRobotName = 1;
@@ -214,7 +188,8 @@ void SingleMap::newSnake() {
     ++_nextRobotName;
 
     int skin = static_cast<int>(lrand48() % kRobotSkins);
-    Vec2 next = spawn + Vec2(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))) * kNextPointDistance;
+    Vec2 next = spawn + Vec2(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))) *
+                            static_cast<float>(game::kNextPointDistance);
     robot->_initSnake(name, _nextRobotId, skin, startBody(spawn), next,
                       SnakeManager::getInstance()->getCurrentTime() + kRobotNextTimeMs, kStartMass,
                       kStartInvincibleMs, _mapPos);
@@ -237,7 +212,7 @@ bool SingleMap::isPlayer(const SingleSnake* snake) const {
 
 SingleSnake* SingleMap::getPlayerSnake() const {
     int index = indexOf(SnakeManager::getInstance()->getUserId());
-    return index < 0 ? nullptr : _singleSnake[static_cast<size_t>(index)];
+    return index < 0 ? nullptr : _singleSnake[static_cast<size_t>(index)].get();
 }
 
 void SingleMap::update(float dt) {
@@ -252,12 +227,14 @@ void SingleMap::update(float dt) {
         if (_hud) _hud->setLength(player->_getMess());
     }
     // Runs out into snakeTimeOut, which leaves the player's snake out of the list from then on.
-    if (_singleRoomType == kTimedRoom && _hud) _hud->CountDown(0);
+    if (_singleRoomType == game::kSingleTimedRoom && _hud) _hud->CountDown(0);
 
     _rankTime += dt;
     if (_rankTime >= _rankPeriod) {
         std::sort(_singleSnake.begin(), _singleSnake.end(),
-                  [](const SingleSnake* a, const SingleSnake* b) { return a->_getMess() > b->_getMess(); });
+                  [](const engine::RefPtr<SingleSnake>& a, const engine::RefPtr<SingleSnake>& b) {
+                      return a->_getMess() > b->_getMess();
+                  });
         if (_hud) _hud->setSingleRank(_singleSnake);
         _rankTime = 0.f;
     }
@@ -271,13 +248,13 @@ void SingleMap::update(float dt) {
         if (!bullet) continue;
         int shooter = foodLayer::foodValue(bullet);
         for (size_t i = 0; i < _singleSnake.size(); ++i) {
-            SingleSnake* snake = _singleSnake[i];
+            SingleSnake* snake = _singleSnake[i].get();
             if (snake->getUserId() == shooter || snake->getUnBeat() || snake->getBody().empty()) continue;
             if (snake->getBody()[0]->getPosition().distance(bullet->getPosition()) > kBulletHitDistance) continue;
             bulletExplode(bulletId, bullet->getPosition());
             if (snake->getShield()) {
                 snake->setShield(false);
-                snake->deleteEmitter(kShieldType);
+                snake->deleteEmitter(game::kPropShield);
             } else {
                 snakeDie(static_cast<int>(i));
             }
@@ -289,23 +266,23 @@ void SingleMap::update(float dt) {
 void SingleMap::useProper(int userId, int propertyType) {
     int index = indexOf(userId);
     if (index < 0) return;
-    SingleSnake* snake = _singleSnake[static_cast<size_t>(index)];
-    bool held = (propertyType == kBulletType && snake->getBulletNum() > 0) ||
-                (propertyType == kMagnetType && snake->getMagnetNum() > 0) ||
-                (propertyType == kShieldType && snake->getShieldNum() > 0);
+    SingleSnake* snake = _singleSnake[static_cast<size_t>(index)].get();
+    bool held = (propertyType == game::kPropBullet && snake->getBulletNum() > 0) ||
+                (propertyType == game::kPropMagnet && snake->getMagnetNum() > 0) ||
+                (propertyType == game::kPropShield && snake->getShieldNum() > 0);
     if (held) _matchStats.properUsed();
-    if (propertyType == kBulletType && snake->getBulletNum() > 0 && !snake->getBody().empty()) {
+    if (propertyType == game::kPropBullet && snake->getBulletNum() > 0 && !snake->getBody().empty()) {
         _matchStats.bulletFired();
         Vec2 from = snake->getBody()[0]->getPosition();
         float h = snake->getRadian();
         bulletAttack(userId, from, from + Vec2(std::cos(h), std::sin(h)) * kBulletRange, kBulletSpeed,
                      _nextRobotId);
         --_nextRobotId;
-    } else if (propertyType == kMagnetType && snake->getMagnetNum() > 0) {
-        snake->addEmitter(kMagnetType);
+    } else if (propertyType == game::kPropMagnet && snake->getMagnetNum() > 0) {
+        snake->addEmitter(game::kPropMagnet);
         snake->setEatDistanse(true);
-    } else if (propertyType == kShieldType && snake->getShieldNum() > 0) {
-        snake->addEmitter(kShieldType);
+    } else if (propertyType == game::kPropShield && snake->getShieldNum() > 0) {
+        snake->addEmitter(game::kPropShield);
         snake->setShield(true);
     }
     snake->useProper(propertyType);
@@ -318,10 +295,10 @@ void SingleMap::bulletAttack(int shooterId, const Vec2& from, const Vec2& to, fl
     // Without its picture the rocket still flies and hits: it is the shot, not its looks.
     if (!rocket) rocket = engine::Sprite::create();
     if (!rocket) return;
-    rocket->setRotation(-std::atan2(d.y, d.x) * 180.f / 3.1415927f + 90.f);  // the picture points up
+    rocket->setRotation(-std::atan2(d.y, d.x) * game::kHalfTurnDegrees / game::kPiF + 90.f);  // the picture points up
     rocket->setPosition(from);
     rocket->setUserObject(engine::Integer::create(shooterId));
-    addChild(rocket, kBulletZ, bulletId);
+    addChild(rocket, game::kBulletZ, bulletId);
     _bulletId.push_back(bulletId);
     if (engine::ParticleSystem* trail = engine::ParticleSystem::create(kRocketTrail)) {
         trail->setPositionType(engine::ParticleSystem::PositionType::RELATIVE);
@@ -356,7 +333,7 @@ void SingleMap::creditKill() {
 int SingleMap::snakeCrash(int userId) {
     int index = indexOf(userId);
     if (index < 0) return 0;
-    SingleSnake* self = _singleSnake[static_cast<size_t>(index)];
+    SingleSnake* self = _singleSnake[static_cast<size_t>(index)].get();
     if (self->getBody().empty()) return 0;
     Vec2 head = self->getBody()[0]->getPosition();
 
@@ -376,7 +353,7 @@ int SingleMap::snakeCrash(int userId) {
     }
 
     for (size_t j = 0; j < _singleSnake.size(); ++j) {
-        SingleSnake* other = _singleSnake[j];
+        SingleSnake* other = _singleSnake[j].get();
         if (other == self || other->getUnBeat()) continue;
         const std::vector<engine::Sprite*>& body = other->getBody();
         for (size_t k = 0; k < body.size(); ++k) {
@@ -398,12 +375,12 @@ int SingleMap::snakeCrash(int userId) {
 
 void SingleMap::snakeDie(int index) {
     if (index < 0 || static_cast<size_t>(index) >= _singleSnake.size()) return;
-    SingleSnake* snake = _singleSnake[static_cast<size_t>(index)];
+    SingleSnake* snake = _singleSnake[static_cast<size_t>(index)].get();
     snake->removeFromParentAndCleanup(true);
     if (isPlayer(snake)) {
         _finalMass = snake->_getMess();
         _playerOut = true;
-        if (_singleRoomType == kTimedRoom && _hud) _hud->CountDownHide();
+        if (_singleRoomType == game::kSingleTimedRoom && _hud) _hud->CountDownHide();
         engine::AudioEngine::getInstance()->playEffect(kKilledSound);
         scheduleOnce(&SingleMap::snakeDieWait, kDieWaitSeconds);
     }
@@ -414,14 +391,14 @@ void SingleMap::snakeDie(int index) {
 void SingleMap::robotUpdate(float) {
     int player = SnakeManager::getInstance()->getUserId();
     // A tick never kills or spawns, so the list stays as it is while the robots think.
-    for (SingleSnake* snake : _singleSnake)
+    for (const engine::RefPtr<SingleSnake>& snake : _singleSnake)
         if (snake->getUserId() != player)
-            if (auto* robot = dynamic_cast<RobotSnake*>(snake)) robot->RobotSnakeGo();
+            if (auto* robot = dynamic_cast<RobotSnake*>(snake.get())) robot->RobotSnakeGo();
 }
 
 void SingleMap::foodMove(engine::Node* food, const Vec2& headPosition) {
     if (!food) return;
-    addChild(food, kEatenFoodZ);
+    addChild(food, game::kEatenFoodZ);
     food->runAction(engine::Sequence::create(engine::MoveTo::create(kEatenFoodFlight, headPosition),
                                              engine::CallFunc::create([this, food]() { foodCallBack(food); })));
 }
@@ -442,41 +419,39 @@ void SingleMap::dropRemains(const SingleSnake* snake) {
         Vec2 p = sprite->getPosition();
         float u = static_cast<float>(unitRandom() * kRemainsScatter);
         float v = static_cast<float>(unitRandom() * kRemainsScatter);
-        _singleFood->newFood(kinds.first, p + Vec2(u - 10, v - 10), kRemainsValue);
+        _singleFood->newFood(kinds.first, p + Vec2(u - kRemainsScatter / 2, v - kRemainsScatter / 2), kRemainsValue);
         float u2 = static_cast<float>(unitRandom() * kRemainsScatter);
         float v2 = static_cast<float>(unitRandom() * kRemainsScatter);
-        _singleFood->newFood(kinds.second, p + Vec2(u2 - 10, v2 - 10), kRemainsValue);
+        _singleFood->newFood(kinds.second, p + Vec2(u2 - kRemainsScatter / 2, v2 - kRemainsScatter / 2), kRemainsValue);
     }
 }
 
 void SingleMap::snakeRemove(int userId) {
     int index = indexOf(userId);
     if (index < 0) return;
-    SingleSnake* snake = _singleSnake[static_cast<size_t>(index)];
-    dropRemains(snake);
+    dropRemains(_singleSnake[static_cast<size_t>(index)].get());
     _singleSnake.erase(_singleSnake.begin() + index);
-    snake->release();
 }
 
 void SingleMap::snakeDieWait(float) {
     unscheduleUpdate();
     GameOverLayer* panel = GameOverLayer::create(_singleRoomType, _finalMass, _kills, GameOverLayer::kSingleBestMass);
-    if (panel && _singlePlay) _singlePlay->addChild(panel, kGameOverZ);
+    if (panel && _singlePlay) _singlePlay->addChild(panel, game::kGameOverZ);
 }
 
 void SingleMap::snakeTimeOut() {
     if (_playerOut) return;
     int index = indexOf(SnakeManager::getInstance()->getUserId());
     if (index < 0) return;
-    SingleSnake* player = _singleSnake[static_cast<size_t>(index)];
+    // Held here until the end: erasing it from the list drops the map's reference.
+    engine::RefPtr<SingleSnake> player = _singleSnake[static_cast<size_t>(index)];
     if (_hud) _hud->CountDownHide();
     _finalMass = player->_getMess();
     _playerOut = true;
     scheduleOnce(&SingleMap::snakeDieWait, kDieWaitSeconds);
-    dropRemains(player);
+    dropRemains(player.get());
     player->removeFromParentAndCleanup(true);
     _singleSnake.erase(_singleSnake.begin() + index);
-    player->release();
 }
 
 void SingleMap::foodSpeedUp(const Vec2& point, int skinId) {
@@ -495,5 +470,5 @@ void SingleMap::setFoodDistribution() {
     }
     for (auto& row : _foodGrid)
         for (int& cell : row)
-            if (cell > kGridOverflow) cell = cell % 1000 + 8;
+            if (cell > kGridOverflow) cell = cell % kGridWrap + kGridWrapBase;
 }

@@ -7,11 +7,13 @@
 #include <map>
 #include <vector>
 
-#include "MapCreate.h"
-#include "MatchStats.h"
+#include "engine/base/Ref.h"
+#include "game/GameValues.h"
+#include "game/MapCreate.h"
+#include "game/MatchStats.h"
+#include "game/SingleSnake.h"
 
 class SinglePlayScene;
-class SingleSnake;
 class SingleFood;
 
 // The two food kinds a skin drops: its boost food uses the first, its remains both.
@@ -25,15 +27,15 @@ public:
     static constexpr float kFieldSize = 3200.f;
     static constexpr int kGridCells = 33;          // food grid cells of 100 x 100 per side
     static constexpr int kGridCellSize = 100;
-    static constexpr float kWallMargin = 17.f;     // the same for every radius
-    static constexpr float kContactDistance = 34.f;  // twice the base radius; does not grow with mass
+    static constexpr float kWallMargin = game::kWallMargin;            // the same for every radius
+    static constexpr float kContactDistance = game::kContactDistance;  // does not grow with mass
     static constexpr int kPopulation = 11;          // the player and ten robots
     static constexpr int kFirstRobotId = -1000;
     static constexpr int kRobotNames = 50;
     static constexpr int kGearTagBase = 1000;
-    static constexpr int kSnakeZ = 30;
-    static constexpr int kStartMass = 60;
-    static constexpr int kStartInvincibleMs = 3000;
+    static constexpr int kSnakeZ = game::kSnakeZ;
+    static constexpr int kStartMass = game::kStartMass;
+    static constexpr int kStartInvincibleMs = game::kStartInvincibleMs;
     static constexpr float kBulletSpeed = 750.f;
     static constexpr float kBulletRange = 1000.f;
     static constexpr float kBulletHitDistance = 52.f;
@@ -68,8 +70,8 @@ public:
     void foodCallBack(engine::Node* food);
 
     SinglePlayScene* getSinglePlay() const { return _singlePlay; }
-    std::vector<SingleSnake*>& getSingleSnake() { return _singleSnake; }
-    const std::vector<SingleSnake*>& getSingleSnake() const { return _singleSnake; }
+    std::vector<engine::RefPtr<SingleSnake>>& getSingleSnake() { return _singleSnake; }
+    const std::vector<engine::RefPtr<SingleSnake>>& getSingleSnake() const { return _singleSnake; }
     SingleFood* getSingleFood() const { return _singleFood; }
     const std::map<int, foodType>& getSkinFood() const { return _skinFood; }
     int getFoodDistribution(int row, int column) const { return _foodGrid[row][column]; }
@@ -101,12 +103,14 @@ protected:
     float _rankTime = 1.0f;
     float _rankPeriod = 1.0f;
     SinglePlayScene* _singlePlay = nullptr;
-    std::vector<SingleSnake*> _singleSnake;  // retained
+    // The map's own hold on every live snake: a dying snake leaves the layer first and stays alive here until
+    // its remains are dropped.
+    std::vector<engine::RefPtr<SingleSnake>> _singleSnake;
     PlayRank* _hud = nullptr;
     SingleFood* _singleFood = nullptr;
     std::map<int, foodType> _skinFood;
     int _kills = 0;
-    int _singleRoomType = 3;
+    int _singleRoomType = game::kSingleEndlessRoom;
     int _finalMass = 0;
     int _gearNum = 0;
     int _nextRobotId = kFirstRobotId;

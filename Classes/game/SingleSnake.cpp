@@ -1,30 +1,26 @@
-#include "SingleSnake.h"
+#include "game/SingleSnake.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "SingleMap.h"
 #include "engine/render/Label.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "game/SingleMap.h"
 
 using engine::Vec2;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
-constexpr double kRandRange = 2147483648.0;  // lrand48() draws from [0, 2^31)
+using game::kPi;
+using game::kTwoPi;
 constexpr double kBoundaryEpsilon = 1e-8;
-constexpr int kMagnetType = 2;
-constexpr int kShieldType = 4;
-constexpr int kBulletType = 1;
 
 }  // namespace
 
 SingleSnake::SingleSnake() {
-    _radian = static_cast<float>(lrand48() / kRandRange * kTwoPi);
+    _radian = static_cast<float>(game::unitRandom() * kTwoPi);
 }
 
 SingleSnake::~SingleSnake() = default;
@@ -36,7 +32,7 @@ void SingleSnake::_initBody(const std::vector<Vec2>& points, const Vec2& nextPoi
         _addUnbeatEffect();
         if (_body.size() > 2) _unbeatEffect = _body[2]->getChildByTag(kUnbeatEffectTag);
         // Whole seconds: 3000 ms of creation invincibility show the effect for exactly 3 s.
-        scheduleOnce([this](float dt) { unbeatTimeUp(dt); }, static_cast<float>(invincibilityMs / 1000),
+        scheduleOnce([this](float dt) { unbeatTimeUp(dt); }, static_cast<float>(invincibilityMs / game::kMsPerSecond),
                      "unbeatTimeUp");
     }
 }
@@ -53,21 +49,22 @@ void SingleSnake::setTarget(SingleMap* map) {
         _targets.push_back(i == 0 ? _body[0]->getPosition() : _body[i - 1]->getPosition());
 }
 
-void SingleSnake::setSnakeDir(float target) {
-    float d = _radian - target;
+float SingleSnake::turnToward(float heading, float target, float step) {
+    // The angular distance is taken in double precision, the turn itself in float.
+    float d = heading - target;
     double m = d > kPi ? kTwoPi - d : d < -kPi ? d + kTwoPi : std::fabs(d);
-    if (m <= kTurnStep) {
-        _radian = target;
-        return;
-    }
+    if (m <= step) return target;
     if (d < -kPi || (0 < d && d < kPi)) {
-        _radian -= kTurnStep;
-        if (_radian < -kPi) _radian = static_cast<float>(_radian + kTwoPi);
+        heading -= step;
+        if (heading < -kPi) heading = static_cast<float>(heading + kTwoPi);
     } else {
-        _radian += kTurnStep;
-        if (_radian > kPi) _radian = static_cast<float>(_radian - kTwoPi);
+        heading += step;
+        if (heading > kPi) heading = static_cast<float>(heading - kTwoPi);
     }
+    return heading;
 }
+
+void SingleSnake::setSnakeDir(float target) { _radian = turnToward(_radian, target, kTurnStep); }
 
 void SingleSnake::setEatDistanse(bool on) {
     _magnetOn = on;
@@ -80,17 +77,19 @@ void SingleSnake::setShield(bool on) {
 }
 
 void SingleSnake::addProper(int code) {
-    if (code == kMagnetCode)
+    if (code == game::kMagnetFood)
         ++_magnetNum;
-    else if (code == kBulletCode)
+    else if (code == game::kBulletFood)
         ++_bulletNum;
     else
         ++_shieldNum;
 }
 
 void SingleSnake::useProper(int type) {
-    int* held = type == kMagnetType ? &_magnetNum : type == kShieldType ? &_shieldNum
-                                                  : type == kBulletType ? &_bulletNum : nullptr;
+    int* held = type == game::kPropMagnet   ? &_magnetNum
+                : type == game::kPropShield ? &_shieldNum
+                : type == game::kPropBullet ? &_bulletNum
+                                            : nullptr;
     if (held && *held > 0) --*held;
 }
 
@@ -115,19 +114,19 @@ void SingleSnake::update(float dt) {
     }
 
     if (_unbeat) {
-        if (_unbeatTimer >= _unbeatTime / 1000) _unbeat = false;
+        if (_unbeatTimer >= _unbeatTime / game::kMsPerSecond) _unbeat = false;
         _unbeatTimer += dt;
     }
     if (_magnetOn) {
         if (_magnetTime >= kPowerUpSeconds) {
-            deleteEmitter(kMagnetType);
+            deleteEmitter(game::kPropMagnet);
             _magnetOn = false;
         }
         _magnetTime += dt;
     }
     if (_shieldOn) {
         if (_shieldTime >= kPowerUpSeconds) {
-            deleteEmitter(kShieldType);
+            deleteEmitter(game::kPropShield);
             _shieldOn = false;
         }
         _shieldTime += dt;
@@ -142,15 +141,13 @@ void SingleSnake::update(float dt) {
         return;
     }
 
-    // The map may kill and free this snake inside the crash test; hold it until the loop is done with it.
-    retain();
+    // The map may kill this snake inside the crash test and drop its references; hold it until the loop is
+    // done with it.
+    engine::RefPtr<SingleSnake> self(this);
     while (_stepTime > step) {
         if (step - before > kBoundaryEpsilon) updateSankePos(static_cast<float>(step - before));
 
-        if (_map && _map->snakeCrash(_userId)) {
-            release();
-            return;
-        }
+        if (_map && _map->snakeCrash(_userId)) return;
 
         while (_getLengthByMess(_mass) > static_cast<int>(_body.size()))
             _addBody(static_cast<int>(_body.size()) + 1);
@@ -176,7 +173,6 @@ void SingleSnake::update(float dt) {
         }
         before = 0;
     }
-    release();
 }
 
 void SingleSnake::updateSankePos(float t) {
@@ -185,7 +181,7 @@ void SingleSnake::updateSankePos(float t) {
     Vec2 offset(s * std::cos(_radian), s * std::sin(_radian));
     engine::Sprite* head = _body[0];
     head->setPosition(head->getPosition() + offset);
-    head->setRotation(-_radian * 180.f / _pi);
+    head->setRotation(-_radian * game::kHalfTurnDegrees / _pi);
     if (_nameLabel) _nameLabel->setPosition(_nameLabel->getPosition() + offset);
     if (_emitter && _emitter->getTag() == kWorldTrailTag) _emitter->setPosition(head->getPosition());
 
@@ -210,8 +206,8 @@ void SingleSnake::_addBody(int newCount) {
 
     sprite->setPosition(before->getPosition());
     sprite->setRotation(before->getRotation());
-    addChild(sprite, 1001 - c);
-    tail->setLocalZOrder(1000 - c);
+    addChild(sprite, game::segmentZ(c - 1));  // it takes the tail's old place, index c - 1
+    tail->setLocalZOrder(game::segmentZ(c));
     sprite->retain();
     _body.insert(_body.end() - 1, sprite);
 
@@ -222,18 +218,6 @@ void SingleSnake::_addBody(int newCount) {
 }
 
 void SingleSnake::_reduceBody() {
-    size_t c = _body.size();
-    if (c < 3) return;  // never remove the head
-    int massLength = _getLengthByMess(_mass);
-    engine::Sprite* tail = _body[c - 1];
-    engine::Sprite* ahead = _body[c - 2];
-    tail->setPosition(ahead->getPosition());
-    ahead->removeFromParentAndCleanup(true);
-    ahead->release();
-    _body.erase(_body.begin() + static_cast<long>(c - 2));
-    if (!_targets.empty()) _targets.pop_back();
-    tail->setLocalZOrder(1000 - static_cast<int>(_body.size()));
-    if (engine::SpriteFrame* frame =
-            engine::SpriteFrameCache::getInstance().getSpriteFrameByName(tailFrame(massLength % 2)))
-        tail->setSpriteFrame(frame);
+    // The tail inherits the removed segment's target.
+    if (_dropSegmentBeforeTail() && !_targets.empty()) _targets.pop_back();
 }

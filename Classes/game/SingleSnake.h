@@ -6,14 +6,15 @@
 
 #include <vector>
 
-#include "GMSnake.h"
+#include "game/GMSnake.h"
+#include "game/GameValues.h"
 
 class SingleMap;
 
 class SingleSnake : public GMSnake {
 public:
-    static constexpr int kNormalSpeed = 250;
-    static constexpr int kBoostSpeed = 500;
+    static constexpr int kNormalSpeed = game::kNormalSpeed;
+    static constexpr int kBoostSpeed = game::kBoostSpeed;
     static constexpr float kTurnStep = 0.25f;
     static constexpr double kSpacingFactor = 1.2;  // segment spacing in radii
     static constexpr int kBoostFoodFrames = 11;        // frames between two boost food drops
@@ -21,9 +22,8 @@ public:
     static constexpr int kBoostMinMass = 62;           // boosting needs more than this
     static constexpr int kBoostStopMass = 61;          // at or below this the boost request is dropped
     static constexpr float kPowerUpSeconds = 5.f;
-    static constexpr int kMagnetCode = 1000;
-    static constexpr int kBulletCode = 2000;
 
+    ENGINE_CREATE_FUNC(SingleSnake)
     SingleSnake();
     ~SingleSnake() override;
 
@@ -60,6 +60,10 @@ public:
     double stepTime() const;
 
 protected:
+    // The heading after one steering call: the target itself when it is within `step`, else `step` radians
+    // closer to it the shorter way, kept in [-pi, pi]. The player turns by kTurnStep, robots by their own.
+    static float turnToward(float heading, float target, float step);
+
     SingleMap* _map = nullptr;
     int _speedCount = kBoostFoodFrames;
     float _radian = 0.f;

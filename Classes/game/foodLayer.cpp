@@ -1,4 +1,4 @@
-#include "foodLayer.h"
+#include "game/foodLayer.h"
 
 #include <typeinfo>
 
@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kPlainKinds = 12;
 constexpr int kFoodZ = 0;
 
 }  // namespace
@@ -15,7 +14,7 @@ constexpr int kFoodZ = 0;
 bool foodLayer::init() { return engine::Layer::init(); }
 
 std::string foodLayer::foodSp(int kind) {
-    if (kind >= 0 && kind < kPlainKinds) return "node" + std::to_string(kind) + ".png";
+    if (kind >= 0 && kind < game::kPlainFoodKinds) return "node" + std::to_string(kind) + ".png";
     if (kind == kMagnetCode) return "node12.png";
     if (kind == kShieldCode) return "node13.png";
     if (kind == kBulletCode) return "node14.png";

@@ -7,6 +7,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/scene/Layer.h"
+#include "game/GameValues.h"
 
 namespace engine {
 class Sprite;
@@ -22,9 +23,9 @@ struct food {
 
 class foodLayer : public engine::Layer {
 public:
-    static constexpr int kMagnetCode = 1000;
-    static constexpr int kBulletCode = 2000;
-    static constexpr int kShieldCode = 3000;
+    static constexpr int kMagnetCode = game::kMagnetFood;
+    static constexpr int kBulletCode = game::kBulletFood;
+    static constexpr int kShieldCode = game::kShieldFood;
 
     ENGINE_CREATE_FUNC(foodLayer)
     bool init() override;

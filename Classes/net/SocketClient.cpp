@@ -1,4 +1,4 @@
-#include "SocketClient.h"
+#include "net/SocketClient.h"
 
 #include <netdb.h>
 #include <sys/select.h>
@@ -9,9 +9,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "SocketAddress.h"
-#include "SocketApi.h"
-#include "SocketNetwork.h"
+#include "net/SocketAddress.h"
+#include "net/SocketNetwork.h"
+#include "net/codec/SocketApi.h"
 
 namespace {
 // Room for the longest accepted host, or the six synthesized prefix groups in front of it.

@@ -1,7 +1,7 @@
-#include "SocketEventJob.h"
+#include "net/SocketEventJob.h"
 
-#include "SocketClient.h"
-#include "SocketClientHandler.h"
+#include "net/SocketClient.h"
+#include "net/SocketClientHandler.h"
 
 SocketEventJob::SocketEventJob(SocketClient* client, int kind, int code) : _client(client), _kind(kind), _code(code) {
     _client->addref();

@@ -1,7 +1,7 @@
 // One connection event, carried from the network thread to the client's handler on the UI thread.
 #pragma once
 
-#include "SocketJob.h"
+#include "net/SocketJob.h"
 
 class SocketClient;
 

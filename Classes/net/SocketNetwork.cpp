@@ -1,4 +1,4 @@
-#include "SocketNetwork.h"
+#include "net/SocketNetwork.h"
 
 #include <unistd.h>
 
@@ -6,15 +6,15 @@
 #include <cerrno>
 #include <ctime>
 
-#include "SocketApi.h"
-#include "SocketBuffer.h"
-#include "SocketClient.h"
-#include "SocketEventJob.h"
-#include "SocketJob.h"
-#include "SocketMsgDecoder.h"
-#include "SocketNetworkSchedule.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
+#include "net/SocketClient.h"
+#include "net/SocketEventJob.h"
+#include "net/SocketJob.h"
+#include "net/SocketNetworkSchedule.h"
+#include "net/codec/SocketApi.h"
+#include "net/codec/SocketBuffer.h"
+#include "net/codec/SocketMsgDecoder.h"
 
 namespace {
 const unsigned char kWakeupByte = 255;

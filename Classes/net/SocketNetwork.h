@@ -13,8 +13,8 @@
 #include <atomic>
 #include <vector>
 
-#include "MutualExclusion.h"
 #include "engine/base/Ref.h"
+#include "net/codec/MutualExclusion.h"
 
 class SocketClient;
 class SocketClientHandler;

@@ -1,7 +1,7 @@
-#include "SocketNetworkSchedule.h"
+#include "net/SocketNetworkSchedule.h"
 
-#include "SocketNetwork.h"
 #include "engine/scene/Scheduler.h"
+#include "net/SocketNetwork.h"
 
 namespace {
 const int kNetworkUpdatePriority = 0;

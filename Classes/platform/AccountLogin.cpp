@@ -1,10 +1,10 @@
-#include "AccountLogin.h"
+#include "platform/AccountLogin.h"
 
 #include <optional>
 #include <string>
 
-#include "PhoneUtils.h"
 #include "engine/bridge/Bridge.h"
+#include "platform/PhoneUtils.h"
 
 namespace {
 

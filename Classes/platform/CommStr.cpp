@@ -1,4 +1,4 @@
-#include "CommStr.h"
+#include "platform/CommStr.h"
 
 #include <cctype>
 #include <cstdint>

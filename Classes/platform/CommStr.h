@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "CommString.h"
 #include "engine/base/Ref.h"
 #include "engine/scene/Node.h"
+#include "platform/CommString.h"
 
 // One table: the entries in file order (entry n is at index n - 1).
 using CommStrTable = std::vector<engine::RefPtr<CommString>>;

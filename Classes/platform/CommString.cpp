@@ -1,4 +1,4 @@
-#include "CommString.h"
+#include "platform/CommString.h"
 
 #include <new>
 

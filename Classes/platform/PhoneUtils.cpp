@@ -1,4 +1,4 @@
-#include "PhoneUtils.h"
+#include "platform/PhoneUtils.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +25,8 @@ void PhoneUtils::getImei(char* buf, int len) { callStringMethod("getImei", buf, 
 void PhoneUtils::getChannel(char* buf, int len) { callStringMethod("getChannel", buf, len); }
 
 void PhoneUtils::getSDPath(char* buf, int len) { callStringMethod("getSDpath", buf, len); }
+
+void PhoneUtils::getApkPath(char* buf, int len) { callStringMethod("getApkPath", buf, len); }
 
 int PhoneUtils::getApkVersion() {
     auto text =

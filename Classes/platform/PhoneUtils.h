@@ -30,6 +30,8 @@ public:
     static void deleteDirectory(const std::string& path);
     // Root of the external storage; empty text when there is none.
     static void getSDPath(char* buf, int len);
+    // Path of the application's own installation package (a zip archive); empty text when there is none.
+    static void getApkPath(char* buf, int len);
 
     // Copies as much of `text` as fits before the terminating zero of a buffer of `len` bytes.
     static void copyToBuffer(const std::string& text, char* buf, int len);

@@ -26,6 +26,16 @@ struct InputEvent {
     int width = 0, height = 0;  // ScreenResized: new size in pixels
 };
 
+// How a desktop window presents itself. The title replaces the view's name in the title bar; the icon is
+// straight-alpha RGBA rows, top row first (empty for none); the window cannot be made smaller than the
+// minimum (0 for no limit).
+struct WindowStyle {
+    std::string title;
+    std::vector<uint8_t> iconRgba;
+    int iconWidth = 0, iconHeight = 0;
+    int minWidth = 0, minHeight = 0;
+};
+
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -47,6 +57,18 @@ public:
 
     virtual void startTextInput() {}
     virtual void stopTextInput() {}
+
+    // Applies now if the surface is open, else when it opens. Backends without a window ignore it.
+    virtual void setWindowStyle(const WindowStyle& style) {}
+    // When on, a render() that is not paced by vertical sync draws the frame but shows it only at
+    // presentFrame(): the frame loop then shows frames on its own schedule, however long each took to draw.
+    virtual void setPresentOnRequest(bool on) {}
+    // Shows the frame the last render() drew and held back; nothing when none is held.
+    virtual void presentFrame() {}
+    // True when the last render() presented a new picture with vertical sync on, so that the display's
+    // refresh (where the display really has one) paced that frame. False when nothing was presented or
+    // presents do not wait: the frame loop then paces itself.
+    virtual bool lastFrameSyncedToDisplay() const { return false; }
 };
 
 // Creates the backend named "sdl", "offscreen" or "none"; null for an unknown name.

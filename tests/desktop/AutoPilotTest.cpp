@@ -10,89 +10,36 @@
 #include <vector>
 
 #include "AutoPilot.h"
-#include "CommStr.h"
-#include "ControlBt.h"
 #include "EngineHarness.h"
-#include "GameOverLayer.h"
+#include "MatchFixture.h"
 #include "PlayScene.h"
-#include "SingleFood.h"
-#include "foodLayer.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
-#include "SnakeManager.h"
+#include "TestValues.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Scene.h"
+#include "game/ControlBt.h"
+#include "game/GameOverLayer.h"
+#include "game/GameValues.h"
+#include "game/SingleFood.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
+#include "game/foodLayer.h"
+#include "net/SnakeManager.h"
+#include "platform/CommStr.h"
 
 namespace {
 
 using engine::Vec2;
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPi = game::kPiF;
 
-class AutoPilotTest : public testsupport::EngineTest {
+class AutoPilotTest : public desktoptest::MatchTest {
 protected:
-    static constexpr int kPlayerId = 4242;
-
-    void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        EngineTest::SetUp();
-        CommStr::removeCommStr();
-        SnakeManager::getInstance()->setUserid(kPlayerId);
-        SnakeManager::getInstance()->setNickname("Me");
-    }
     void TearDown() override {
         pilot.stop();
-        SnakeManager::getInstance()->setUserid(-1);
-        SnakeManager::getInstance()->setNickname("");
-        CommStr::removeCommStr();
-        EngineTest::TearDown();
+        MatchTest::TearDown();
     }
-
-    SinglePlayScene* startMatch(int mode) {
-        engine::Scene* scene = SinglePlayScene::createScene(mode);
-        scene->setTag(PlayScene::kMatchSceneTag);
-        harness->runScene(scene);
-        play = scene->getChildrenCount() == 1 ? dynamic_cast<SinglePlayScene*>(scene->getChildren()[0]) : nullptr;
-        map = play ? play->getMap() : nullptr;
-        control = play ? play->getControlBt() : nullptr;
-        return play;
-    }
-
-    // Stops the world's own clockwork and takes every snake and food item off the field.
-    void quietWorld() {
-        map->unscheduleUpdate();
-        map->unscheduleAllCallbacks();
-        if (SingleFood* food = map->getSingleFood()) {
-            food->unscheduleUpdate();
-            food->removeAllChildren();
-        }
-        for (SingleSnake* snake : map->getSingleSnake()) {
-            snake->removeFromParentAndCleanup(true);
-            snake->release();
-        }
-        map->getSingleSnake().clear();
-    }
-
-    // A snake with its head at `head`, its body trailing one spacing apart against the heading, its
-    // creation invincibility over unless `invincibilityMs` is given.
-    SingleSnake* addSnake(int userId, const Vec2& head, float heading, int mass = 60, int invincibilityMs = 0) {
-        auto* snake = new SingleSnake();
-        map->addChild(snake, SingleMap::kSnakeZ, userId);
-        Vec2 dir = Vec2::forAngle(heading);
-        float spacing = static_cast<float>(snake->_getRadiusByMess(mass) * SingleSnake::kSpacingFactor);
-        std::vector<Vec2> points;
-        for (int i = 0; i < snake->_getLengthByMess(mass); ++i) points.push_back(head - dir * (spacing * i));
-        snake->_initSnake("s" + std::to_string(userId), userId, 0, points, head + dir * 23.f, 0, mass,
-                          invincibilityMs, map->getMapPos());
-        snake->setTarget(map);
-        snake->setRadian(heading);
-        map->getSingleSnake().push_back(snake);  // keeps the reference of `new`
-        snake->update(0.f);
-        return snake;
-    }
-    SingleSnake* addPlayer(const Vec2& head, float heading) { return addSnake(kPlayerId, head, heading); }
 
     // Gives the player a power-up as eating one does: the snake holds it and its button counts it.
     void hold(SingleSnake* player, int foodCode, int count = 1) {
@@ -122,9 +69,6 @@ protected:
     }
 
     desktop::AutoPilot pilot;
-    SinglePlayScene* play = nullptr;
-    SingleMap* map = nullptr;
-    ControlBt* control = nullptr;
 };
 
 TEST_F(AutoPilotTest, AWallStraightAheadTurnsTheJoystickAway) {
@@ -221,7 +165,7 @@ TEST_F(AutoPilotTest, AHeldRocketIsFiredOnlyAtASnakeItWouldHit) {
         quietWorld();
         SingleSnake* player = addPlayer(head, 0.f);
         addSnake(-1001, head + c.target, c.targetHeading, 60, c.invincibilityMs);
-        if (c.rocketHeld) hold(player, SingleSnake::kBulletCode);
+        if (c.rocketHeld) hold(player, foodLayer::kBulletCode);
         // One frame to look and tap, one for the tap to reach the button.
         pilotFrames(3);
         EXPECT_EQ(rocketsOf(kPlayerId), c.fired ? 1 : 0);
@@ -236,7 +180,7 @@ TEST_F(AutoPilotTest, OneRocketAtATime) {
     quietWorld();
     SingleSnake* player = addPlayer(head, 0.f);
     addSnake(-1001, head + Vec2(500, 0), kPi);
-    hold(player, SingleSnake::kBulletCode, 3);
+    hold(player, foodLayer::kBulletCode, 3);
     pilotFrames(6);
     EXPECT_EQ(rocketsOf(kPlayerId), 1);
     EXPECT_EQ(player->getBulletNum(), 2);
@@ -289,7 +233,7 @@ TEST_F(AutoPilotTest, ReplaysAnEndlessMatchButLeavesATimedRoundsPanel) {
         pilot.start();
         harness->step(3);
         int index = -1;
-        const std::vector<SingleSnake*>& snakes = map->getSingleSnake();
+        const auto& snakes = map->getSingleSnake();
         for (size_t i = 0; i < snakes.size(); ++i)
             if (snakes[i]->getUserId() == kPlayerId) index = static_cast<int>(i);
         ASSERT_GE(index, 0);

@@ -5,15 +5,17 @@
 #include <string>
 #include <variant>
 
-#include "CommStr.h"
 #include "EngineHarness.h"
 #include "GameLaunch.h"
-#include "LaunchMenu.h"
+#include "UI/UI_MainMenu.h"
+#include "UI/UI_Room.h"
+#include "platform/PhoneUtils.h"
 #include "PlayScene.h"
 #include "SinglePlayScene.h"
-#include "SnakeManager.h"
 #include "engine/base/RunSummary.h"
 #include "engine/scene/Scene.h"
+#include "net/SnakeManager.h"
+#include "platform/CommStr.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ protected:
 
 TEST_F(GameLaunchTest, TheSummaryNamesTheModeOfTheMatchOnScreen) {
     struct Case {
-        std::string playOption;  // --play, empty when the player starts from the launch menu
+        std::string playOption;  // --play, empty when the player starts from the main menu
         int pickedOnMenu;        // the card pressed once the first frame has run, or -1
         std::string expected;
     };
@@ -54,7 +56,7 @@ TEST_F(GameLaunchTest, TheSummaryNamesTheModeOfTheMatchOnScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.playOption + " then " + std::to_string(c.pickedOnMenu));
         engine::RunSummary::getInstance().clear();
-        engine::Scene* menu = LaunchMenu::createScene();
+        engine::Scene* menu = UI_MainMenu::createScene();
         menu->setTag(PlayScene::kMenuSceneTag);
         harness->runScene(menu);
         desktop::HostOptions options;
@@ -62,15 +64,46 @@ TEST_F(GameLaunchTest, TheSummaryNamesTheModeOfTheMatchOnScreen) {
         desktop::GameLaunch launch(options);
         harness->step(2);  // --play starts its match on the first frame
         if (c.pickedOnMenu >= 0) {
-            LaunchMenu::startSingle(c.pickedOnMenu);
+            UI_Room::startSingle(c.pickedOnMenu);
             harness->step(2);
         } else if (!c.playOption.empty()) {
-            engine::Scene* back = LaunchMenu::createScene();
+            engine::Scene* back = UI_MainMenu::createScene();
             back->setTag(PlayScene::kMenuSceneTag);
             harness->runScene(back);
             harness->step();
         }
         EXPECT_EQ(summaryMode(), c.expected);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameLaunchSettings, ServerAndPackageOptionsReachTheGame) {
+    testsupport::EngineHarness harness;
+    {
+        desktop::HostOptions options;
+        options.serverHost = "10.1.2.3";
+        options.serverPort = 4000;
+        options.packageFile = "/opt/game/game.apk";
+        desktop::GameLaunch launch(options);
+        EXPECT_EQ(SnakeManager::getServerHost(), "10.1.2.3");
+        EXPECT_EQ(SnakeManager::getServerPort(), 4000);
+        char path[256] = {};
+        PhoneUtils::getApkPath(path, sizeof path);
+        EXPECT_STREQ(path, "/opt/game/game.apk");
+    }
+    SnakeManager::setServerEndpoint(SnakeManager::kDefaultServerHost, SnakeManager::kDefaultServerPort);
+    {
+        // No --server: the game's default stays; no --package: the platform names no package.
+        desktop::HostOptions options;
+        desktop::GameLaunch launch(options);
+        EXPECT_EQ(SnakeManager::getServerHost(), "127.0.0.1");
+        EXPECT_EQ(SnakeManager::getServerPort(), 21000);
+        char path[256] = {'x', '\0'};
+        PhoneUtils::getApkPath(path, sizeof path);
+        EXPECT_STREQ(path, "");
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include "DesktopHost.h"
 #include "EngineHarness.h"
+#include "TempDir.h"
 #include "HostOptions.h"
 #include "engine/base/Clock.h"
 #include "engine/base/RunSummary.h"
@@ -85,7 +86,7 @@ TEST(HostOptionsTest, ValidCommandLinesAreRead) {
     EXPECT_EQ(o.resources, "r");
 
     ASSERT_TRUE(parse({"--headless", "--fixed-dt", "0.02", "--play", "single-timed", "--autoplay", "--screenshot",
-                       "shot.png:120", "--server", "127.0.0.1:9000"},
+                       "shot.png:120", "--server", "127.0.0.1:9000", "--package", "pkg/game.apk"},
                       o, error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -96,8 +97,19 @@ TEST(HostOptionsTest, ValidCommandLinesAreRead) {
     EXPECT_EQ(o.screenshotFrame, 120);
     EXPECT_EQ(o.serverHost, "127.0.0.1");
     EXPECT_EQ(o.serverPort, 9000);
+    EXPECT_EQ(o.packageFile, "pkg/game.apk");
+
+    ASSERT_TRUE(parse({"--window", "1024x768", "--show", "sport-room"}, o, error)) << error;
+    EXPECT_EQ(o.windowWidth, 1024);
+    EXPECT_EQ(o.windowHeight, 768);
+    EXPECT_EQ(o.showScreen, "sport-room");
 
     ASSERT_TRUE(parse({"--screenshot", "out/last.png"}, o, error));
+    EXPECT_TRUE(o.serverHost.empty()) << "no --server: the game's own default";
+    EXPECT_TRUE(o.packageFile.empty());
+    EXPECT_EQ(o.windowWidth, 1280);
+    EXPECT_EQ(o.windowHeight, 720);
+    EXPECT_TRUE(o.showScreen.empty());
     EXPECT_EQ(o.screenshotFile, "out/last.png");
     EXPECT_EQ(o.screenshotFrame, 0);
     EXPECT_DOUBLE_EQ(o.fixedDt, 0.0) << "a window runs in real time";
@@ -110,7 +122,9 @@ TEST(HostOptionsTest, InvalidCommandLinesAreRefusedWithAReason) {
         {"--frames"},           {"--frames", "0"},         {"--frames", "12x"},      {"--fixed-dt", "-1"},
         {"--fixed-dt", "abc"},  {"--fixed-dt", "nan"},     {"--play", "arcade"},     {"--server", "localhost"},
         {"--server", ":80"},    {"--server", "h:70000"},   {"--screenshot", ":5"},   {"--data-dir", ""},
-        {"--bogus"},            {"--no-render=yes"},       {"extra"},
+        {"--bogus"},            {"--no-render=yes"},       {"extra"},                {"--package"},
+        {"--package", ""},      {"--window", "1024"},      {"--window", "0x720"},    {"--window", "1280x"},
+        {"--window", "99999x720"}, {"--show", "shop"},      {"--show"},
         // Steps that would freeze time: lost in the clock's microseconds, or no step at all.
         {"--fixed-dt", "1e-300"}, {"--fixed-dt", "0"},     {"--fixed-dt", "0.0001"}, {"--fixed-dt", "-nan"},
         {"--fixed-dt", "inf"},
@@ -131,12 +145,14 @@ TEST(HostOptionsTest, HelpNamesEveryOptionWithItsArgument) {
     const char* const options[] = {
         "--headless ",       "--no-render ",         "--frames N ",                 "--fixed-dt SECONDS ",
         "--play MODE ",      "--autoplay ",          "--screenshot FILE[:FRAME] ",  "--data-dir DIR ",
-        "--server HOST:PORT ", "--resources DIR ",   "--help ",
+        "--server HOST:PORT ", "--package FILE ",    "--resources DIR ",           "--help ",
+        "--window WIDTHxHEIGHT ", "--show SCREEN ",
     };
     for (const char* option : options) {
         EXPECT_NE(help.find(std::string("  ") + option), std::string::npos) << option;
     }
     for (const std::string& mode : desktop::playModes()) EXPECT_NE(help.find(mode), std::string::npos) << mode;
+    for (const std::string& screen : desktop::lobbyScreens()) EXPECT_NE(help.find(screen), std::string::npos) << screen;
     // Every option the help lists is one the program takes.
     size_t at = 0;
     while ((at = help.find("  --", at)) != std::string::npos) {
@@ -149,11 +165,33 @@ TEST(HostOptionsTest, HelpNamesEveryOptionWithItsArgument) {
         if (option == "--screenshot") args.push_back("shot.png");
         if (option == "--data-dir" || option == "--resources") args.push_back("dir");
         if (option == "--server") args.push_back("127.0.0.1:9000");
+        if (option == "--package") args.push_back("game.apk");
+        if (option == "--window") args.push_back("1024x768");
+        if (option == "--show") args.push_back(desktop::lobbyScreens()[0]);
         HostOptions o;
         std::string error;
         EXPECT_TRUE(parse(args, o, error)) << option << ": " << error;
         at = end;
     }
+}
+
+TEST(HostOptionsTest, TheReadmeListsTheOptionsAsTheHelpDoes) {
+    std::ifstream in(std::string(SNAKE_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(in) << "README.md not found";
+    // The fenced block that opens with the program's synopsis, up to its closing fence.
+    std::string line;
+    std::string block;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (!inside && line == "snake [options]") {
+            inside = true;
+        } else if (inside && line == "```") {
+            break;
+        }
+        if (inside) block += line + "\n";
+    }
+    ASSERT_FALSE(block.empty()) << "no \"snake [options]\" block in README.md";
+    EXPECT_EQ("usage: " + block, desktop::hostUsage());
 }
 
 TEST_F(EngineTest, TheHostRunsSixHundredFramesAndSummarisesThem) {
@@ -227,16 +265,15 @@ TEST_F(EngineTest, AnUnusableDataDirectoryStopsTheStartWithAReason) {
 }
 
 TEST(SnakeProgramTest, RunsHeadlessAndPrintsOneSummaryLine) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "snake-host-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(&pattern[0]), nullptr);
-    const std::string dataDir = pattern + "/data";
+    testsupport::TempDir scratch("snake-host");
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string dataDir = scratch.file("data");
     ProgramRun run = runProgram({"--no-render", "--frames", "600", "--fixed-dt", "0.0166667", "--data-dir", dataDir});
     EXPECT_EQ(run.status, 0);
     ASSERT_FALSE(run.out.empty());
     EXPECT_EQ(run.out.find('\n'), run.out.size() - 1);
     expectSummary(run.out.substr(0, run.out.size() - 1), 600, -1);
     EXPECT_TRUE(std::filesystem::is_directory(dataDir)) << "the data directory is made and used";
-    std::filesystem::remove_all(pattern);
 
     ProgramRun bad = runProgram({"--frames", "-3"});
     EXPECT_EQ(bad.status, 2);

@@ -3,12 +3,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <vector>
 #include <string>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "TempDir.h"
 
 using namespace engine;
 
@@ -18,11 +20,9 @@ class SilentAudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::string templ = (std::filesystem::temp_directory_path() / "audio_test_XXXXXX").string();
-        std::vector<char> pattern(templ.begin(), templ.end());
-        pattern.push_back('\0');
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        _dir = pattern.data();
+        _scratch = std::make_unique<testsupport::TempDir>("audio_test");
+        ASSERT_FALSE(_scratch->path().empty());
+        _dir = _scratch->path();
         FileUtils::getInstance()->reset();
         FileUtils::getInstance()->setSearchPaths({_dir});
         ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile("not really audio", _dir + "/killing.ogg"));
@@ -33,9 +33,9 @@ protected:
         AudioEngine::setSilent(false);
         setLogSink(nullptr);
         FileUtils::getInstance()->reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(_dir, ignored);
+        _scratch.reset();
     }
+    std::unique_ptr<testsupport::TempDir> _scratch;
     std::string _dir;
 };
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/backend/Backend.h"
@@ -18,6 +19,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "TempDir.h"
 
 namespace render_test {
 
@@ -35,11 +37,9 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::string templ = (std::filesystem::temp_directory_path() / "render_test_XXXXXX").string();
-        std::vector<char> pattern(templ.begin(), templ.end());
-        pattern.push_back('\0');
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        _dir = pattern.data();
+        _scratch = std::make_unique<testsupport::TempDir>("render_test");
+        ASSERT_FALSE(_scratch->path().empty());
+        _dir = _scratch->path();
         engine::FileUtils::getInstance()->reset();
         engine::FileUtils::getInstance()->setSearchPaths({_dir});
         engine::FileUtils::getInstance()->setWritablePath(_dir + "/writable");
@@ -59,8 +59,7 @@ protected:
         engine::SpriteFrameCache::getInstance().removeSpriteFrames();
         engine::TextureCache::getInstance().removeAllTextures();
         engine::FileUtils::getInstance()->reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(_dir, ignored);
+        _scratch.reset();
     }
 
     // Writes a straight-alpha PNG into the resource folder, one colour per pixel (x right, y down).
@@ -101,6 +100,7 @@ protected:
     }
     static bool isBlack(const engine::Color4B& c) { return c.r < 8 && c.g < 8 && c.b < 8; }
 
+    std::unique_ptr<testsupport::TempDir> _scratch;
     std::string _dir;
     engine::Scene* _scene = nullptr;
     std::vector<uint8_t> _pixels;

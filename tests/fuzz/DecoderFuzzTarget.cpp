@@ -14,11 +14,11 @@
 #include <google/protobuf/message.h>
 #include <google/protobuf/stubs/logging.h>
 
-#include "FrameHeader.h"
-#include "GameMessage.h"
-#include "GameMsgDecoder.h"
-#include "SnakeProtoFactory.h"
-#include "SocketBuffer.h"
+#include "net/codec/FrameHeader.h"
+#include "net/codec/GameMessage.h"
+#include "net/codec/GameMsgDecoder.h"
+#include "net/codec/SnakeProtoFactory.h"
+#include "net/codec/SocketBuffer.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "FuzzSeeds.h"
 #include "FuzzTarget.h"
 
-#include "FrameHeader.h"
-#include "FrameWriter.h"
 #include "msg_snakesgame.pb.h"
+#include "net/codec/FrameHeader.h"
+#include "net/codec/FrameWriter.h"
 
 namespace {
 

@@ -1,8 +1,5 @@
 #include "EngineHarness.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "engine/backend/Backend.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Random.h"
@@ -26,15 +23,6 @@ void resetEngine() {
     engine::Random::shared().seed(std::mt19937::default_seed);
 }
 
-std::string makeTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "snake-test-XXXXXX").string();
-    if (!::mkdtemp(&pattern[0])) {
-        ADD_FAILURE() << "cannot create a temporary directory";
-        return std::string();
-    }
-    return pattern + "/";
-}
-
 }  // namespace
 
 EngineHarness::EngineHarness() : _capture(std::make_shared<Capture>()) {
@@ -46,7 +34,7 @@ EngineHarness::EngineHarness() : _capture(std::make_shared<Capture>()) {
         capture->lines.push_back(line);
     });
 
-    _writablePath = makeTempDir();
+    _writablePath = _writableDir.path().empty() ? std::string() : _writableDir.path() + "/";
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->setDefaultResourceRootPath(resourcesPath());
     files->setWritablePath(_writablePath);
@@ -61,10 +49,6 @@ EngineHarness::~EngineHarness() {
     resetEngine();
     engine::setLogSink(nullptr);
     engine::Clock::useReal();
-    if (!_writablePath.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(_writablePath, ec);
-    }
 }
 
 engine::Director* EngineHarness::director() const { return engine::Director::getInstance(); }

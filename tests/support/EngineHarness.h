@@ -15,6 +15,7 @@
 #include "engine/base/Log.h"
 #include "engine/event/KeyCode.h"
 #include "engine/scene/Node.h"
+#include "TempDir.h"
 
 namespace engine {
 class Director;
@@ -82,7 +83,8 @@ private:
         std::vector<engine::LogLine> lines;
     };
 
-    std::string _writablePath;
+    TempDir _writableDir;
+    std::string _writablePath;  // _writableDir's path with a trailing slash
     std::shared_ptr<Capture> _capture;
 };
 

@@ -1,4 +1,4 @@
-#include "FrameHeader.h"
+#include "net/codec/FrameHeader.h"
 
 namespace {
 uint32_t readU32(const char* p) {

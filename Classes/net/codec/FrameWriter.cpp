@@ -1,8 +1,8 @@
-#include "FrameWriter.h"
+#include "net/codec/FrameWriter.h"
 
 #include <google/protobuf/message_lite.h>
 
-#include "FrameHeader.h"
+#include "net/codec/FrameHeader.h"
 
 int FrameWriter::write(uint16_t cmdId, int32_t userId, const google::protobuf::MessageLite& message, std::string& out) {
     if (!message.IsInitialized()) return -1;

@@ -1,10 +1,10 @@
-#include "GameMessage.h"
+#include "net/codec/GameMessage.h"
 
 #include <google/protobuf/message.h>
 
-#include "FrameHeader.h"
-#include "SnakeProtoFactory.h"
-#include "SocketBuffer.h"
+#include "net/codec/FrameHeader.h"
+#include "net/codec/SnakeProtoFactory.h"
+#include "net/codec/SocketBuffer.h"
 
 // The messages go with the arena that holds them.
 GameMessage::~GameMessage() = default;

@@ -9,7 +9,7 @@
 
 #include <google/protobuf/arena.h>
 
-#include "SocketMsg.h"
+#include "net/codec/SocketMsg.h"
 
 namespace google {
 namespace protobuf {

@@ -1,10 +1,10 @@
-#include "GameMsgDecoder.h"
+#include "net/codec/GameMsgDecoder.h"
 
 #include <memory>
 
-#include "FrameHeader.h"
-#include "GameMessage.h"
-#include "SocketBuffer.h"
+#include "net/codec/FrameHeader.h"
+#include "net/codec/GameMessage.h"
+#include "net/codec/SocketBuffer.h"
 
 int GameMsgDecoder::decode(SocketBuffer* buffer) {
     if (!buffer || buffer->getLength() < FrameHeader::kSize) return kNeedMoreData;

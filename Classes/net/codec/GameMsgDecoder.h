@@ -2,7 +2,7 @@
 // read buffer. Payloads are parsed here, on the network thread, so only finished messages cross to the UI.
 #pragma once
 
-#include "SocketMsgDecoder.h"
+#include "net/codec/SocketMsgDecoder.h"
 
 class GameMsgDecoder : public SocketMsgDecoder {
 public:

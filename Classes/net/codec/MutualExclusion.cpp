@@ -1,8 +1,8 @@
-#include "MutualExclusion.h"
+#include "net/codec/MutualExclusion.h"
 
 #include <cerrno>
 
-#include "ThreadException.h"
+#include "net/codec/ThreadException.h"
 
 namespace {
 const char* const kUnknownErrorText = "Unknown Mutual Exclusion Error\n";

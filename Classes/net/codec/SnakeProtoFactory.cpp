@@ -1,9 +1,9 @@
-#include "SnakeProtoFactory.h"
+#include "net/codec/SnakeProtoFactory.h"
 
 #include <google/protobuf/message.h>
 
-#include "SnakeProtoRegister.h"
 #include "msg_snakesgame.pb.h"
+#include "net/codec/SnakeProtoRegister.h"
 
 SnakeProtoFactory* SnakeProtoFactory::getInstance() {
     // Never destroyed: the network thread runs until the process ends and may still be decoding while

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "SnakeProtoFactory.h"
+#include "net/codec/SnakeProtoFactory.h"
 
 template <class T>
 class SnakeProtoRegister {

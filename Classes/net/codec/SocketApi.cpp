@@ -1,4 +1,4 @@
-#include "SocketApi.h"
+#include "net/codec/SocketApi.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>

@@ -1,11 +1,11 @@
-#include "SocketBuffer.h"
+#include "net/codec/SocketBuffer.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
-#include "SocketApi.h"
+#include "net/codec/SocketApi.h"
 
 SocketBuffer::SocketBuffer(int capacity) : _capacity(capacity > 0 ? capacity : 0) {
     _data = static_cast<char*>(malloc(_capacity > 0 ? static_cast<size_t>(_capacity) : 1));

@@ -1,8 +1,8 @@
-#include "SocketMsgDecoder.h"
+#include "net/codec/SocketMsgDecoder.h"
 
 #include <algorithm>
 
-#include "SocketMsg.h"
+#include "net/codec/SocketMsg.h"
 
 SocketMsgDecoder::~SocketMsgDecoder() {
     for (SocketMsg* msg : _msgs) delete msg;

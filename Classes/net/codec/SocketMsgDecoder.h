@@ -11,7 +11,7 @@
 #include <list>
 #include <string>
 
-#include "MutualExclusion.h"
+#include "net/codec/MutualExclusion.h"
 
 class SocketBuffer;
 class SocketMsg;

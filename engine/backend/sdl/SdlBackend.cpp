@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/event/KeyCode.h"
@@ -12,9 +13,6 @@
 namespace engine {
 
 namespace {
-
-std::vector<SDL_Vertex> gVertices;
-std::vector<int> gIndices;
 
 // Factor of the straight-alpha blend that matches a premultiplied one: the premultiplied "one" on colour
 // is straight "source alpha"; the other factors read the same either way.
@@ -54,8 +52,16 @@ SDL_BlendMode nearestPredefined(const BlendFunc& b) {
     return SDL_BLENDMODE_BLEND;
 }
 
-int keyFor(SDL_Keycode key) {
-    switch (key) {
+int keyFor(const SDL_Keysym& keysym) {
+    // Steering letters by where they sit, whatever the layout prints on them.
+    switch (keysym.scancode) {
+        case SDL_SCANCODE_W: return static_cast<int>(KeyCode::W);
+        case SDL_SCANCODE_A: return static_cast<int>(KeyCode::A);
+        case SDL_SCANCODE_S: return static_cast<int>(KeyCode::S);
+        case SDL_SCANCODE_D: return static_cast<int>(KeyCode::D);
+        default: break;
+    }
+    switch (keysym.sym) {
         case SDLK_ESCAPE: case SDLK_AC_BACK: return static_cast<int>(KeyCode::Back);
         case SDLK_BACKSPACE: return static_cast<int>(KeyCode::Backspace);
         case SDLK_TAB: return static_cast<int>(KeyCode::Tab);
@@ -66,9 +72,17 @@ int keyFor(SDL_Keycode key) {
         case SDLK_UP: return static_cast<int>(KeyCode::Up);
         case SDLK_DOWN: return static_cast<int>(KeyCode::Down);
         case SDLK_MENU: return static_cast<int>(KeyCode::Menu);
+        case SDLK_LSHIFT: case SDLK_RSHIFT: return static_cast<int>(KeyCode::Shift);
+        case SDLK_1: case SDLK_KP_1: return static_cast<int>(KeyCode::Digit1);
+        case SDLK_2: case SDLK_KP_2: return static_cast<int>(KeyCode::Digit2);
+        case SDLK_3: case SDLK_KP_3: return static_cast<int>(KeyCode::Digit3);
     }
     return static_cast<int>(KeyCode::None);
 }
+
+// Names of OpenGL renderers that draw on the CPU.
+const char* const kSoftwareGlRenderers[] = {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"};
+constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER
 
 SDL_Color unpremultiplied(const Color4B& c) {
     if (c.a == 0) return SDL_Color{0, 0, 0, 0};
@@ -78,6 +92,7 @@ SDL_Color unpremultiplied(const Color4B& c) {
 
 }  // namespace
 
+SdlBackend::SdlBackend() = default;
 SdlBackend::~SdlBackend() { close(); }
 
 bool SdlBackend::open(int width, int height, const std::string& title) {
@@ -97,6 +112,7 @@ bool SdlBackend::open(int width, int height, const std::string& title) {
         return false;
     }
     _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
     if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
     if (!_renderer) {
         log("sdl backend: no renderer (%s)", SDL_GetError());
@@ -105,9 +121,95 @@ bool SdlBackend::open(int width, int height, const std::string& title) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
+    SDL_RendererInfo info{};
+    _vsync = SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // A display that names no refresh rate (a virtual one) has no refresh to wait for, whatever the renderer
+    // pretends: its presents would wait on some timer of their own and fight the frame schedule.
+    SDL_DisplayMode mode{};
+    if (_vsync && (SDL_GetWindowDisplayMode(_window, &mode) != 0 || mode.refresh_rate <= 0)) {
+        SDL_RenderSetVSync(_renderer, 0);
+        _vsync = false;
+        log("sdl backend: the display names no refresh rate; frames keep their own schedule");
+    }
+    _softwareFrames = rendererIsSoftware(info.name, info.flags);
+    log("sdl backend: renderer %s, %s%s", info.name ? info.name : "?",
+        _vsync ? "presents with vertical sync" : "no vertical sync",
+        _softwareFrames ? ", frames drawn by the engine's rasteriser" : "");
     SDL_GetRendererOutputSize(_renderer, &_width, &_height);
     SDL_StopTextInput();
+    _mustRedraw = true;
+    applyWindowStyle();
     return true;
+}
+
+bool SdlBackend::rendererIsSoftware(const char* rendererName, uint32_t flags) const {
+    if (flags & SDL_RENDERER_SOFTWARE) return true;
+    if (!rendererName || std::strncmp(rendererName, "opengl", 6) != 0) return false;
+    // The renderer's context is current now; GL names the rasteriser behind it.
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name) return false;
+    for (const char* software : kSoftwareGlRenderers)
+        if (std::strstr(reinterpret_cast<const char*>(name), software)) return true;
+    return false;
+}
+
+void SdlBackend::presentSoftwareFrame(const DrawList& list, const Color4B& clearColor) {
+    if (_frame.width() != _width || _frame.height() != _height) {
+        _frame = Image(_width, _height);
+        _softwareFrameDrawn = false;
+        if (_frameTexture) SDL_DestroyTexture(_frameTexture);
+        _frameTexture = nullptr;
+    }
+    if (!_frameTexture) {
+        _frameTexture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, _width, _height);
+        if (!_frameTexture) {
+            log("sdl backend: cannot make the %dx%d frame picture (%s)", _width, _height, SDL_GetError());
+            return;
+        }
+        SDL_SetTextureBlendMode(_frameTexture, SDL_BLENDMODE_NONE);
+        // Shown pixel for pixel: no filtering to pay for.
+        SDL_SetTextureScaleMode(_frameTexture, SDL_ScaleModeNearest);
+    }
+    // The clear colour is opaque, so every pixel is, and premultiplied equals straight.
+    Color4B opaque = clearColor;
+    opaque.a = 255;
+    SoftwareRasterizer::clearAndDraw(_frame, opaque, list);
+    _softwareFrameDrawn = true;
+    SDL_UpdateTexture(_frameTexture, nullptr, _frame.pixels().data(), _width * 4);
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_RenderCopy(_renderer, _frameTexture, nullptr, nullptr);
+}
+
+void SdlBackend::setWindowStyle(const WindowStyle& style) {
+    _style = style;
+    applyWindowStyle();
+}
+
+void SdlBackend::applyWindowStyle() {
+    if (!_window) return;
+    if (!_style.title.empty()) SDL_SetWindowTitle(_window, _style.title.c_str());
+    const size_t iconBytes = static_cast<size_t>(_style.iconWidth) * static_cast<size_t>(_style.iconHeight) * 4;
+    if (iconBytes > 0 && _style.iconRgba.size() == iconBytes) {
+        // SDL copies the pixels; the surface only borrows ours for the call.
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(_style.iconRgba.data(), _style.iconWidth,
+                                                               _style.iconHeight, 32, _style.iconWidth * 4,
+                                                               SDL_PIXELFORMAT_RGBA32);
+        if (icon) {
+            SDL_SetWindowIcon(_window, icon);
+            SDL_FreeSurface(icon);
+        } else {
+            log("sdl backend: cannot use the window icon (%s)", SDL_GetError());
+        }
+    }
+    if (_style.minWidth > 0 && _style.minHeight > 0) {
+        SDL_SetWindowMinimumSize(_window, _style.minWidth, _style.minHeight);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(_window, &w, &h);
+        if (w < _style.minWidth || h < _style.minHeight)
+            SDL_SetWindowSize(_window, std::max(w, _style.minWidth), std::max(h, _style.minHeight));
+    }
 }
 
 void SdlBackend::close() {
@@ -117,7 +219,15 @@ void SdlBackend::close() {
     }
     _uploaded.clear();
     _lastTextures.clear();
+    _lastVersions.clear();
     _lastList.clear();
+    _lastPresentSynced = false;
+    _presentHeld = false;
+    if (_frameTexture) SDL_DestroyTexture(_frameTexture);
+    _frameTexture = nullptr;
+    _frame = Image();
+    _softwareFrameDrawn = false;
+    _softwareFrames = false;
     if (_renderer) SDL_DestroyRenderer(_renderer);
     if (_window) {
         SDL_DestroyWindow(_window);
@@ -184,24 +294,24 @@ bool SdlBackend::applyBlend(SDL_Texture* texture, const BlendFunc& blend) {
 }
 
 void SdlBackend::drawBatch(const DrawList& list, const DrawBatch& batch, SDL_Texture* texture, const Texture2D* source) {
-    gVertices.clear();
-    gIndices.clear();
+    _vertices.clear();
+    _indices.clear();
     const bool repeats = source && (source->getTexParameters().repeatS || source->getTexParameters().repeatT);
     auto push = [&](const Vertex& v, float u, float tv) {
         SDL_Vertex out;
         out.position = SDL_FPoint{v.x, v.y};
         out.color = unpremultiplied(v.color);
         out.tex_coord = SDL_FPoint{u, tv};
-        gVertices.push_back(out);
+        _vertices.push_back(out);
     };
     auto pushQuad = [&](const Vertex& tl, const Vertex& bl, const Vertex& tr, const Vertex& br) {
-        int base = static_cast<int>(gVertices.size());
+        int base = static_cast<int>(_vertices.size());
         push(tl, tl.u, tl.v);
         push(bl, bl.u, bl.v);
         push(tr, tr.u, tr.v);
         push(br, br.u, br.v);
         const int order[6] = {0, 1, 2, 2, 1, 3};
-        for (int k : order) gIndices.push_back(base + k);
+        for (int k : order) _indices.push_back(base + k);
     };
     for (size_t i = 0; i < batch.quadCount; ++i) {
         const Quad& q = list.quads()[batch.firstQuad + i];
@@ -238,7 +348,7 @@ void SdlBackend::drawBatch(const DrawList& list, const DrawBatch& batch, SDL_Tex
             }
         }
     }
-    if (gVertices.empty()) return;
+    if (_vertices.empty()) return;
     if (batch.clip >= 0) {
         const Rect& r = list.clips()[static_cast<size_t>(batch.clip)];
         SDL_Rect clip{static_cast<int>(std::lround(r.minX())), static_cast<int>(std::lround(r.minY())),
@@ -247,30 +357,101 @@ void SdlBackend::drawBatch(const DrawList& list, const DrawBatch& batch, SDL_Tex
     } else {
         SDL_RenderSetClipRect(_renderer, nullptr);
     }
-    SDL_RenderGeometry(_renderer, texture, gVertices.data(), static_cast<int>(gVertices.size()), gIndices.data(),
-                       static_cast<int>(gIndices.size()));
+    SDL_RenderGeometry(_renderer, texture, _vertices.data(), static_cast<int>(_vertices.size()), _indices.data(),
+                       static_cast<int>(_indices.size()));
+}
+
+bool SdlBackend::sameAsShown(const DrawList& list, const Color4B& clearColor) const {
+    if (_mustRedraw || clearColor != _lastClear) return false;
+    const auto& quads = list.quads();
+    const auto& shownQuads = _lastList.quads();
+    const auto& batches = list.batches();
+    const auto& shownBatches = _lastList.batches();
+    const auto& clips = list.clips();
+    const auto& shownClips = _lastList.clips();
+    if (quads.size() != shownQuads.size() || batches.size() != shownBatches.size() || clips.size() != shownClips.size())
+        return false;
+    for (size_t i = 0; i < batches.size(); ++i) {
+        const DrawBatch& a = batches[i];
+        const DrawBatch& b = shownBatches[i];
+        if (a.texture != b.texture || a.blend != b.blend || a.clip != b.clip || a.firstQuad != b.firstQuad ||
+            a.quadCount != b.quadCount)
+            return false;
+    }
+    // The textures drawn last time are still held, so an equal pointer is the same texture; its pixels
+    // may have changed since (a label's new text, a render texture), which its version tells.
+    size_t drawn = 0;
+    for (const DrawBatch& batch : batches) {
+        if (!batch.texture) continue;
+        if (drawn >= _lastVersions.size() || _lastTextures[drawn].get() != batch.texture ||
+            _lastVersions[drawn] != batch.texture->version())
+            return false;
+        ++drawn;
+    }
+    auto sameVertex = [](const Vertex& a, const Vertex& b) {
+        return a.x == b.x && a.y == b.y && a.u == b.u && a.v == b.v && a.color == b.color;
+    };
+    for (size_t i = 0; i < quads.size(); ++i) {
+        const Quad& a = quads[i];
+        const Quad& b = shownQuads[i];
+        if (!sameVertex(a.tl, b.tl) || !sameVertex(a.bl, b.bl) || !sameVertex(a.tr, b.tr) || !sameVertex(a.br, b.br))
+            return false;
+    }
+    for (size_t i = 0; i < clips.size(); ++i) {
+        if (clips[i].origin != shownClips[i].origin || clips[i].size != shownClips[i].size) return false;
+    }
+    return true;
 }
 
 void SdlBackend::render(const DrawList& list, const Color4B& clearColor) {
+    _lastPresentSynced = false;
     if (!_renderer) return;
+    if (sameAsShown(list, clearColor)) return;
+    std::vector<RefPtr<Texture2D>> keep;
+    std::vector<uint64_t> versions;
+    if (_softwareFrames) {
+        for (const DrawBatch& batch : list.batches()) {
+            if (!batch.texture) continue;
+            keep.emplace_back(batch.texture);
+            versions.push_back(batch.texture->version());
+        }
+        presentSoftwareFrame(list, clearColor);
+    } else {
+        drawWithRenderer(list, clearColor, keep, versions);
+    }
+    _presentHeld = true;
+    if (!_presentOnRequest || _vsync) presentFrame();
+    _mustRedraw = false;
+    _lastList = list;
+    _lastClear = clearColor;
+    _lastTextures.swap(keep);
+    _lastVersions.swap(versions);
+}
+
+void SdlBackend::presentFrame() {
+    if (!_renderer || !_presentHeld) return;
+    SDL_RenderPresent(_renderer);
+    _presentHeld = false;
+    ++_presented;
+    _lastPresentSynced = _vsync;
+}
+
+void SdlBackend::drawWithRenderer(const DrawList& list, const Color4B& clearColor, std::vector<RefPtr<Texture2D>>& keep,
+                                  std::vector<uint64_t>& versions) {
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_SetRenderDrawColor(_renderer, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
     SDL_RenderClear(_renderer);
-    std::vector<RefPtr<Texture2D>> keep;
     for (const DrawBatch& batch : list.batches()) {
         SDL_Texture* handle = nullptr;
         if (batch.texture) {
+            keep.emplace_back(batch.texture);
+            versions.push_back(batch.texture->version());
             handle = handleFor(batch.texture);
             if (!handle) continue;
-            keep.emplace_back(batch.texture);
         }
         applyBlend(handle, batch.blend);
         drawBatch(list, batch, handle, batch.texture);
     }
-    SDL_RenderPresent(_renderer);
-    _lastList = list;
-    _lastClear = clearColor;
-    _lastTextures.swap(keep);
 }
 
 bool SdlBackend::renderToTexture(Texture2D* target, const DrawList& list, const Color4B& clearColor) {
@@ -282,6 +463,12 @@ bool SdlBackend::renderToTexture(Texture2D* target, const DrawList& list, const 
 
 bool SdlBackend::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     if (!_renderer || _width <= 0 || _height <= 0) return false;
+    if (_softwareFrames && _softwareFrameDrawn && _frame.width() == _width && _frame.height() == _height) {
+        rgba = _frame.straightRGBA();
+        width = _width;
+        height = _height;
+        return true;
+    }
     Image frame(_width, _height);
     SoftwareRasterizer::clearAndDraw(frame, _lastClear, _lastList);
     rgba = frame.straightRGBA();
@@ -352,7 +539,7 @@ void SdlBackend::pollEvents(std::vector<InputEvent>& out) {
             }
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
-                int code = keyFor(e.key.keysym.sym);
+                int code = keyFor(e.key.keysym);
                 if (code == static_cast<int>(KeyCode::None)) break;
                 ev.type = e.type == SDL_KEYDOWN ? InputEvent::Type::KeyPressed : InputEvent::Type::KeyReleased;
                 ev.keyCode = code;
@@ -365,7 +552,12 @@ void SdlBackend::pollEvents(std::vector<InputEvent>& out) {
                 out.push_back(ev);
                 break;
             case SDL_WINDOWEVENT:
+                // The window system may have thrown our picture away: the next frame is drawn whatever it holds.
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    _mustRedraw = true;
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    _mustRedraw = true;
                     SDL_GetRendererOutputSize(_renderer, &_width, &_height);
                     ev.type = InputEvent::Type::ScreenResized;
                     ev.width = _width;

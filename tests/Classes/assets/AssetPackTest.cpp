@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -22,13 +23,15 @@
 #include <string>
 #include <vector>
 
-#include "CommStr.h"
 #include "EngineHarness.h"
+#include "TempDir.h"
+#include "TestValues.h"
 #include "engine/render/Image.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "platform/CommStr.h"
 
 namespace fs = std::filesystem;
 
@@ -50,6 +53,8 @@ const Asset kAssets[] = {
     {"music/bg0.mp3", Kind::Mp3}, {"music/bg1.mp3", Kind::Mp3}, {"music/bg2.mp3", Kind::Mp3}, {"music/bg3.mp3", Kind::Mp3},
     {"music/killing.ogg", Kind::Ogg}, {"music/bekilled.ogg", Kind::Ogg},
     {"game/circle.png", Kind::Png}, {"game/ctrbt.png", Kind::Png}, {"game/speed.png", Kind::Png},
+    {"game/speed_down.png", Kind::Png}, {"game/wall.png", Kind::Png}, {"game/hudplate.png", Kind::Png},
+    {"desktop/icon.png", Kind::Png},
     {"game/unbt0.png", Kind::Png}, {"game/unbt1.png", Kind::Png}, {"game/unbt2.png", Kind::Png},
     {"game/bt0.png", Kind::Png}, {"game/bt1.png", Kind::Png}, {"game/bt2.png", Kind::Png}, {"game/notice.png", Kind::Png},
     {"map_01.png", Kind::Png}, {"game/gear.png", Kind::Png}, {"game/scene_rocket.png", Kind::Png},
@@ -144,7 +149,7 @@ constexpr int kRobotSkins = 21;       // robots draw skins 0..20
 constexpr int kFirstEffectId = 500;   // effect number k has id 500 + k
 constexpr int kRobotEffects = 8;      // robots draw effects 500..507
 constexpr int kFoodKinds = 12;
-constexpr int kSettingEntries = 155;
+constexpr int kSettingEntries = testsupport::kCommonTexts;
 constexpr int kRobotNames = 50;
 
 std::string resources() { return SNAKE_TEST_RESOURCES; }
@@ -445,8 +450,8 @@ bool parseJson(const fs::path& path, rapidjson::Document& doc) {
 }
 
 // Files the game writes into its writable directory rather than reading from the asset tree: the
-// game-over screen capture.
-const char* const kWritableFiles[] = {"share.png"};
+// game-over screen capture and the cached download of the player's picture.
+const char* const kWritableFiles[] = {"share.png", "wechatHeadImg.jpg"};
 
 // The asset names a source text spells out whole as string literals ("game/num.png"); names the code
 // puts together ("game/bt" + i + ".png") are in kAssets above instead.
@@ -710,12 +715,11 @@ TEST(AssetPack, BackgroundTracksAreLongEnoughToLoop) {
 class AssetPackBrokenFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("asset-pack-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                           "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        scratch = std::make_unique<testsupport::TempDir>("asset-pack-test");
+        ASSERT_FALSE(scratch->path().empty());
+        dir = scratch->path();
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { scratch.reset(); }
 
     void write(const std::string& name, const std::string& data) {
         std::ofstream(dir / name, std::ios::binary) << data;
@@ -725,6 +729,7 @@ protected:
         EXPECT_TRUE(readFile(fs::path(resources()) / rel, d)) << rel;
         return d;
     }
+    std::unique_ptr<testsupport::TempDir> scratch;
     fs::path dir;
 };
 

@@ -4,21 +4,21 @@
 
 #include <cmath>
 
-#include "ControlBt.h"
 #include "MatchFixture.h"
-#include "RobotSnake.h"
-#include "SingleFood.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Sprite.h"
+#include "game/ControlBt.h"
+#include "game/RobotSnake.h"
+#include "game/SingleFood.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
 
 using engine::Vec2;
 
 namespace {
 
-constexpr float kDt = 1.f / 64.f;
+constexpr float kDt = testsupport::EngineHarness::kFrameDt;
 const Vec2 kHead(1600.f, 1600.f);
 
 // Exposes the drop and refill timers, so that one rule can be tested without the other.

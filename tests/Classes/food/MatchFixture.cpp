@@ -1,13 +1,13 @@
 #include "MatchFixture.h"
 
-#include "RobotSnake.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
 #include "engine/scene/Scene.h"
+#include "game/RobotSnake.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
 
 namespace {
-constexpr int kPopulation = 11;
+constexpr int kPopulation = SingleMap::kPopulation;
 constexpr int kParkedBase = -500;
 }  // namespace
 
@@ -34,7 +34,7 @@ SingleMap* MatchFixture::makeRunningWorld() {
 }
 
 RobotSnake* MatchFixture::addRobot(SingleMap* world, int userId, const engine::Vec2& head, float heading, int mass) {
-    return static_cast<RobotSnake*>(placeSnake(new RobotSnake(), world, userId, head, heading, mass, 0, 0));
+    return static_cast<RobotSnake*>(placeSnake(RobotSnake::create(), world, userId, head, heading, mass, 0, 0));
 }
 
 void MatchFixture::fillPopulation(SingleMap* world) {

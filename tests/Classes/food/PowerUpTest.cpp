@@ -5,21 +5,22 @@
 #include <algorithm>
 #include <cmath>
 
-#include "GMSnake.h"
 #include "MatchFixture.h"
-#include "SingleFood.h"
-#include "SingleMap.h"
-#include "SingleSnake.h"
 #include "engine/render/Sprite.h"
+#include "game/GMSnake.h"
+#include "game/GameValues.h"
+#include "game/SingleFood.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
 
 using engine::Vec2;
 
 namespace {
 
 constexpr int kBullet = 1;
-constexpr int kMagnet = 2;
-constexpr int kShield = 4;
-constexpr float kHalfPi = 1.5707964f;
+constexpr int kMagnet = game::kPropMagnet;
+constexpr int kShield = game::kPropShield;
+constexpr float kHalfPi = game::kPiF / 2;
 
 class PowerUpTest : public MatchFixture {
 protected:
@@ -62,11 +63,11 @@ TEST_F(PowerUpTest, UsingAnActivePowerUpAgainRestartsItsFiveSeconds) {
     snake->addProper(SingleFood::kMagnetCode);
     snake->addProper(SingleFood::kMagnetCode);
     world->useProper(-1, kMagnet);
-    for (int i = 0; i < 4 * 64; ++i) snake->update(1.f / 64);
+    for (int i = 0; i < 4 * 64; ++i) snake->update(testsupport::EngineHarness::kFrameDt);
     world->useProper(-1, kMagnet);
-    for (int i = 0; i < 4 * 64; ++i) snake->update(1.f / 64);
+    for (int i = 0; i < 4 * 64; ++i) snake->update(testsupport::EngineHarness::kFrameDt);
     EXPECT_TRUE(snake->getEatDistanse()) << "8 s after the first use, 4 s after the second";
-    for (int i = 0; i < 2 * 64; ++i) snake->update(1.f / 64);
+    for (int i = 0; i < 2 * 64; ++i) snake->update(testsupport::EngineHarness::kFrameDt);
     EXPECT_FALSE(snake->getEatDistanse());
 }
 

@@ -6,19 +6,20 @@
 
 #include <gtest/gtest.h>
 
-#include "ControlBt.h"
 #include "GameFixture.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/widget/MenuItemToggle.h"
+#include "game/ControlBt.h"
+#include "game/GameValues.h"
 
 namespace {
 
 using testsupport::TouchPhase;
 using engine::Vec2;
 
-constexpr float kPi = 3.14159265f;
+constexpr float kPi = game::kPiF;
 
 class ControlBtTest : public GameFixture {
 protected:
@@ -124,6 +125,47 @@ TEST_F(ControlBtTest, TwoFingersSteerAndBoostAtOnce) {
     EXPECT_FALSE(c->getSpeed());
     EXPECT_EQ(knob(c), Vec2(200, 300));
     EXPECT_NEAR(c->getradian(), kPi / 2, 1e-5);
+}
+
+TEST_F(ControlBtTest, TheSpeedButtonShowsItsHeldFaceWhileBoosting) {
+    // A held face of the button's own size (the control pictures of this fixture are 120 wide).
+    writePicture(ControlBt::kSpeedHeldImage, 120, 120);
+    ControlBt* c = makeControls(0);
+    engine::Texture2D* normal = c->getSpeedButton()->getTexture();
+    ASSERT_NE(normal, nullptr);
+    const engine::Rect rect = c->getSpeedButton()->getTextureRect();
+    struct Case {
+        const char* name;
+        Vec2 from, to;  // where the finger goes down and where it slides
+    };
+    const Case cases[] = {{"pressed on the button", {1080, 200}, {1085, 205}},
+                          {"slid onto it from the button half", {900, 200}, {1080, 200}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        harness->touch(2, k.from, TouchPhase::Began);
+        harness->touch(2, k.to, TouchPhase::Moved);
+        ASSERT_TRUE(c->getSpeed());
+        EXPECT_NE(c->getSpeedButton()->getTexture(), normal);
+        EXPECT_EQ(c->getSpeedButton()->getTextureRect(), rect) << "same size, so the same reach";
+        harness->touch(2, k.to, TouchPhase::Ended);
+        EXPECT_FALSE(c->getSpeed());
+        EXPECT_EQ(c->getSpeedButton()->getTexture(), normal);
+    }
+    // Sliding off the button lets go of the boost and the face with it.
+    harness->touch(2, {1080, 200}, TouchPhase::Began);
+    harness->touch(2, {900, 200}, TouchPhase::Moved);
+    EXPECT_FALSE(c->getSpeed());
+    EXPECT_EQ(c->getSpeedButton()->getTexture(), normal);
+}
+
+TEST_F(ControlBtTest, AHeldFaceOfAnotherSizeIsNotUsed) {
+    writePicture(ControlBt::kSpeedHeldImage, 90, 90);
+    ControlBt* c = makeControls(0);
+    engine::Texture2D* normal = c->getSpeedButton()->getTexture();
+    harness->touch(2, {1080, 200}, TouchPhase::Began);
+    EXPECT_TRUE(c->getSpeed());
+    EXPECT_EQ(c->getSpeedButton()->getTexture(), normal);
+    EXPECT_EQ(c->getSpeedButton()->getContentSize(), engine::Size(120, 120));
 }
 
 TEST_F(ControlBtTest, AFingerThatCrossesTheMiddleWorksTheSpeedButton) {

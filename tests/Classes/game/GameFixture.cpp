@@ -5,14 +5,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "CommStr.h"
-#include "SingleFood.h"
-#include "SingleMap.h"
-#include "SingleSnake.h"
-#include "SnakeManager.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Image.h"
 #include "engine/render/Sprite.h"
+#include "game/SingleFood.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
+#include "net/SnakeManager.h"
+#include "platform/CommStr.h"
 
 namespace {
 
@@ -80,10 +80,7 @@ SingleMap* GameFixture::makeWorld() {
 }
 
 void GameFixture::clearSnakes(SingleMap* world) {
-    for (SingleSnake* snake : world->getSingleSnake()) {
-        snake->removeFromParentAndCleanup(true);
-        snake->release();
-    }
+    for (const engine::RefPtr<SingleSnake>& snake : world->getSingleSnake()) snake->removeFromParentAndCleanup(true);
     world->getSingleSnake().clear();
 }
 
@@ -93,7 +90,7 @@ void GameFixture::clearFood(SingleMap* world) {
 
 SingleSnake* GameFixture::addSnake(SingleMap* world, int userId, const engine::Vec2& head, float heading, int mass,
                                    int invincibilityMs, int skinId) {
-    return placeSnake(new SingleSnake(), world, userId, head, heading, mass, invincibilityMs, skinId);
+    return placeSnake(SingleSnake::create(), world, userId, head, heading, mass, invincibilityMs, skinId);
 }
 
 SingleSnake* GameFixture::placeSnake(SingleSnake* snake, SingleMap* world, int userId, const engine::Vec2& head,
@@ -107,7 +104,7 @@ SingleSnake* GameFixture::placeSnake(SingleSnake* snake, SingleMap* world, int u
                       invincibilityMs, world->getMapPos());
     snake->setTarget(world);
     snake->setRadian(heading);
-    world->getSingleSnake().push_back(snake);  // keeps the reference of `new`
+    world->getSingleSnake().push_back(snake);
     // A zero-length frame runs the snake's timers once: with no invincibility time it ends at once.
     snake->update(0.f);
     return snake;
@@ -124,7 +121,7 @@ int GameFixture::foodMass(SingleMap* world) const {
 }
 
 bool GameFixture::hasSnake(SingleMap* world, int userId) const {
-    for (SingleSnake* snake : world->getSingleSnake())
+    for (const engine::RefPtr<SingleSnake>& snake : world->getSingleSnake())
         if (snake->getUserId() == userId) return true;
     return false;
 }

@@ -3,18 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "AppDelegate.h"
-#include "ControlBt.h"
 #include "GameFixture.h"
 #include "PlayScene.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/widget/MenuItemToggle.h"
+#include "game/ControlBt.h"
+#include "game/GameValues.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ TEST_F(PlaySceneTest, ThePlayerSteersWithTheJoystickThroughTheWorld) {
     ASSERT_NE(player, nullptr);
     harness->touch(1, {200, 300}, testsupport::TouchPhase::Began);  // straight up
     harness->step(20);
-    EXPECT_NEAR(player->getRadian(), 3.14159265f / 2, 1e-5);
+    EXPECT_NEAR(player->getRadian(), game::kPiF / 2, 1e-5);
     // The camera keeps the head in the middle of the screen.
     Vec2 head = player->getBody()[0]->getPosition();
     EXPECT_NEAR(play->getMap()->getPositionX(), 640 - head.x, 1.f);

@@ -1,15 +1,15 @@
 // The body model: mass to length and thickness, the sprite chain's frames, the power-up effects and trails.
 #include <gtest/gtest.h>
 
-#include "GMSnake.h"
 #include "GameFixture.h"
-#include "SingleMap.h"
-#include "SingleSnake.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Scene.h"
+#include "game/GMSnake.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
 
 namespace {
 

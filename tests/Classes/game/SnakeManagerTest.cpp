@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineHarness.h"
-#include "SnakeManager.h"
+#include "net/SnakeManager.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST_F(SnakeManagerTest, NewMailsGoToTheFrontInListOrder) {
     SnakeManager* manager = SnakeManager::getInstance();
     auto titles = [&] {
         std::vector<std::string> out;
-        for (const myMail* mail : manager->getAllMail()) out.push_back(mail->mailtitle);
+        for (const auto& mail : manager->getAllMail()) out.push_back(mail->mailtitle);
         return out;
     };
     size_t before = manager->getAllMail().size();

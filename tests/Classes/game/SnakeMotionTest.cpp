@@ -5,15 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
-#include "SingleFood.h"
-#include "SingleMap.h"
-#include "SingleSnake.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
+#include "game/GameValues.h"
+#include "game/SingleFood.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+using game::kTwoPi;
 
 class SnakeMotionTest : public GameFixture {
 protected:
@@ -167,7 +168,7 @@ TEST_F(SnakeMotionTest, BoostFoodDropsOnTheFirstBoostingFrameThenEveryElevenFram
     snake->setSpeed(true);
     crossSteps(snake, 1);
     ASSERT_TRUE(snake->getSpeed());
-    const float frame = 1.f / 64;
+    const float frame = testsupport::EngineHarness::kFrameDt;
     std::vector<int> dropFrames;
     for (int f = 1; f <= 23; ++f) {
         int before = foodCount(world);
@@ -202,7 +203,7 @@ TEST_F(SnakeMotionTest, MagnetAndShieldLastFiveSecondsAndCreationInvincibilityTh
     snake->setShield(true);
     snake->setRadian(0.f);
     float elapsed = 0.f;
-    const float frame = 1.f / 64;
+    const float frame = testsupport::EngineHarness::kFrameDt;
     while (elapsed < 2.9f) {
         snake->update(frame);
         snake->setSnakeDir(snake->getRadian() + 0.2f);  // circle, so the walls stay away

@@ -6,13 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CommStr.h"
 #include "GameFixture.h"
-#include "MatchStats.h"
-#include "SingleFood.h"
-#include "SingleMap.h"
-#include "SingleSnake.h"
-#include "SnakeManager.h"
 #include "engine/base/Ref.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/ParticleSystem.h"
@@ -21,10 +15,17 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Scene.h"
+#include "game/GameValues.h"
+#include "game/MatchStats.h"
+#include "game/SingleFood.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
+#include "net/SnakeManager.h"
+#include "platform/CommStr.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kPi = game::kPiF;
 
 class WorldMapTest : public GameFixture {};
 
@@ -54,13 +55,13 @@ TEST_F(WorldMapTest, AMatchStartsWithThePlayerTenRobotsAndAThousandFood) {
         ids.insert(snakes[i]->getUserId());
     }
     EXPECT_EQ(ids.size(), 10u);
-    for (SingleSnake* snake : snakes) {
+    for (const engine::RefPtr<SingleSnake>& snake : snakes) {
         SCOPED_TRACE(snake->getUserId());
         EXPECT_EQ(snake->_getMess(), 60);
         EXPECT_EQ(snake->getBody().size(), 5u);
         EXPECT_TRUE(snake->getUnBeat());
         EXPECT_EQ(snake->getUnbeatTime(), 3000);
-        EXPECT_EQ(world->getChildByTag(snake->getUserId()), snake);
+        EXPECT_EQ(world->getChildByTag(snake->getUserId()), snake.get());
         engine::Vec2 head = snake->getBody()[0]->getPosition();
         EXPECT_GE(head.x, 500.f);
         EXPECT_LT(head.x, 2700.f);
@@ -97,7 +98,7 @@ TEST_F(WorldMapTest, TheFieldIsOneRepeatedPictureAndEverySnakeStartsTowardsItsHe
 
     // Every snake's first point lies 23 ahead of its spawn point along its heading (the player's is the
     // joystick's, which points along +x with no controls).
-    for (SingleSnake* snake : world->getSingleSnake()) {
+    for (const engine::RefPtr<SingleSnake>& snake : world->getSingleSnake()) {
         SCOPED_TRACE(snake->getUserId());
         engine::Vec2 spawn = snake->getBody()[0]->getPosition();
         for (engine::Sprite* sprite : snake->getBody()) EXPECT_EQ(sprite->getPosition(), spawn);
@@ -129,7 +130,7 @@ TEST_F(WorldMapTest, ThePlayersTrailEffectGoesIntoTheWorldFrom500On) {
 
 TEST_F(WorldMapTest, PopulationIsToppedUpByOneRobotPerFrame) {
     SingleMap* world = makeWorld();
-    world->update(1.f / 64);
+    world->update(testsupport::EngineHarness::kFrameDt);
     EXPECT_EQ(world->getSingleSnake().size(), 11u);  // eleven alive: nobody new
     auto indexOf = [&](int id) {
         const auto& snakes = world->getSingleSnake();
@@ -140,11 +141,11 @@ TEST_F(WorldMapTest, PopulationIsToppedUpByOneRobotPerFrame) {
     world->snakeDie(indexOf(-1003));
     world->snakeDie(indexOf(-1004));
     ASSERT_EQ(world->getSingleSnake().size(), 9u);
-    world->update(1.f / 64);
+    world->update(testsupport::EngineHarness::kFrameDt);
     EXPECT_EQ(world->getSingleSnake().size(), 10u);
-    world->update(1.f / 64);
+    world->update(testsupport::EngineHarness::kFrameDt);
     EXPECT_EQ(world->getSingleSnake().size(), 11u);
-    world->update(1.f / 64);
+    world->update(testsupport::EngineHarness::kFrameDt);
     EXPECT_EQ(world->getSingleSnake().size(), 11u);
     EXPECT_TRUE(hasSnake(world, -1010));
     EXPECT_TRUE(hasSnake(world, -1011));
@@ -155,7 +156,7 @@ TEST_F(WorldMapTest, RobotNamesCycleThroughTheFiftyNames) {
     SingleMap* world = makeWorld();
     for (int i = 0; i < 45; ++i) world->newSnake();
     std::vector<int> numbers;
-    for (SingleSnake* snake : world->getSingleSnake())
+    for (const engine::RefPtr<SingleSnake>& snake : world->getSingleSnake())
         if (snake->getUserId() < 0) numbers.push_back(std::stoi(snake->getNickName().substr(1)));
     ASSERT_EQ(numbers.size(), 55u);
     for (size_t i = 1; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], numbers[i - 1] % 50 + 1) << i;
@@ -450,7 +451,7 @@ TEST_F(WorldMapTest, LeaderboardSortsByMassOncePerSecond) {
     world->update(0.01f);  // the timer starts full: the first frame sorts
     auto order = [&] {
         std::vector<int> masses;
-        for (SingleSnake* s : world->getSingleSnake()) masses.push_back(s->_getMess());
+        for (const engine::RefPtr<SingleSnake>& s : world->getSingleSnake()) masses.push_back(s->_getMess());
         return masses;
     };
     // The population rule added robots at the end; the three are sorted among them by mass.
@@ -493,7 +494,7 @@ TEST_F(WorldMapTest, TearingDownAWorldTakesEveryWorldTrailWithItsSnakeExactlyOnc
     world->retain();
     world->singleMapInit(3, nullptr, nullptr, 1);
     std::vector<engine::Node*> trails;
-    for (SingleSnake* snake : world->getSingleSnake()) {
+    for (const engine::RefPtr<SingleSnake>& snake : world->getSingleSnake()) {
         snake->setEffect(500, world);
         ASSERT_NE(snake->getEmitter(), nullptr);
         EXPECT_EQ(snake->getEmitter()->getParent(), world);

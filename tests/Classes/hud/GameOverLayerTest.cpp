@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "GameOverLayer.h"
 #include "HudFixture.h"
-#include "PlayRank.h"
 #include "PlayScene.h"
 #include "SinglePlayScene.h"
-#include "SingleMap.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListenerTouchOneByOne.h"
 #include "engine/render/Label.h"
@@ -21,6 +18,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/widget/Menu.h"
 #include "engine/widget/MenuItem.h"
+#include "game/GameOverLayer.h"
+#include "game/PlayRank.h"
+#include "game/SingleMap.h"
 
 namespace {
 
@@ -127,10 +127,11 @@ TEST_F(GameOverTest, ReplayStartsTheSameSingleModeWithoutTheNetwork) {
 }
 
 TEST_F(GameOverTest, SportPanelListsEveryParticipant) {
+    std::vector<snakeRank> records;
+    for (int i = 0; i < 12; ++i)
+        records.push_back({i == 4 ? kPlayerId : i + 1, "p" + std::to_string(i + 1), 1000 - i, i >= 10 ? 1 : 0});
     std::vector<snakeRank*> list;
-    for (int i = 0; i < 12; ++i) {
-        list.push_back(new snakeRank{i == 4 ? kPlayerId : i + 1, "p" + std::to_string(i + 1), 1000 - i, i >= 10 ? 1 : 0});
-    }
+    for (snakeRank& entry : records) list.push_back(&entry);
     GameOverLayer* panel = showPanel(GameOverLayer::create(2, list));
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(panel->getMenu(), nullptr);
@@ -152,7 +153,6 @@ TEST_F(GameOverTest, SportPanelListsEveryParticipant) {
     EXPECT_EQ(ownColor, engine::Color3B(255, 0, 0));
     harness->runScene(engine::Scene::create());
     harness->step();
-    for (snakeRank* entry : list) delete entry;
 }
 
 }  // namespace

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "CommStr.h"
 #include "EngineHarness.h"
-#include "PlayRank.h"
-#include "SingleSnake.h"
-#include "SnakeManager.h"
+#include "TestValues.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Sprite.h"
+#include "game/PlayRank.h"
+#include "game/SingleSnake.h"
+#include "net/SnakeManager.h"
+#include "platform/CommStr.h"
 
 namespace hudtest {
 
@@ -42,8 +43,8 @@ public:
 
 class HudTest : public testsupport::EngineTest {
 protected:
-    static constexpr int kPlayerId = 4242;
-    static constexpr int kTextCount = 155;
+    static constexpr int kPlayerId = testsupport::kTestPlayerId;
+    static constexpr int kTextCount = testsupport::kCommonTexts;
 
     void SetUp() override {
         EngineTest::SetUp();
@@ -56,7 +57,6 @@ protected:
         SnakeManager::getInstance()->setUserid(kPlayerId);
     }
     void TearDown() override {
-        for (GMSnake* snake : _made) snake->release();
         _made.clear();
         SnakeManager::getInstance()->setUserid(-1);
         CommStr::removeCommStr();
@@ -64,8 +64,8 @@ protected:
     }
     // Snakes named "s1", "s2", ... with ids 1, 2, ... and masses falling from 1000 by 10; the player's id
     // goes to the snake at `playerIndex` (none for -1).
-    std::vector<SingleSnake*> snakes(int count, int playerIndex = -1) {
-        std::vector<SingleSnake*> list;
+    std::vector<engine::RefPtr<SingleSnake>> snakes(int count, int playerIndex = -1) {
+        std::vector<engine::RefPtr<SingleSnake>> list;
         for (int i = 0; i < count; ++i) {
             int id = i == playerIndex ? kPlayerId : i + 1;
             list.push_back(make("s" + std::to_string(i + 1), id, 1000 - 10 * i));
@@ -74,12 +74,13 @@ protected:
     }
     SingleSnake* make(const std::string& name, int id, int mass) {
         auto* snake = new NamedSnake(name, id, mass);
+        snake->autorelease();
         _made.push_back(snake);
         return snake;
     }
 
 private:
-    std::vector<GMSnake*> _made;
+    std::vector<engine::RefPtr<GMSnake>> _made;  // alive until the test ends
 };
 
 }  // namespace hudtest

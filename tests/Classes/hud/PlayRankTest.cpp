@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "HudFixture.h"
-#include "PlayRank.h"
 #include "engine/base/Clock.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Scene.h"
+#include "game/PlayRank.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ TEST_F(PlayRankTest, RowsFollowTheNextRefresh) {
     EXPECT_EQ(nameColor(1), PlayRank::kOwnRowColor);
     // The player fell out of the list: the highlight and the rows past the shorter list go back.
     std::vector<GMSnake*> online;
-    for (SingleSnake* snake : snakes(3)) online.push_back(snake);
+    for (const engine::RefPtr<SingleSnake>& snake : snakes(3)) online.push_back(snake.get());
     hud->setRank(online);
     EXPECT_EQ(nameColor(1), PlayRank::kNormalColor);
     EXPECT_EQ(name(4), "......");
@@ -147,6 +147,36 @@ TEST_F(PlayRankTest, CountdownRoundsElapsedTimeToTheSecond) {
     EXPECT_EQ(countdown(), "01:30");
     hud->CountDownHide();
     for (int i = 0; i < 5; ++i) EXPECT_FALSE(hud->getDigitSprite(i)->isVisible()) << i;
+}
+
+TEST_F(PlayRankTest, PlatesBackTheLeaderboardAndTheRunningCountdown) {
+    // The board's plate lies under every panel of the column, and under the rows.
+    engine::Node* plate = hud->getBoardPlate();
+    ASSERT_NE(plate, nullptr);
+    EXPECT_TRUE(plate->isVisible());
+    const engine::Rect under = plate->getBoundingBox();
+    for (const rankLabel& row : hud->getRows()) {
+        const engine::Vec2 at = row.name->getParent()->convertToWorldSpace(row.name->getPosition());
+        EXPECT_TRUE(under.containsPoint(at)) << row.name->getString();
+    }
+    bool platedFirst = false;
+    for (engine::Node* child : hud->getChildren()) {
+        if (child == plate) platedFirst = true;
+        if (dynamic_cast<engine::Label*>(child)) continue;
+        if (child->getBoundingBox().intersectsRect(under) && child != plate) {
+            EXPECT_TRUE(platedFirst) << "a panel drawn before the plate would be hidden by it";
+        }
+    }
+    // The countdown's plate shows only while a countdown runs.
+    engine::Node* timer = hud->getTimerPlate();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_FALSE(timer->isVisible()) << "an endless match has no countdown";
+    hud->CountDown(300000);
+    EXPECT_TRUE(timer->isVisible());
+    const engine::Rect behind = timer->getBoundingBox();
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(behind.containsPoint(hud->getDigitSprite(i)->getPosition())) << i;
+    hud->CountDownHide();
+    EXPECT_FALSE(timer->isVisible());
 }
 
 TEST_F(PlayRankTest, SportListKeepsLeaversBelowTheLiving) {
@@ -224,7 +254,7 @@ TEST_F(PlayRankTest, SportSnakeBackInTheRoomShowsItsMassAgain) {
 
 TEST_F(PlayRankTest, SportListKeepsEveryoneButShowsTen) {
     std::vector<GMSnake*> room;
-    for (SingleSnake* snake : snakes(12)) room.push_back(snake);
+    for (const engine::RefPtr<SingleSnake>& snake : snakes(12)) room.push_back(snake.get());
     hud->setSportRank(room);
     EXPECT_EQ(hud->getSportRank().size(), 12u);
     EXPECT_EQ(name(10), "s10");

@@ -1,21 +1,17 @@
 // A whole single-player match as the player sees it: the HUD in the play scene and what the world pushes
 // into it, the five-minute match running out, the player's death, the game-over panel that follows, and the
-// launch menu the panel returns to.
+// main menu the panel returns to.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "ControlBt.h"
-#include "GameOverLayer.h"
 #include "HudFixture.h"
-#include "LaunchMenu.h"
-#include "PlayRank.h"
 #include "PlayScene.h"
-#include "SingleMap.h"
 #include "SinglePlayScene.h"
-#include "SingleSnake.h"
+#include "UI/UI_MainMenu.h"
+#include "UI/UI_Room.h"
 #include "engine/base/Clock.h"
 #include "engine/render/Image.h"
 #include "engine/render/Label.h"
@@ -23,6 +19,12 @@
 #include "engine/scene/Scene.h"
 #include "engine/widget/Menu.h"
 #include "engine/widget/MenuItem.h"
+#include "engine/widget/MenuItemSprite.h"
+#include "game/ControlBt.h"
+#include "game/GameOverLayer.h"
+#include "game/PlayRank.h"
+#include "game/SingleMap.h"
+#include "game/SingleSnake.h"
 
 namespace {
 
@@ -60,13 +62,13 @@ protected:
             if (t == text) return true;
         return false;
     }
-    // The running scene is the launch menu, tagged as the main menu.
+    // The running scene is the main menu, tagged as such.
     void expectMenu(const char* when) {
         engine::Scene* scene = harness->runningScene();
         ASSERT_NE(scene, nullptr) << when;
         EXPECT_EQ(scene->getTag(), PlayScene::kMenuSceneTag) << when;
         ASSERT_EQ(scene->getChildrenCount(), 1u) << when;
-        EXPECT_NE(dynamic_cast<LaunchMenu*>(scene->getChildren()[0]), nullptr) << when;
+        EXPECT_NE(dynamic_cast<UI_MainMenu*>(scene->getChildren()[0]), nullptr) << when;
     }
 };
 
@@ -116,7 +118,7 @@ TEST_F(SingleMatchTest, TheHudSitsAboveTheControlsAndFollowsTheWorld) {
     for (size_t i = 1; i < hud->getRows().size(); ++i)
         EXPECT_EQ(hud->getRows()[i].name->getColor(), PlayRank::kNormalColor) << i;
     // 1.5 s of play rounds to two seconds gone.
-    harness->advance(0.5f - 1.f / 64);
+    harness->advance(0.5f - testsupport::EngineHarness::kFrameDt);
     EXPECT_EQ(hudtest::countdownText(hud), "04:58");
 }
 
@@ -161,7 +163,7 @@ TEST_F(SingleMatchTest, FiveMinutesRunOutIntoThePanelAndBackToTheMenu) {
     EXPECT_TRUE(contains(texts, GameOverLayer::percentText(mass, GameOverLayer::kSingleBestMass)));
     // The robots stay on the field under the panel; the player is not among them.
     EXPECT_FALSE(map->getSingleSnake().empty());
-    for (SingleSnake* snake : map->getSingleSnake()) EXPECT_NE(snake->getUserId(), kPlayerId);
+    for (const engine::RefPtr<SingleSnake>& snake : map->getSingleSnake()) EXPECT_NE(snake->getUserId(), kPlayerId);
 
     harness->advance(6.f);
     harness->step();
@@ -174,7 +176,7 @@ TEST_F(SingleMatchTest, ThePlayersDeathBringsThePanelInEveryMode) {
         SinglePlayScene* play = start(mode);
         ASSERT_NE(play, nullptr);
         SingleMap* map = play->getMap();
-        std::vector<SingleSnake*>& snakes = map->getSingleSnake();
+        auto& snakes = map->getSingleSnake();
         int index = -1;
         for (size_t i = 0; i < snakes.size(); ++i)
             if (snakes[i]->getUserId() == kPlayerId) index = static_cast<int>(i);
@@ -238,26 +240,27 @@ TEST_F(SingleMatchTest, ShareWritesTheScreenToShareDotPng) {
     EXPECT_EQ(image.height(), 720);
 }
 
-TEST_F(SingleMatchTest, TheLaunchMenuCardsStartTheirModes) {
+TEST_F(SingleMatchTest, TheMainMenuSinglePlayerButtonsStartTheirModes) {
     struct Case {
         const char* name;
-        engine::MenuItem* (LaunchMenu::*card)() const;
+        engine::MenuItemSprite* (UI_Room::*card)() const;
         int roomType;
     };
-    const Case cases[] = {{"endless", &LaunchMenu::getEndlessItem, SinglePlayScene::kSingleEndless},
-                          {"timed", &LaunchMenu::getTimedItem, SinglePlayScene::kSingleTimed}};
+    const Case cases[] = {{"endless", &UI_Room::getSingleEndlessItem, SinglePlayScene::kSingleEndless},
+                          {"timed", &UI_Room::getSingleLimitItem, SinglePlayScene::kSingleTimed}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine::Scene* scene = LaunchMenu::createScene();
+        engine::Scene* scene = UI_MainMenu::createScene();
         scene->setTag(PlayScene::kMenuSceneTag);
         harness->runScene(scene);
-        auto* menu = dynamic_cast<LaunchMenu*>(scene->getChildren()[0]);
+        auto* menu = dynamic_cast<UI_MainMenu*>(scene->getChildren()[0]);
         ASSERT_NE(menu, nullptr);
-        engine::MenuItem* card = (menu->*c.card)();
+        engine::MenuItem* card = (menu->getRoomLayer()->*c.card)();
         ASSERT_NE(card, nullptr);
         // The card is its picture, not an empty stand-in.
         EXPECT_GT(card->getContentSize().width, 100.f);
-        harness->tap(card->getParent()->convertToWorldSpace(card->getPosition()));
+        const engine::Rect box = card->getBoundingBox();
+        harness->tap(card->getParent()->convertToWorldSpace(engine::Vec2(box.midX(), box.midY())));
         harness->step();
         engine::Scene* next = harness->runningScene();
         ASSERT_NE(next, scene);
@@ -270,7 +273,7 @@ TEST_F(SingleMatchTest, TheLaunchMenuCardsStartTheirModes) {
 }
 
 
-TEST_F(SingleMatchTest, AMatchFromTheLaunchMenuNamesThePlayerEvenWithoutALogin) {
+TEST_F(SingleMatchTest, AMatchFromTheMainMenuNamesThePlayerEvenWithoutALogin) {
     struct Case {
         const char* name;
         std::string nickname;  // what the client state holds before the card is tapped
@@ -280,12 +283,13 @@ TEST_F(SingleMatchTest, AMatchFromTheLaunchMenuNamesThePlayerEvenWithoutALogin) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SnakeManager::getInstance()->setNickname(c.nickname);
-        engine::Scene* scene = LaunchMenu::createScene();
+        engine::Scene* scene = UI_MainMenu::createScene();
         harness->runScene(scene);
-        auto* menu = dynamic_cast<LaunchMenu*>(scene->getChildren()[0]);
+        auto* menu = dynamic_cast<UI_MainMenu*>(scene->getChildren()[0]);
         ASSERT_NE(menu, nullptr);
-        engine::MenuItem* card = menu->getEndlessItem();
-        harness->tap(card->getParent()->convertToWorldSpace(card->getPosition()));
+        engine::MenuItem* card = menu->getRoomLayer()->getSingleEndlessItem();
+        const engine::Rect box = card->getBoundingBox();
+        harness->tap(card->getParent()->convertToWorldSpace(engine::Vec2(box.midX(), box.midY())));
         harness->step();
         auto* play = dynamic_cast<SinglePlayScene*>(harness->runningScene()->getChildren()[0]);
         ASSERT_NE(play, nullptr);

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "FrameHeader.h"
-#include "FrameWriter.h"
 #include "msg_snakesgame.pb.h"
+#include "net/codec/FrameHeader.h"
+#include "net/codec/FrameWriter.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "FrameTestHelpers.h"
-#include "GameMessage.h"
-#include "GameMsgDecoder.h"
-#include "SocketBuffer.h"
 #include "msg_snakesgame.pb.h"
+#include "net/codec/GameMessage.h"
+#include "net/codec/GameMsgDecoder.h"
+#include "net/codec/SocketBuffer.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "MutualExclusion.h"
-#include "ThreadException.h"
+#include "net/codec/MutualExclusion.h"
+#include "net/codec/ThreadException.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <thread>
 
-#include "SocketClient.h"
-#include "SocketMsgDecoder.h"
-#include "SocketNetwork.h"
+#include "net/SocketClient.h"
+#include "net/SocketNetwork.h"
+#include "net/codec/SocketMsgDecoder.h"
 
 namespace nettest {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "GameMessage.h"
-#include "SocketClientHandler.h"
+#include "net/SocketClientHandler.h"
+#include "net/codec/GameMessage.h"
 
 // Helpers of the networking tests.
 namespace nettest {

@@ -5,8 +5,8 @@
 #include <google/protobuf/message.h>
 #include <gtest/gtest.h>
 
-#include "SnakeProtoFactory.h"
 #include "msg_snakesgame.pb.h"
+#include "net/codec/SnakeProtoFactory.h"
 
 namespace {
 

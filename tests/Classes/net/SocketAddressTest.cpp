@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "SocketAddress.h"
+#include "net/SocketAddress.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "SocketApi.h"
-#include "SocketBuffer.h"
+#include "net/codec/SocketApi.h"
+#include "net/codec/SocketBuffer.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "LoopbackServer.h"
 #include "RecordingHandler.h"
-#include "SocketClient.h"
-#include "SocketEventJob.h"
-#include "SocketNetwork.h"
+#include "net/SocketClient.h"
+#include "net/SocketEventJob.h"
+#include "net/SocketNetwork.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "SocketJob.h"
-#include "SocketNetwork.h"
-#include "SocketNetworkSchedule.h"
 #include "engine/scene/Scheduler.h"
+#include "net/SocketJob.h"
+#include "net/SocketNetwork.h"
+#include "net/SocketNetworkSchedule.h"
 
 namespace {
 

@@ -14,18 +14,18 @@
 #include <gtest/gtest.h>
 
 #include "FrameTestHelpers.h"
-#include "FrameWriter.h"
-#include "GameMsgDecoder.h"
 #include "LoopbackServer.h"
 #include "RecordingHandler.h"
-#include "SocketAddress.h"
-#include "SocketBuffer.h"
-#include "SocketClient.h"
-#include "SocketEventJob.h"
-#include "SocketMsgDecoder.h"
-#include "SocketNetwork.h"
 #include "engine/base/Log.h"
 #include "msg_snakesgame.pb.h"
+#include "net/SocketAddress.h"
+#include "net/SocketClient.h"
+#include "net/SocketEventJob.h"
+#include "net/SocketNetwork.h"
+#include "net/codec/FrameWriter.h"
+#include "net/codec/GameMsgDecoder.h"
+#include "net/codec/SocketBuffer.h"
+#include "net/codec/SocketMsgDecoder.h"
 
 namespace {
 

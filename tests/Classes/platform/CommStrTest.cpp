@@ -6,9 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "CommStr.h"
 #include "EngineHarness.h"
+#include "TestValues.h"
 #include "engine/io/FileUtils.h"
+#include "platform/CommStr.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ TEST_F(CommStrFiles, RemovingTheSingletonReadsTheFilesAgain) {
 // The shipped files: every interface text the game cites (1..155) and the fifty robot names.
 TEST_F(CommStrFiles, ShippedFilesHoldEveryCitedEntry) {
     CommStr* texts = CommStr::getCommStr();
-    EXPECT_GE(texts->getStrCount(0), 155);
+    EXPECT_GE(texts->getStrCount(0), testsupport::kCommonTexts);
     EXPECT_EQ(texts->getStrCount(1), 50);
     for (int n = 1; n <= 50; ++n) EXPECT_FALSE(texts->getStr(n, 1).empty()) << n;
 }

@@ -10,15 +10,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "AccountLogin.h"
 #include "DesktopPlatform.h"
 #include "EngineHarness.h"
-#include "PhoneUtils.h"
+#include "TempDir.h"
 #include "engine/bridge/Bridge.h"
 #include "engine/io/FileUtils.h"
+#include "platform/AccountLogin.h"
+#include "platform/PhoneUtils.h"
 
 namespace fs = std::filesystem;
 
@@ -227,21 +229,21 @@ protected:
         DeviceBridge::SetUp();
         desktop::DesktopPlatform::install([this] { ++restarts; });
         // A sibling of the writable directory, so that "<writable>/../<name>" names it exactly.
-        std::string pattern =
-            (fs::path(writable()).parent_path().parent_path() / "snake-outside-XXXXXX").string();
-        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-        outside = pattern;
+        outsideDir = std::make_unique<testsupport::TempDir>(
+            "snake-outside", fs::path(writable()).parent_path().parent_path().string());
+        outside = outsideDir->path();
+        ASSERT_FALSE(outside.empty());
         std::ofstream(outside + "/keep.txt") << "not the game's";
     }
     void TearDown() override {
         desktop::DesktopPlatform::uninstall();
-        std::error_code ignored;
-        fs::remove_all(outside, ignored);
+        outsideDir.reset();
         DeviceBridge::TearDown();
     }
     std::string writable() const { return engine::FileUtils::getInstance()->getWritablePath(); }
 
     int restarts = 0;
+    std::unique_ptr<testsupport::TempDir> outsideDir;
     std::string outside;
 };
 

@@ -6,18 +6,19 @@
 #include <vector>
 
 #include "../food/MatchFixture.h"
-#include "RobotSnake.h"
-#include "SingleFood.h"
-#include "SingleMap.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Random.h"
 #include "engine/render/Sprite.h"
+#include "game/GameValues.h"
+#include "game/RobotSnake.h"
+#include "game/SingleFood.h"
+#include "game/SingleMap.h"
 
 using engine::Vec2;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kPi = game::kPiF;
 
 class RobotSnakeTest : public MatchFixture {
 protected:

@@ -148,6 +148,22 @@ def speed_button():
     return cv.image()
 
 
+def speed_button_down():
+    """The boost button while held: pushed into its lip (face 2 px lower, no drop shadow), a deeper
+    orange, a bright ring and a stronger halo, so that a held boost reads at a glance."""
+    S = 132
+    cv = Canvas(S, S)
+    c0 = S / 2.0
+    cv.fill_path(lambda c: circle(c, c0, c0, 64), radial(c0, c0, 36, 64, [(0, (255, 196, 70), 0.75), (1, (255, 170, 40), 0.0)]))
+    col = P.darken((255, 146, 36), 0.12)
+    cv.fill_path(lambda c: circle(c, c0, c0 + 1.5, 52), P.darken(col, 0.3), 0.95)
+    cv.fill_path(lambda c: circle(c, c0, c0 + 1, 51), linear(0, c0 - 50, 0, c0 + 52, [(0, col, 0.96), (1, P.lighten(col, 0.12), 0.96)]))
+    cv.inner_shadow(lambda c: circle(c, c0, c0 + 1, 51), 5, 0, 3, (90, 40, 0), 0.45)
+    cv.stroke_path(lambda c: circle(c, c0, c0 + 1, 53), (255, 246, 214), 3.0, 0.95)
+    I.chevrons(cv, c0 + 3, c0 + 1, 22, (255, 255, 255))
+    return cv.image()
+
+
 POWER_COL = [(236, 72, 86), (48, 170, 240), (255, 140, 30)]
 
 
@@ -248,6 +264,51 @@ def rank_medal(n, d=50):
     return cv.image()
 
 
+def hud_plate():
+    """The backing plate under the leaderboard column and the countdown: the HUD panel's shape, nearly
+    opaque, so that snakes and their name tags passing beneath never show through the rows."""
+    S = 30
+    cv = Canvas(S, S)
+    cv.fill_path(lambda c: rrect(c, 0, 0, S, S, 9), (12, 16, 28), 0.86)
+    cv.stroke_path(lambda c: rrect(c, 1, 1, S - 2, S - 2, 8), (255, 255, 255), 1.5, 0.16)
+    return cv.image()
+
+
+WALL_ALONG, WALL_ACROSS = 128, 96
+WALL_BODY = 44   # rows of wall outside the field
+WALL_RIM = 6     # the bright lip on the field's edge
+WALL_STRIPE = 32
+
+
+def wall_strip():
+    """One tile of the field's edge, repeated along it: the top 44 rows are the wall beyond the edge
+    (red and dark hazard stripes at 45 degrees, period 32, so the 128-wide tile repeats seamlessly), then a
+    bright rim on the edge itself, then a red warning glow fading over the last 46 units of the field.
+    Drawn for the top edge (outside up); the other edges turn it."""
+    W, H = WALL_ALONG, WALL_ACROSS
+    cv = Canvas(W, H)
+    body = WALL_BODY
+    cv.fill_path(lambda c: rrect(c, 0, 0, W, body, 0), linear(0, 0, 0, body, [(0, (44, 26, 40)), (1, (70, 34, 48))]))
+    def stripes(c):
+        for k in range(-2, W // WALL_STRIPE + 3):
+            x = k * WALL_STRIPE
+            polygon(c, [(x, 0), (x + WALL_STRIPE / 2.0, 0), (x + WALL_STRIPE / 2.0 - body, body), (x - body, body)])
+    cv.ctx.save()
+    cv.ctx.rectangle(0, 3, W, body - 6)
+    cv.ctx.clip()
+    cv.fill_path(stripes, linear(0, 0, 0, body, [(0, P.RED_DARK), (0.5, P.RED), (1, P.RED_DARK)]), 0.92)
+    cv.ctx.restore()
+    # bevels: a dark seam on the outer side, a light one toward the field
+    cv.fill_path(lambda c: rrect(c, 0, 0, W, 3, 0), (20, 12, 22), 0.9)
+    cv.fill_path(lambda c: rrect(c, 0, body - 3, W, 3, 0), (255, 190, 170), 0.35)
+    cv.fill_path(lambda c: rrect(c, 0, body, W, WALL_RIM, 0),
+                 linear(0, body, 0, body + WALL_RIM, [(0, (255, 236, 200)), (1, (255, 140, 96))]))
+    glow0 = body + WALL_RIM
+    cv.fill_path(lambda c: rrect(c, 0, glow0, W, H - glow0, 0),
+                 linear(0, glow0, 0, H, [(0, (255, 80, 70), 0.55), (0.45, (255, 70, 64), 0.22), (1, (255, 60, 60), 0.0)]))
+    return cv.image()
+
+
 def opacity_panel():
     S = 30
     cv = Canvas(S, S)
@@ -316,6 +377,10 @@ def write_game(pack):
     pack.png('game/circle.png', joystick_base(), GROUP, 'joystick ring; radius = half width')
     pack.png('game/ctrbt.png', joystick_knob(), GROUP, 'knob, drawn at 0.8 and opacity 125')
     pack.png('game/speed.png', speed_button(), GROUP, 'boost button')
+    pack.png('game/speed_down.png', speed_button_down(), GROUP, 'boost button, held')
+    pack.png('game/wall.png', wall_strip(), GROUP, 'field edge, repeated along it; rim at row %d' % WALL_BODY)
+    pack.png('game/hudplate.png', hud_plate(), GROUP, 'backing plate under the leaderboard and the timer',
+             nine=[(None, (250, 420)), (None, (150, 48))])
     for i in range(3):
         pack.png('game/unbt%d.png' % i, power_button(i, False), GROUP, ['magnet', 'shield', 'rocket'][i] + ' off')
         pack.png('game/bt%d.png' % i, power_button(i, True), GROUP, ['magnet', 'shield', 'rocket'][i] + ' on')

@@ -4,7 +4,8 @@ list independently of what the generator thinks it wrote, so a renamed or forgot
 # (path, exact size or None)
 PICTURES = [
     ('map_01.png', None), ('notice.png', None), ('ready.png', None), ('start_vellLogo.png', None), ('warn.png', (1280, 720)),
-    ('game/circle.png', None), ('game/ctrbt.png', None), ('game/speed.png', None),
+    ('game/circle.png', None), ('game/ctrbt.png', None), ('game/speed.png', None), ('game/speed_down.png', None),
+    ('game/wall.png', (128, 96)), ('game/hudplate.png', None), ('desktop/icon.png', (128, 128)),
     ('game/unbt0.png', None), ('game/unbt1.png', None), ('game/unbt2.png', None),
     ('game/bt0.png', None), ('game/bt1.png', None), ('game/bt2.png', None),
     ('game/notice.png', None), ('game/gear.png', None), ('game/scene_rocket.png', None), ('game/num.png', (286, 35)),
@@ -73,7 +74,7 @@ INSETS = [
 CLAMPED_INSETS = [('friend/accept.png', (10, 10, 40, 30))]
 
 # pictures that must share a size with another
-SAME_SIZE = [('account/0.png', 'main/head.png')]
+SAME_SIZE = [('account/0.png', 'main/head.png'), ('game/speed_down.png', 'game/speed.png')]
 
 PARTICLE_KEYS = [
     'maxParticles', 'duration', 'emitterType', 'angle', 'angleVariance', 'speed', 'speedVariance',

@@ -148,9 +148,13 @@ def rule_pages(frames):
     _para(cv, ['Steer through the arena and collect the glowing food.',
                'The longer you get, the higher you climb on the leaderboard.'], 640, 490, 22, soft, anchor='c')
     # crash hint
-    cv.fill_path(lambda c: rrect(c, 250, 556, 780, 56, 28), (255, 240, 236))
-    I.cross(cv, 290, 584, 11, P.RED, w=4.5)
-    cv.text('Touching another snake with your head, or the wall, ends your run', 320, 584, 19, (200, 80, 70), anchor='l')
+    # The pill is sized to its line: the cross, the text, and the same margin at either end.
+    hint = 'Touching another snake with your head, or the wall, ends your run'
+    pill_w = 70 + cv.text_extents(hint, 19).x_advance + 40
+    pill_x = 640 - pill_w / 2
+    cv.fill_path(lambda c: rrect(c, pill_x, 556, pill_w, 56, 28), (255, 240, 236))
+    I.cross(cv, pill_x + 40, 584, 11, P.RED, w=4.5)
+    cv.text(hint, pill_x + 70, 584, 19, (200, 80, 70), anchor='l')
     pages.append(cv.image())
 
     # 2: controls
@@ -228,7 +232,27 @@ def mode_snake(frames):
     return draw
 
 
+def app_icon(frames, S=128):
+    """The desktop window's icon: the first skin's snake curled once round the middle of a rounded
+    square of the field's blue, its head on top."""
+    cv = Canvas(S, S)
+    c0 = S / 2.0
+    cv.fill_path(lambda c: rrect(c, 4, 4, S - 8, S - 8, 26),
+                 linear(0, 4, 0, S - 4, [(0, (52, 66, 96)), (1, (26, 32, 48))]))
+    cv.stroke_path(lambda c: rrect(c, 5, 5, S - 10, S - 10, 25), (255, 255, 255), 2.0, 0.18)
+    fr = SN.frames_of(frames, SN.SKINS[0])
+    # head first: from the top of the circle, clockwise on screen, a little inward as it goes round
+    fn = lambda t: (c0 + (34 - 10 * t / 6.0) * math.cos(-math.pi / 2 - t),
+                    c0 + 4 + (34 - 10 * t / 6.0) * math.sin(-math.pi / 2 - t))
+    pts = SN.path_points(fn, 0.0, 5.6, 11, 16)
+    layer = Canvas(S, S)
+    SN.snake_along(layer, fr, pts, scale=0.62)
+    cv.paste(layer.image(), 0, 0)
+    return cv.image()
+
+
 def write_scenes(pack, frames):
+    pack.png('desktop/icon.png', app_icon(frames), 'desktop', 'window icon of the desktop program')
     pack.png('main/background.png', lobby_background(frames), 'screens', 'lobby background 1280x720')
     pack.png('start/logo.png', game_logo(frames), 'start', 'game logo (drawn at 0.8)')
     pack.png('start_vellLogo.png', studio_logo(), 'start', 'studio logo on the white start layer')

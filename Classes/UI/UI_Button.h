@@ -1,0 +1,79 @@
+// The button bar over the main menu: the player's avatar, nickname and gold along the top, the mail,
+// friends and settings buttons at the top right, and the rules, rank and shop buttons along the bottom.
+// The mail, friends, rank and shop screens (and the profile behind the avatar) are not part of this build:
+// their buttons are laid out but not shown, and the avatar does not open anything, until those screens
+// exist. The badges on the mail and friends buttons follow the client state all the same.
+#pragma once
+
+#include <string>
+
+#include "engine/scene/Layer.h"
+
+namespace engine {
+class HttpClient;
+class HttpResponse;
+class Label;
+class MenuItemSprite;
+class Node;
+class Ref;
+class Sprite;
+}  // namespace engine
+
+class UI_Setting;
+
+class UI_Button : public engine::Layer {
+public:
+    // Types of showNotice.
+    static constexpr int kFriendBadge = 1;
+    static constexpr int kMailBadge = 2;
+    // The request tag of the player's picture download.
+    static constexpr int kAvatarRequestTag = 100;
+    static constexpr const char* kAvatarFile = "wechatHeadImg.jpg";
+    static constexpr int kSettingZ = 2;
+    static constexpr int kRuleSceneTag = 201;
+
+    ENGINE_CREATE_FUNC(UI_Button)
+    void buttonInit();
+
+    void setNickName(const std::string& name);
+    void setMoney(int money);
+    // Type kFriendBadge or kMailBadge, shown or hidden; other types are ignored.
+    void showNotice(int type, bool visible);
+
+    // The downloaded (or cached) picture becomes the avatar, cut round.
+    void setHeadImg(engine::Sprite* avatar);
+    // The worn skin's picture as the avatar.
+    void setOrignalHeadImg();
+    engine::Sprite* maskedSprite(engine::Sprite* avatar);
+    void onHttpRequestRptImg(engine::HttpClient* client, engine::HttpResponse* response);
+
+    void settingButton(engine::Ref* sender);
+    void ruleButton(engine::Ref* sender);
+
+    // For tests and the host.
+    engine::Label* getNickNameLabel() const { return _nickName; }
+    engine::Label* getMoneyLabel() const { return _money; }
+    engine::MenuItemSprite* getHeadButton() const { return _headButton; }
+    engine::Sprite* getMailBadge() const { return _mailBadge; }
+    engine::Sprite* getFriendBadge() const { return _friendBadge; }
+    engine::MenuItemSprite* getSettingItem() const { return _settingItem; }
+    engine::MenuItemSprite* getRuleItem() const { return _ruleItem; }
+    UI_Setting* getSettingLayer() const { return _setting; }
+
+private:
+    UI_Button() = default;
+    void _initUpButton();
+    void _initRightButton();
+    void _initDownButton();
+    // The avatar's two faces from one picture: normal, and pressed at half opacity.
+    void setHeadFaces(engine::Node* normal, engine::Node* pressed);
+
+    engine::Label* _nickName = nullptr;
+    engine::Label* _money = nullptr;
+    engine::MenuItemSprite* _headButton = nullptr;
+    engine::Sprite* _mailBadge = nullptr;
+    engine::Sprite* _friendBadge = nullptr;
+    UI_Setting* _setting = nullptr;
+    engine::MenuItemSprite* _settingItem = nullptr;
+    engine::MenuItemSprite* _ruleItem = nullptr;
+};

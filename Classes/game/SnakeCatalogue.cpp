@@ -1,0 +1,154 @@
+#include "game/SnakeCatalogue.h"
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+
+namespace {
+
+std::unique_ptr<SnakeCatalogue>& sharedSlot() {
+    static std::unique_ptr<SnakeCatalogue> catalogue;
+    return catalogue;
+}
+
+// The text as a document whose root is an object; false, logged with the catalogue's name, otherwise.
+// The iterative parser keeps its state on the heap: a file of nothing but nested brackets cannot exhaust the
+// stack. The document's default allocator frees its values in blocks, so tearing a deep tree down does not
+// recurse either.
+bool parseObject(const std::string& text, const char* name, rapidjson::Document& doc) {
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    if (doc.HasParseError()) {
+        engine::log("catalogue %s is malformed: %s (at byte %zu)\n", name,
+                    rapidjson::GetParseError_En(doc.GetParseError()), doc.GetErrorOffset());
+        return false;
+    }
+    if (!doc.IsObject()) {
+        engine::log("catalogue %s is malformed: its root is not an object\n", name);
+        return false;
+    }
+    return true;
+}
+
+void appendStrings(const rapidjson::Value& object, const char* key, std::vector<std::string>& out) {
+    if (!object.HasMember(key) || !object[key].IsArray()) return;
+    for (const auto& entry : object[key].GetArray())
+        if (entry.IsString()) out.push_back(entry.GetString());
+}
+
+}  // namespace
+
+const SnakeCatalogue& SnakeCatalogue::shared() {
+    std::unique_ptr<SnakeCatalogue>& catalogue = sharedSlot();
+    if (!catalogue) catalogue = std::make_unique<SnakeCatalogue>();
+    Source skins = locate(kSkinFile);
+    Source effects = locate(kEffectFile);
+    // The first use, another asset tree, or a file rewritten (an update): read what changed, once.
+    if (!catalogue->_skinsRead || !(skins == catalogue->_skinSource)) catalogue->loadSkins(skins);
+    if (!catalogue->_effectsRead || !(effects == catalogue->_effectSource)) catalogue->loadEffects(effects);
+    return *catalogue;
+}
+
+void SnakeCatalogue::purge() { sharedSlot().reset(); }
+
+SnakeCatalogue::Source SnakeCatalogue::locate(const char* name) {
+    Source source;
+    source.path = engine::FileUtils::getInstance()->fullPathForFilename(name);
+    if (source.path.empty()) return source;
+    std::error_code ec;
+    source.size = static_cast<long long>(std::filesystem::file_size(source.path, ec));
+    if (ec) source.size = -1;
+    auto modified = std::filesystem::last_write_time(source.path, ec);
+    if (!ec) source.modified = static_cast<int64_t>(modified.time_since_epoch().count());
+    return source;
+}
+
+bool SnakeCatalogue::readFile(const Source& source, const char* name, std::string& text) {
+    if (source.path.empty()) {
+        engine::log("catalogue %s is missing\n", name);
+        return false;
+    }
+    if (source.size > kMaxFileBytes) {
+        engine::log("catalogue %s is too large: %lld bytes, at most %lld\n", name, source.size, kMaxFileBytes);
+        return false;
+    }
+    bool ok = false;
+    text = engine::FileUtils::getInstance()->getStringFromFile(source.path, &ok);
+    if (!ok) {
+        engine::log("catalogue %s cannot be read\n", name);
+        return false;
+    }
+    return true;
+}
+
+void SnakeCatalogue::loadSkins(const Source& source) {
+    _skinsRead = true;
+    _skinSource = source;
+    _skinsLoaded = _skinsListed = _hasPlist = false;
+    _plist.clear();
+    _skins.clear();
+
+    std::string text;
+    rapidjson::Document doc;
+    if (!readFile(source, kSkinFile, text) || !parseObject(text, kSkinFile, doc)) return;
+    _skinsLoaded = true;
+    if (doc.HasMember("plist") && doc["plist"].IsString()) {
+        _hasPlist = true;
+        _plist = doc["plist"].GetString();
+    }
+    if (!doc.HasMember("skins") || !doc["skins"].IsArray()) return;
+    _skinsListed = true;
+    for (const auto& element : doc["skins"].GetArray()) {
+        Skin skin;
+        if (element.IsObject()) {
+            if (element.HasMember("id") && element["id"].IsInt()) {
+                skin.hasId = true;
+                skin.id = element["id"].GetInt();
+            }
+            if (element.HasMember("head") && element["head"].IsString()) {
+                skin.hasHead = true;
+                skin.head = element["head"].GetString();
+            }
+            appendStrings(element, "body", skin.body);
+            appendStrings(element, "tail", skin.tail);
+            if (element.HasMember("food") && element["food"].IsArray() && !element["food"].Empty()) {
+                const auto& kinds = element["food"];
+                const auto& last = kinds[kinds.Size() - 1];
+                skin.hasFood = true;
+                skin.firstFood = kinds[0].IsInt() ? kinds[0].GetInt() : 0;
+                skin.lastFood = last.IsInt() ? last.GetInt() : 0;
+            }
+        }
+        _skins.push_back(std::move(skin));
+    }
+}
+
+void SnakeCatalogue::loadEffects(const Source& source) {
+    _effectsRead = true;
+    _effectSource = source;
+    _effectsLoaded = false;
+    _effects.clear();
+
+    std::string text;
+    rapidjson::Document doc;
+    if (!readFile(source, kEffectFile, text) || !parseObject(text, kEffectFile, doc)) return;
+    _effectsLoaded = true;
+    if (!doc.HasMember("effects") || !doc["effects"].IsArray()) return;
+    for (const auto& e : doc["effects"].GetArray()) {
+        if (!e.IsObject() || !e.HasMember("id") || !e["id"].IsInt() || !e.HasMember("usename") ||
+            !e["usename"].IsString())
+            continue;
+        _effects.emplace(e["id"].GetInt(), e["usename"].GetString());  // the first entry for an id wins
+    }
+}
+
+const SnakeCatalogue::Skin* SnakeCatalogue::skinById(int id) const {
+    for (const Skin& skin : _skins)
+        if (skin.hasId && skin.id == id) return &skin;
+    return nullptr;
+}
