@@ -2,6 +2,7 @@
 
 #include "UI/UI_MainMenu.h"
 #include "PlayScene.h"
+#include "SinglePlayScene.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
@@ -30,6 +31,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     engine::AudioEngine::getInstance()->preloadEffect("music/killing.ogg");
     engine::AudioEngine::getInstance()->preloadEffect("music/bekilled.ogg");
+    // Decoded now rather than on the frame that starts the first match.
+    SinglePlayScene::preloadPictures();
 
     // The start screen is not part of this build: the game opens on the main menu.
     engine::Scene* first = UI_MainMenu::createScene();

@@ -1,12 +1,16 @@
 #include "SinglePlayScene.h"
 
 #include "engine/io/KeyValueStore.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "game/ControlBt.h"
 #include "game/PlayRank.h"
+#include "game/SingleFood.h"
 #include "game/SingleMap.h"
+#include "game/SnakeCatalogue.h"
 #include "platform/CommStr.h"
 
 using engine::Vec2;
@@ -35,6 +39,14 @@ SettingData SettingData::split(int value) {
 SettingData SettingData::load() { return split(engine::KeyValueStore::getInstance()->getIntegerForKey(kKey, 0)); }
 
 void SettingData::save() const { engine::KeyValueStore::getInstance()->setIntegerForKey(kKey, pack()); }
+
+void SinglePlayScene::preloadPictures() {
+    const SnakeCatalogue& catalogue = SnakeCatalogue::shared();
+    if (catalogue.hasPlist()) engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(catalogue.plist());
+    engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(SingleFood::kFoodSheet);
+    SingleMap::preloadPictures();
+    engine::TextureCache::getInstance().addImage(PlayRank::kDigitStrip);
+}
 
 engine::Scene* SinglePlayScene::createScene(int roomType) {
     engine::Scene* scene = engine::Scene::create();

@@ -34,6 +34,9 @@ public:
     static constexpr int kSingleTimed = game::kSingleTimedRoom;
 
     static engine::Scene* createScene(int roomType);
+    // Decodes the pictures a match draws from its first frame (skins, food, the field, the HUD's digits),
+    // so that starting one costs no decoding; the application does it at launch.
+    static void preloadPictures();
     static SinglePlayScene* create(int roomType);
     bool init(int roomType);
 

@@ -1,22 +1,29 @@
-// Cost of one simulation frame of a single-player match with nothing drawn (the none backend): the world's
-// update, every snake's movement and crash tests, the food field's eating test, the robots' decisions on
-// their 0.15 s schedule, bullets and actions. Measured after a minute of play, so that snakes have grown
-// and the field has been eaten and refilled. The target for the standard match (11 snakes, about a thousand
-// food items) is a median of 100 us or less per frame; the larger shape (50 snakes, 5,000 food) shows how
-// the cost grows.
+// Cost of one frame of a single-player match, after a minute of play, so that snakes have grown and the
+// field has been eaten and refilled. Each shape (snakes / food items) is held at its size for the whole run:
+// robots are spawned and food is added between frames, outside the measured time, whenever the match falls
+// below it.
 //
-// Two views of the same frame: the scheduler's work alone (the simulation), and the whole Director step,
-// which also walks the scene graph into the draw list that the none backend then ignores.
+// Three views of the same frame:
+// - the simulation alone (scheduler, main-thread jobs, autorelease pool) on the none backend;
+// - the whole Director step on the none backend (input, simulation, everything but drawing);
+// - the whole Director step on the offscreen backend at 1280 x 720, drawn by the software rasteriser, at its
+//   default thread count (argument 0) and on one thread (argument 1).
+// Targets: Director step 60 us (11 / 1,000), 250 us (50 / 5,000), 600 us (100 / 10,000) median; a drawn
+// frame 1.5 ms at the default threads and 4 ms on one thread; no heap allocation in a steady frame. Every
+// run reports `allocs_per_frame`, counted by this program's own operator new.
 //
 // The player's snake keeps a shield up and turns back from the walls, so that the match does not end
 // during the measurement; robots play by their own rules.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "SinglePlayScene.h"
@@ -25,6 +32,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/RasterThreadPool.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -35,14 +43,45 @@
 #include "game/SingleSnake.h"
 #include "net/SnakeManager.h"
 
+// ---- Allocation counter ---------------------------------------------------------------------------------
+// Every heap allocation of this program, on any thread, goes through these. (The compiler cannot see that
+// the replaced new allocates with malloc, so it mistakes each free below for a mismatch.)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
 namespace {
 
 constexpr float kFrameDt = 1.f / 60.f;
 constexpr int kWarmUpFrames = 60 * 60;  // one minute of play
 constexpr int kMeasuredFrames = 3600;
+constexpr int kDrawnFrames = 600;
 constexpr int kPlayerId = 7;
 constexpr float kTurnBackMargin = 400.f;
 constexpr float kFieldCentre = 1600.f;
+constexpr float kScreenWidth = 1280.f;
+constexpr float kScreenHeight = 720.f;
+
+enum class View { Simulation, DirectorStep, Drawn };
 
 struct Match {
     engine::Director* director = nullptr;
@@ -59,7 +98,7 @@ SinglePlayScene* findPlay(engine::Scene* scene) {
     return nullptr;
 }
 
-void startMatch(Match& match) {
+bool startMatch(Match& match, const char* backend) {
     engine::setLogSink([](const engine::LogLine&) {});
     engine::Clock::setManual();
     match.dataDir = (std::filesystem::temp_directory_path() / "snake-bench-XXXXXX").string();
@@ -70,10 +109,10 @@ void startMatch(Match& match) {
 
     engine::Director* director = engine::Director::getInstance();
     director->reset();
-    director->setBackend(engine::createBackend("none"));
-    director->setFrameSize(1280.f, 720.f);
-    director->setDesignResolutionSize(1280.f, 720.f, engine::ResolutionPolicy::SHOW_ALL);
-    director->openView("bench");
+    director->setBackend(engine::createBackend(backend));
+    director->setFrameSize(kScreenWidth, kScreenHeight);
+    director->setDesignResolutionSize(kScreenWidth, kScreenHeight, engine::ResolutionPolicy::SHOW_ALL);
+    if (!director->openView("bench")) return false;
     match.director = director;
 
     SnakeManager::getInstance()->setUserid(kPlayerId);
@@ -82,12 +121,13 @@ void startMatch(Match& match) {
     director->runWithScene(scene);
     director->step(0.f);
     SinglePlayScene* play = findPlay(scene);
+    if (!play) return false;
     match.map = play->getMap();
     match.control = play->getControlBt();
+    return match.map && match.control;
 }
 
-// Keeps the larger shapes at their size: more robots than the map's own rule keeps, more food than its
-// refill adds.
+// Holds the shape: more robots than the map's own rule keeps, and the food its refill would not add.
 void topUp(Match& match) {
     SingleMap* map = match.map;
     while (static_cast<int>(map->getSingleSnake().size()) < match.snakes) map->newSnake();
@@ -109,9 +149,9 @@ void keepPlayerAlive(Match& match) {
         match.control->setdir(kFieldCentre - head.x, kFieldCentre - head.y);
 }
 
-void frame(Match& match, bool simulationOnly) {
+void frame(Match& match, View view) {
     engine::Clock::advanceSeconds(kFrameDt);
-    if (simulationOnly) {
+    if (view == View::Simulation) {
         engine::Scheduler* scheduler = match.director->getScheduler();
         scheduler->update(kFrameDt);
         scheduler->runMainThreadJobs();
@@ -122,33 +162,39 @@ void frame(Match& match, bool simulationOnly) {
 }
 
 void finish(Match& match) {
-    match.director->reset();
+    if (match.director) match.director->reset();
     engine::FileUtils::getInstance()->reset();
     engine::setLogSink(nullptr);
     if (!match.dataDir.empty()) std::filesystem::remove_all(match.dataDir);
 }
 
-void runMatch(benchmark::State& state, bool simulationOnly) {
+void runMatch(benchmark::State& state, View view, int snakes, int food) {
     Match match;
-    match.snakes = static_cast<int>(state.range(0));
-    match.food = static_cast<int>(state.range(1));
-    startMatch(match);
-    bool extended = match.snakes > SingleMap::kPopulation;
+    match.snakes = snakes;
+    match.food = food;
+    if (!startMatch(match, view == View::Drawn ? "offscreen" : "none")) {
+        finish(match);
+        state.SkipWithError("the match did not start");
+        return;
+    }
     for (int i = 0; i < kWarmUpFrames; ++i) {
-        if (extended) topUp(match);
+        topUp(match);
         keepPlayerAlive(match);
-        frame(match, simulationOnly);
+        frame(match, view);
     }
 
     std::vector<double> times;
-    times.reserve(kMeasuredFrames);
+    times.reserve(static_cast<size_t>(kMeasuredFrames));
+    uint64_t allocations = 0;
     int64_t segments = 0;
     for (auto _ : state) {
-        if (extended) topUp(match);
+        topUp(match);
         keepPlayerAlive(match);
+        uint64_t before = g_allocations.load(std::memory_order_relaxed);
         auto start = std::chrono::steady_clock::now();
-        frame(match, simulationOnly);
+        frame(match, view);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
         state.SetIterationTime(seconds);
         times.push_back(seconds * 1e6);
     }
@@ -158,6 +204,7 @@ void runMatch(benchmark::State& state, bool simulationOnly) {
     std::sort(times.begin(), times.end());
     state.counters["median_us"] = times.empty() ? 0.0 : times[times.size() / 2];
     state.counters["p99_us"] = times.empty() ? 0.0 : times[times.size() * 99 / 100];
+    state.counters["allocs_per_frame"] = times.empty() ? 0.0 : static_cast<double>(allocations) / times.size();
     state.counters["snakes"] = static_cast<double>(match.map->getSingleSnake().size());
     state.counters["segments"] = static_cast<double>(segments);
     state.counters["food"] = static_cast<double>(match.map->getSingleFood()->getChildrenCount());
@@ -165,19 +212,45 @@ void runMatch(benchmark::State& state, bool simulationOnly) {
     finish(match);
 }
 
-void BM_MatchFrameSimulation(benchmark::State& state) { runMatch(state, true); }
-void BM_MatchFrameDirectorStep(benchmark::State& state) { runMatch(state, false); }
+void BM_MatchFrameSimulation(benchmark::State& state) {
+    runMatch(state, View::Simulation, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+}
+void BM_MatchFrameDirectorStep(benchmark::State& state) {
+    runMatch(state, View::DirectorStep, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+}
+
+// The standard match drawn headless; the argument is the raster thread count (0: the pool's default).
+void BM_MatchFrameDrawn(benchmark::State& state) {
+    engine::RasterThreadPool& pool = engine::RasterThreadPool::shared();
+    struct Restore {
+        engine::RasterThreadPool& pool;
+        int threads;
+        ~Restore() { pool.setThreadCount(threads); }
+    } restore{pool, pool.threadCount()};
+    if (state.range(0) > 0) pool.setThreadCount(static_cast<int>(state.range(0)));
+    state.counters["threads"] = pool.threadCount();
+    runMatch(state, View::Drawn, SingleMap::kPopulation, 1000);
+}
 
 BENCHMARK(BM_MatchFrameSimulation)
     ->Args({11, 1000})
     ->Args({50, 5000})
+    ->Args({100, 10000})
     ->Iterations(kMeasuredFrames)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MatchFrameDirectorStep)
     ->Args({11, 1000})
     ->Args({50, 5000})
+    ->Args({100, 10000})
     ->Iterations(kMeasuredFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MatchFrameDrawn)
+    ->ArgName("threads")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(kDrawnFrames)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

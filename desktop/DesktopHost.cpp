@@ -18,6 +18,7 @@
 #include "engine/base/RunSummary.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Image.h"
+#include "engine/render/RasterThreadPool.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
@@ -68,6 +69,7 @@ bool DesktopHost::chooseBackend() {
 }
 
 bool DesktopHost::setUp() {
+    if (_options.rasterThreads > 0) engine::RasterThreadPool::shared().setThreadCount(_options.rasterThreads);
     if (_options.fixedDt > 0.0) {
         // Fixed steps run on the manual clock, from the real time of day, so that every engine time
         // advances exactly one step per frame.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/io/FileUtils.h"
+#include "engine/render/RasterThreadPool.h"
 #include "net/SnakeManager.h"
 
 namespace desktop {
@@ -121,6 +122,15 @@ const std::vector<HostOption>& hostOptions() {
                  return false;
              }
              s.fixedDtGiven = true;
+             return true;
+         }},
+        {"--raster-threads", nullptr, "N", "a thread count", {"threads that draw a --headless frame (0: automatic)"},
+         [](const std::string& value, ParseState& s, std::string& error) {
+             if (!parseInt(value, 0, engine::RasterThreadPool::kMaxThreads, s.options.rasterThreads)) {
+                 error = "--raster-threads needs a whole number from 0 to " +
+                         std::to_string(engine::RasterThreadPool::kMaxThreads) + ", not \"" + value + "\"";
+                 return false;
+             }
              return true;
          }},
         {"--play", nullptr, "MODE", "a mode", {"skip the lobby and start a match: one of", playModeList()},

@@ -11,6 +11,7 @@ struct HostOptions {
     bool noRender = false;   // draw nothing at all
     int frames = 0;          // stop after this many frames and print the summary; 0 = run until quit
     double fixedDt = 0.0;    // seconds the clock advances per frame; 0 = real time
+    int rasterThreads = 0;   // threads of the software rasteriser; 0 = automatic (the CPUs this process may use)
     std::string dataDir;     // the writable directory
     std::string resources;   // the asset tree
     // Kept for the game's start-up: which match to start, the autopilot, the capture, the lobby server,

@@ -15,12 +15,13 @@
 using engine::Vec2;
 
 namespace {
-const char* const kFoodSheet = "node/node.plist";
 constexpr float kFieldMin = 100.f;
 constexpr float kFieldSpan = 3000.f;
 constexpr int kPowerUpKinds = 3;
 constexpr int kPlainValue = 1;
 }  // namespace
+
+SingleFood::SingleFood() : _eatingGrid(SingleMap::kFieldSize, kEatingCellSize) {}
 
 bool SingleFood::init() {
     if (!foodLayer::init()) return false;
@@ -71,34 +72,25 @@ void SingleFood::update(float dt) {
 void SingleFood::eatFood() {
     if (!_map) return;
     // Heads and reaches do not change while food is eaten, so they are read once per frame.
+    _eaterSnakes.clear();
     _eaters.clear();
     for (const engine::RefPtr<SingleSnake>& snake : _map->getSingleSnake()) {
         if (snake->getBody().empty()) continue;
         float reach = snake->getEatDistanse() ? kMagnetReach : kEatReach;
-        _eaters.push_back({snake.get(), snake->getBody()[0]->getPosition(), reach * reach});
+        _eaterSnakes.push_back(snake.get());
+        _eaters.push_back({snake->getBody()[0]->getPosition(), reach * reach});
     }
     if (_eaters.empty()) return;
 
     const std::vector<engine::Node*>& items = getChildren();
-    size_t i = 0;
-    while (i < items.size()) {
-        engine::Node* item = items[i];
-        const Vec2& p = item->getPosition();
-        SingleSnake* eater = nullptr;
-        for (const Eater& candidate : _eaters) {
-            float dx = candidate.head.x - p.x;
-            float dy = candidate.head.y - p.y;
-            if (dx * dx + dy * dy <= candidate.reachSquared) {
-                eater = candidate.snake;
-                break;
-            }
-        }
-        if (!eater) {
-            ++i;
-            continue;
-        }
-        eat(item, eater);  // removes the item: the next one moves into index i
-    }
+    _itemPositions.clear();
+    for (const engine::Node* item : items) _itemPositions.push_back(item->getPosition());
+    _eatingGrid.findMeals(_itemPositions, _eaters, _meals);
+    if (_meals.empty()) return;
+    _eaten.clear();
+    for (const EatingGrid::Meal& meal : _meals) _eaten.push_back(items[meal.item]);
+    for (size_t i = 0; i < _meals.size(); ++i) eat(_eaten[i], _eaterSnakes[_meals[i].eater]);
+    removeChildren(_eaten, true);
 }
 
 void SingleFood::eat(engine::Node* item, SingleSnake* snake) {
@@ -115,16 +107,30 @@ void SingleFood::eat(engine::Node* item, SingleSnake* snake) {
         if (snake->getUserId() != SnakeManager::getInstance()->getUserId()) _map->getMatchStats().robotAte(value);
     }
 
-    engine::Sprite* copy = nullptr;
     auto* sprite = dynamic_cast<engine::Sprite*>(item);
-    if (sprite && sprite->getTexture()) copy = engine::Sprite::createWithSpriteFrame(sprite->getSpriteFrame());
-    if (!copy) copy = engine::Sprite::create();
+    engine::Sprite* copy = sprite && sprite->getTexture() ? flightCopy(*sprite) : engine::Sprite::create();
     if (copy) {
         copy->setPosition(item->getPosition());
         copy->setScale(foodSize(value));
         _map->foodMove(copy, snake->getBody()[0]->getPosition());
     }
-    removeFoodCallback(item);
+}
+
+engine::Sprite* SingleFood::flightCopy(const engine::Sprite& item) {
+    // A copy whose flight is over has left the map, and only this list still holds it.
+    engine::Sprite* copy = nullptr;
+    for (size_t n = 0; n < _flights.size() && !copy; ++n) {
+        _nextFlight = (_nextFlight + 1) % _flights.size();
+        engine::Sprite* candidate = _flights[_nextFlight].get();
+        if (candidate->getReferenceCount() == 1 && !candidate->getParent()) copy = candidate;
+    }
+    if (!copy) {
+        copy = engine::Sprite::create();
+        if (!copy) return nullptr;
+        _flights.emplace_back(copy);
+    }
+    copy->setPictureOf(item);
+    return copy;
 }
 
 void SingleFood::dropPowerUps() {

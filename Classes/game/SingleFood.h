@@ -5,6 +5,9 @@
 
 #include <vector>
 
+#include "engine/base/Ref.h"
+#include "engine/render/Sprite.h"
+#include "game/EatingGrid.h"
 #include "game/foodLayer.h"
 
 class SingleMap;
@@ -12,13 +15,17 @@ class SingleSnake;
 
 class SingleFood : public foodLayer {
 public:
+    static constexpr const char* kFoodSheet = "node/node.plist";  // every food picture, one texture
     static constexpr float kEatReach = 60.f;
     static constexpr float kMagnetReach = 120.f;
     static constexpr int kPowerUpDrop = 5;     // power-ups dropped per period
     static constexpr int kRefillLimit = 999;   // a field holding more items than this is not refilled
     static constexpr int kRefillCount = 100;
+    // Cells of the eating test's grid: a magnet's reach spans at most 3 x 3 of them.
+    static constexpr float kEatingCellSize = 128.f;
 
     ENGINE_CREATE_FUNC(SingleFood)
+    SingleFood();
     bool init() override;
 
     void initSingleFood(const std::vector<food>& records, SingleMap* map);
@@ -37,9 +44,14 @@ public:
     float getProperTimer() const { return _properTimer; }
 
 protected:
-    // Eating: every item is offered to the snakes in list order; the first within reach takes it.
+    // Eating: every item is offered to the snakes in list order; the first within reach takes it, and the
+    // items go in child order.
     void eatFood();
+    // What eating an item does for its eater, and its flight; the eaten items leave the field together.
     void eat(engine::Node* item, SingleSnake* snake);
+    // The copy that flies into the eater's head, showing the item's picture: one whose earlier flight has
+    // ended when there is one, so that eating allocates no sprite in a steady match.
+    engine::Sprite* flightCopy(const engine::Sprite& item);
     void dropPowerUps();
     void refill();
 
@@ -51,11 +63,13 @@ protected:
     float _properTimer = 3.0f;
     float _properPeriod = 3.0f;
 
-    // Per-frame scratch of the eating test, kept to avoid an allocation per frame.
-    struct Eater {
-        SingleSnake* snake;
-        engine::Vec2 head;
-        float reachSquared;
-    };
-    std::vector<Eater> _eaters;
+    // The eating test's grid and per-frame scratch, kept to avoid an allocation per frame.
+    EatingGrid _eatingGrid;
+    std::vector<SingleSnake*> _eaterSnakes;
+    std::vector<EatingGrid::Eater> _eaters;
+    std::vector<engine::Vec2> _itemPositions;
+    std::vector<EatingGrid::Meal> _meals;
+    std::vector<engine::Node*> _eaten;
+    std::vector<engine::RefPtr<engine::Sprite>> _flights;
+    size_t _nextFlight = 0;
 };

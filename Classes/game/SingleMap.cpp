@@ -12,6 +12,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Actions.h"
 #include "game/ControlBt.h"
 #include "game/FieldWall.h"
@@ -239,8 +240,6 @@ void SingleMap::update(float dt) {
         _rankTime = 0.f;
     }
 
-    setFoodDistribution();
-
     // Rocket hits: the first snake in list order that is not the shooter and not invincible from creation;
     // one hit per frame.
     for (int bulletId : std::vector<int>(_bulletId)) {
@@ -390,6 +389,8 @@ void SingleMap::snakeDie(int index) {
 
 void SingleMap::robotUpdate(float) {
     int player = SnakeManager::getInstance()->getUserId();
+    // The robots are the grid's only readers: it is rebuilt for their tick, not every frame.
+    setFoodDistribution();
     // A tick never kills or spawns, so the list stays as it is while the robots think.
     for (const engine::RefPtr<SingleSnake>& snake : _singleSnake)
         if (snake->getUserId() != player)
@@ -452,6 +453,10 @@ void SingleMap::snakeTimeOut() {
     dropRemains(player.get());
     player->removeFromParentAndCleanup(true);
     _singleSnake.erase(_singleSnake.begin() + index);
+}
+
+void SingleMap::preloadPictures() {
+    for (const char* picture : {kBackground, kGearImage, kRocketImage}) engine::TextureCache::getInstance().addImage(picture);
 }
 
 void SingleMap::foodSpeedUp(const Vec2& point, int skinId) {

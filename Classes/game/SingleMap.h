@@ -40,6 +40,9 @@ public:
     static constexpr float kBulletRange = 1000.f;
     static constexpr float kBulletHitDistance = 52.f;
 
+    // Decodes the world's pictures (background, gear, rocket) ahead of the first match.
+    static void preloadPictures();
+
     ENGINE_CREATE_FUNC(SingleMap)
     bool init() override;
     ~SingleMap() override;
@@ -75,7 +78,7 @@ public:
     SingleFood* getSingleFood() const { return _singleFood; }
     const std::map<int, foodType>& getSkinFood() const { return _skinFood; }
     int getFoodDistribution(int row, int column) const { return _foodGrid[row][column]; }
-    // Rows of the food grid, [row][column]; the robots search it.
+    // Rows of the food grid, [row][column]; the robots search it. Rebuilt at the start of each robot tick.
     std::vector<std::vector<int>>& getFoodGrid() { return _foodGrid; }
     MatchStats& getMatchStats() { return _matchStats; }
     const MatchStats& getMatchStats() const { return _matchStats; }

@@ -49,6 +49,9 @@ public:
     virtual void pollEvents(std::vector<InputEvent>& out) = 0;
     // Clears to the colour, draws the list and shows the result.
     virtual void render(const DrawList& list, const Color4B& clearColor) = 0;
+    // False for a backend whose render() never looks at the list: the Director then does not build one for
+    // it, which is most of a frame's cost beyond the game itself.
+    virtual bool readsDrawList() const { return true; }
     // Draws a list into a texture's pixels instead of the screen (render textures). The list's vertices
     // are in the target's pixels, y down. False when this backend draws nothing.
     virtual bool renderToTexture(Texture2D* target, const DrawList& list, const Color4B& clearColor) = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
+#include "engine/render/ParticleFileCache.h"
 #include "engine/render/PropertyList.h"
 #include "engine/render/QuadGeometry.h"
 #include "engine/render/ResourceReader.h"
@@ -60,18 +61,18 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
 bool ParticleSystem::initWithFile(const std::string& plistFile) {
     if (!Node::init()) return false;
     std::string path = ResourceReader::fullPath(plistFile);
-    std::vector<uint8_t> bytes;
-    if (path.empty() || !ResourceReader::read(path, bytes)) {
+    ParticleFileCache::Result result = ParticleFileCache::Result::Unreadable;
+    std::string error;
+    const PlistValue* parsed = path.empty() ? nullptr : ParticleFileCache::getInstance().load(path, result, error);
+    if (result == ParticleFileCache::Result::Unreadable) {
         log("ParticleSystem: %s not found", plistFile.c_str());
         return false;
     }
-    PlistValue root;
-    std::string error;
-    if (!PropertyList::parse(std::string(bytes.begin(), bytes.end()), root, error) || !root.isDict()) {
+    if (!parsed || !parsed->isDict()) {
         log("ParticleSystem: %s is not a particle file (%s)", path.c_str(), error.empty() ? "no root dict" : error.c_str());
         return false;
     }
-    return initWithDictionary(root, ResourceReader::folderOf(plistFile), path);
+    return initWithDictionary(*parsed, ResourceReader::folderOf(plistFile), path);
 }
 
 bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& folder, const std::string& file) {
@@ -301,24 +302,29 @@ void ParticleSystem::resetSystem() {
     _particles.clear();
 }
 
+AffineTransform ParticleSystem::birthToLocal() const {
+    // The reference each particle was born at, brought into today's local space.
+    if (_positionType == PositionType::FREE) return getWorldToNodeTransform();
+    if (_positionType == PositionType::RELATIVE) return getParentToNodeTransform();
+    return AffineTransform();
+}
+
+Vec2 ParticleSystem::localPosition(const Particle& p, const AffineTransform& toLocal) const {
+    return _positionType == PositionType::GROUPED ? p.pos : p.pos + toLocal.apply(p.startPos);
+}
+
 std::vector<Vec2> ParticleSystem::particlePositions() const {
     std::vector<Vec2> out;
     out.reserve(_particles.size());
     if (_particles.empty()) return out;
-    // The reference each particle was born at, brought into today's local space.
-    AffineTransform toLocal;
-    if (_positionType == PositionType::FREE) toLocal = getWorldToNodeTransform();
-    else if (_positionType == PositionType::RELATIVE) toLocal = getParentToNodeTransform();
-    for (const Particle& p : _particles) {
-        Vec2 origin = _positionType == PositionType::GROUPED ? Vec2() : toLocal.apply(p.startPos);
-        out.push_back(p.pos + origin);
-    }
+    const AffineTransform toLocal = birthToLocal();
+    for (const Particle& p : _particles) out.push_back(localPosition(p, toLocal));
     return out;
 }
 
 void ParticleSystem::draw(DrawList& list, const AffineTransform& nodeToScreen) {
     if (!_texture || _particles.empty()) return;
-    std::vector<Vec2> positions = particlePositions();
+    const AffineTransform toLocal = birthToLocal();
     const QuadUV uv;
     const float opacity = static_cast<float>(_displayedOpacity) / 255.f;
     for (size_t i = 0; i < _particles.size(); ++i) {
@@ -331,7 +337,8 @@ void ParticleSystem::draw(DrawList& list, const AffineTransform& nodeToScreen) {
         // Spin is clockwise in degrees, as node rotation is.
         float r = -p.rotation * kDegreesToRadians;
         float c = std::cos(r), s = std::sin(r);
-        AffineTransform place{c, s, -s, c, positions[i].x, positions[i].y};
+        const Vec2 at = localPosition(p, toLocal);
+        AffineTransform place{c, s, -s, c, at.x, at.y};
         list.addQuad(_texture.get(), _blendFunc, makeQuad(nodeToScreen * place, -half, -half, half, half, uv, colour));
     }
 }

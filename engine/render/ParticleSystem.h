@@ -91,6 +91,10 @@ private:
         float radialAccel = 0, tangentialAccel = 0;
         float angle = 0, degreesPerSecond = 0, radius = 0, deltaRadius = 0;  // radius mode (radians)
     };
+    // Where a particle is drawn in the node's own space: its offset from the emission point plus the place
+    // it was born at, brought from where that was recorded (world, parent or nowhere) by birthToLocal().
+    AffineTransform birthToLocal() const;
+    Vec2 localPosition(const Particle& p, const AffineTransform& toLocal) const;
 
     float random11();  // uniform in [-1, 1]
     void addParticle();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <sched.h>
+
 namespace engine {
 
 RasterThreadPool& RasterThreadPool::shared() {
@@ -10,8 +12,11 @@ RasterThreadPool& RasterThreadPool::shared() {
 }
 
 int RasterThreadPool::defaultThreadCount() {
-    unsigned cores = std::thread::hardware_concurrency();
-    return std::max(1, std::min(kMaxThreads, static_cast<int>(cores)));
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) cores = CPU_COUNT(&allowed);
+    return std::max(1, std::min(kMaxThreads, cores));
 }
 
 RasterThreadPool::~RasterThreadPool() { stopWorkers(); }
@@ -43,7 +48,7 @@ void RasterThreadPool::drain() {
     std::unique_lock<std::mutex> lock(_mutex);
     while (_next < _count) {
         int index = _next++;
-        const std::function<void(int)>& job = *_job;
+        const JobRef& job = *_job;
         lock.unlock();
         job(index);
         lock.lock();
@@ -65,7 +70,7 @@ void RasterThreadPool::workerLoop() {
     }
 }
 
-void RasterThreadPool::run(int count, const std::function<void(int)>& job) {
+void RasterThreadPool::run(int count, JobRef job) {
     if (count <= 0) return;
     std::lock_guard<std::mutex> running(_runMutex);
     if (_threadCount <= 1 || count == 1) {

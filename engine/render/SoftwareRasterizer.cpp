@@ -37,6 +37,8 @@ struct Sampler {
     // Without repeat, samples stay inside the texels the quad shows, so filtering never bleeds in the
     // neighbouring frame of a sheet or the neighbouring slice of a nine-slice picture.
     int minX = 0, maxX = 0, minY = 0, maxY = 0;
+    // Every texel opaque: filtering gives opaque texels, so "over" with a full vertex colour is a copy.
+    bool opaque = false;
 
     int wrapX(int x) const {
         if (repeatS) {
@@ -229,6 +231,15 @@ struct ClampedColumns {
         return ix;
     }
     __m128i pair(const uint8_t* row, int ix) const { return loadPair(row + static_cast<ptrdiff_t>(ix) * 4); }
+    // Unscaled, the next four pixels read columns ix .. ix + 4 with one weight, when no clamping is in the
+    // way: then true, and on past them.
+    bool run4(int& ix, uint32_t& wx) {
+        ix = S >> kFixedShift;
+        if (dS != kFixedOne || ix < minX || ix + 4 > maxX) return false;
+        wx = static_cast<uint32_t>(S & (kFixedOne - 1)) >> 8;
+        S += 4 * kFixedOne;
+        return true;
+    }
 };
 
 // The same round a repeating texture: the position is kept wrapped to the texture's width as it steps,
@@ -253,6 +264,15 @@ struct WrappedColumns {
         if (ix + 1 < width) return loadPair(row + static_cast<ptrdiff_t>(ix) * 4);
         return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(loadTexel(row + static_cast<ptrdiff_t>(ix) * 4))),
                                   _mm_cvtsi32_si128(static_cast<int>(loadTexel(row))));
+    }
+    // As ClampedColumns::run4, when the four do not cross the seam.
+    bool run4(int& ix, uint32_t& wx) {
+        ix = S >> kFixedShift;
+        if (dS != kFixedOne || ix + 4 >= width) return false;
+        wx = static_cast<uint32_t>(S & (kFixedOne - 1)) >> 8;
+        S += 4 * kFixedOne;
+        if (S >= span) S -= span;
+        return true;
     }
 };
 
@@ -328,6 +348,83 @@ void drawUprightBilinearOver(uint8_t* dst, int count, Columns columns, const uin
         std::memcpy(dst, &out, 4);
     }
 }
+
+// The same filtering for an opaque texture under a full vertex colour: every result is opaque, so "over"
+// leaves nothing of the destination and the filtered texel is stored as it is (the blend above would give
+// exactly it).
+template <class Columns>
+void drawUprightBilinearCopy(uint8_t* dst, int count, Columns columns, const uint8_t* row0, const uint8_t* row1,
+                             uint32_t wy) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i topWeight = _mm_set1_epi16(static_cast<short>(256 - wy));
+    const __m128i bottomWeight = _mm_set1_epi16(static_cast<short>(wy));
+    int i = 0;
+    // One pixel: its two columns' vertical blends, then the horizontal one.
+    auto onePixel = [&](uint8_t* out) {
+        uint32_t weight = 0;
+        int column = columns.next(weight);
+        const __m128i top = columns.pair(row0, column);
+        const __m128i bottom = columns.pair(row1, column);
+        __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), topWeight),
+                                                 _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), bottomWeight)), 8);
+        short l = static_cast<short>(256 - weight), r = static_cast<short>(weight);
+        __m128i h = _mm_mullo_epi16(v, _mm_set_epi16(r, r, r, r, l, l, l, l));
+        h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
+        uint32_t packed = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, zero)));
+        std::memcpy(out, &packed, 4);
+    };
+    // A picture at its own size (the field's background): four pixels from five texel columns at a time,
+    // the vertical blend of each column done once, with the same arithmetic; a pixel at a time where the
+    // four would cross a seam or a clamped edge.
+    int ix = 0;
+    uint32_t wx = 0;
+    while (i < count && columns.dS == kFixedOne) {
+        if (i + 3 >= count || !columns.run4(ix, wx)) {
+            onePixel(dst);
+            ++i;
+            dst += 4;
+            continue;
+        }
+        auto vertical = [&](__m128i top, __m128i bottom) {
+            return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, topWeight), _mm_mullo_epi16(bottom, bottomWeight)), 8);
+        };
+        const __m128i left0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + static_cast<ptrdiff_t>(ix) * 4));
+        const __m128i left1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1 + static_cast<ptrdiff_t>(ix) * 4));
+        const __m128i right0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + static_cast<ptrdiff_t>(ix) * 4 + 4));
+        const __m128i right1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1 + static_cast<ptrdiff_t>(ix) * 4 + 4));
+        const __m128i leftWeight = _mm_set1_epi16(static_cast<short>(256 - wx));
+        const __m128i rightWeight = _mm_set1_epi16(static_cast<short>(wx));
+        const __m128i lo = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(vertical(_mm_unpacklo_epi8(left0, zero), _mm_unpacklo_epi8(left1, zero)), leftWeight),
+                          _mm_mullo_epi16(vertical(_mm_unpacklo_epi8(right0, zero), _mm_unpacklo_epi8(right1, zero)), rightWeight)),
+            8);
+        const __m128i hi = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(vertical(_mm_unpackhi_epi8(left0, zero), _mm_unpackhi_epi8(left1, zero)), leftWeight),
+                          _mm_mullo_epi16(vertical(_mm_unpackhi_epi8(right0, zero), _mm_unpackhi_epi8(right1, zero)), rightWeight)),
+            8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(lo, hi));
+        i += 4;
+        dst += 16;
+    }
+    for (; i + 1 < count; i += 2, dst += 8) {
+        uint32_t wx[2];
+        int ix0 = columns.next(wx[0]);
+        int ix1 = columns.next(wx[1]);
+        const __m128i top = _mm_unpacklo_epi64(columns.pair(row0, ix0), columns.pair(row0, ix1));
+        const __m128i bottom = _mm_unpacklo_epi64(columns.pair(row1, ix0), columns.pair(row1, ix1));
+        const __m128i vA = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), topWeight),
+                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), bottomWeight)), 8);
+        const __m128i vB = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), topWeight),
+                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), bottomWeight)), 8);
+        short lA = static_cast<short>(256 - wx[0]), rA = static_cast<short>(wx[0]);
+        short lB = static_cast<short>(256 - wx[1]), rB = static_cast<short>(wx[1]);
+        const __m128i hA = _mm_mullo_epi16(vA, _mm_set_epi16(rA, rA, rA, rA, lA, lA, lA, lA));
+        const __m128i hB = _mm_mullo_epi16(vB, _mm_set_epi16(rB, rB, rB, rB, lB, lB, lB, lB));
+        const __m128i h = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(hA, hB), _mm_unpackhi_epi64(hA, hB)), 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(h, zero));
+    }
+    for (; i < count; ++i, dst += 4) onePixel(dst);
+}
 #endif
 
 // The common case, premultiplied "over" with one grey-or-white vertex colour: packed arithmetic, and
@@ -373,10 +470,16 @@ void drawSpanOver(uint8_t* row, int xBegin, int xEnd, float py, const TriangleSe
         const uint8_t* row1 = pixels + static_cast<ptrdiff_t>(wrapY(iy + 1)) * width * 4;
         const uint32_t wy = static_cast<uint32_t>(T & (kFixedOne - 1)) >> 8;
         uint8_t* first = row + static_cast<size_t>(xBegin) * 4;
-        if (wrapAcross)
-            drawUprightBilinearOver(first, xEnd - xBegin, WrappedColumns(S, dS, width), row0, row1, wy, scale);
-        else
-            drawUprightBilinearOver(first, xEnd - xBegin, ClampedColumns{S, dS, minX, maxX}, row0, row1, wy, scale);
+        const bool copy = sampler.opaque && scale == 255;
+        if (wrapAcross) {
+            WrappedColumns columns(S, dS, width);
+            if (copy) drawUprightBilinearCopy(first, xEnd - xBegin, columns, row0, row1, wy);
+            else drawUprightBilinearOver(first, xEnd - xBegin, columns, row0, row1, wy, scale);
+        } else {
+            ClampedColumns columns{S, dS, minX, maxX};
+            if (copy) drawUprightBilinearCopy(first, xEnd - xBegin, columns, row0, row1, wy);
+            else drawUprightBilinearOver(first, xEnd - xBegin, columns, row0, row1, wy, scale);
+        }
         return;
     }
 #endif
@@ -645,8 +748,8 @@ void fillRows(Image& target, const Color4B& color, int y0, int y1) {
 }
 
 // Draws the quad's pixels in rows [rowBegin, rowEnd) only.
-void drawQuadRows(Image& target, const Quad& quad, const Texture2D* texture, const BlendFunc& blend, const Rect* clip,
-                  int rowBegin, int rowEnd) {
+void drawQuadRows(Image& target, const Quad& quad, const Texture2D* texture, bool opaqueTexture, const BlendFunc& blend,
+                  const Rect* clip, int rowBegin, int rowEnd) {
     int x0 = 0, y0 = rowBegin, x1 = target.width(), y1 = rowEnd;
     auto inRange = [](float v, float limit) { return std::fabs(v) <= limit; };  // false for NaN
     if (clip && !(inRange(clip->minX(), kMaxScreenCoordinate) && inRange(clip->maxX(), kMaxScreenCoordinate) &&
@@ -679,6 +782,7 @@ void drawQuadRows(Image& target, const Quad& quad, const Texture2D* texture, con
         sampler.height = texture->getPixelsHigh();
         sampler.repeatS = params.repeatS;
         sampler.repeatT = params.repeatT;
+        sampler.opaque = opaqueTexture;
         auto texelRange = [](float a, float b, float c, float d, int size, int& lo, int& hi) {
             float mn = std::min({a, b, c, d}) * static_cast<float>(size), mx = std::max({a, b, c, d}) * static_cast<float>(size);
             lo = std::max(0, std::min(size - 1, static_cast<int>(std::floor(mn + 1e-3f))));
@@ -710,15 +814,6 @@ void drawQuadRows(Image& target, const Quad& quad, const Texture2D* texture, con
     drawPolygon(target, second, 3, samplerPtr, linear, blend, x0, y0, x1, y1);
 }
 
-void drawRows(Image& target, const DrawList& list, int rowBegin, int rowEnd) {
-    const std::vector<Quad>& quads = list.quads();
-    for (const DrawBatch& batch : list.batches()) {
-        const Rect* clip = batch.clip >= 0 ? &list.clips()[static_cast<size_t>(batch.clip)] : nullptr;
-        for (size_t i = 0; i < batch.quadCount; ++i)
-            drawQuadRows(target, quads[batch.firstQuad + i], batch.texture, batch.blend, clip, rowBegin, rowEnd);
-    }
-}
-
 // Rows per band: a band of a wide frame stays in one core's cache while every quad of the list crosses it,
 // and there are enough bands for the threads to share a frame evenly.
 constexpr int kBandRows = 32;
@@ -726,17 +821,96 @@ constexpr int kBandRows = 32;
 // handing it to other threads would cost more than it saves.
 constexpr size_t kMinBandedPixels = 256 * 256;
 
-// Clears (when asked) and draws the list, band by band, on the shared pool.
+// A quad of the list that may touch the target, with what the bands need to know of it.
+struct QuadJob {
+    const Quad* quad;
+    const Texture2D* texture;
+    const BlendFunc* blend;
+    const Rect* clip;
+    float top, bottom;  // rows it spans, in pixels
+    bool opaqueTexture;
+    // Hides everything below it across the whole width, so that a band it spans needs neither the clear
+    // nor the quads before it.
+    bool coversRows;
+};
+
+// Whether every pixel centre of [0, width) x [top, bottom] is drawn by the quad with a result that does not
+// depend on the destination: an upright rectangle over the whole width, of one colour, opaque after
+// texturing (or drawn with blending off), unclipped or clipped to nothing smaller than the target.
+bool hidesWhatIsBelow(const Quad& q, const Texture2D* texture, bool opaqueTexture, const BlendFunc& blend,
+                      const Rect* clip, int width, int height, float minX, float maxX) {
+    const bool upright = (q.tl.x == q.bl.x && q.tr.x == q.br.x && q.tl.y == q.tr.y && q.bl.y == q.br.y) ||
+                         (q.tl.x == q.tr.x && q.bl.x == q.br.x && q.tl.y == q.bl.y && q.tr.y == q.br.y);
+    if (!upright || !(minX <= 0.f && maxX >= static_cast<float>(width))) return false;
+    if (!(q.tl.color == q.bl.color && q.tl.color == q.tr.color && q.tl.color == q.br.color)) return false;
+    if (clip && !(std::lround(clip->minX()) <= 0 && std::lround(clip->minY()) <= 0 &&
+                  std::lround(clip->maxX()) >= width && std::lround(clip->maxY()) >= height))
+        return false;
+    if (texture && texture->image().empty()) return false;  // draws nothing
+    if (blend == BlendFunc::DISABLE) return true;
+    if (blend != BlendFunc::ALPHA_PREMULTIPLIED || q.tl.color.a != 255) return false;
+    return !texture || opaqueTexture;
+}
+
+// Per thread, so that two threads drawing at once never share it; kept from frame to frame.
+thread_local std::vector<QuadJob> t_jobs;
+
+// Clears (when asked) and draws the list, band by band, on the shared pool. Quads that cannot touch the
+// target are dropped once here rather than by every band, and a band that an opaque quad covers starts at
+// that quad, without its clear.
 void drawBanded(Image& target, const DrawList& list, const Color4B* clearColor) {
     if (target.empty()) return;
+    const int width = target.width();
     const int height = target.height();
-    const bool banded = static_cast<size_t>(target.width()) * static_cast<size_t>(height) >= kMinBandedPixels;
+    std::vector<QuadJob>& jobs = t_jobs;
+    jobs.clear();
+    const std::vector<Quad>& quads = list.quads();
+    for (const DrawBatch& batch : list.batches()) {
+        const Rect* clip = batch.clip >= 0 ? &list.clips()[static_cast<size_t>(batch.clip)] : nullptr;
+        // The texture's opacity is worked out here, on the calling thread, never by the bands.
+        const bool opaqueTexture = batch.texture && batch.texture->isOpaque();
+        // Where drawing may reach, a pixel wider than the quad on every side; NaN corners keep the quad.
+        float left = 0.f, top = 0.f, right = static_cast<float>(width), bottom = static_cast<float>(height);
+        if (clip) {
+            left = std::max(left, static_cast<float>(std::lround(clip->minX())));
+            top = std::max(top, static_cast<float>(std::lround(clip->minY())));
+            right = std::min(right, static_cast<float>(std::lround(clip->maxX())));
+            bottom = std::min(bottom, static_cast<float>(std::lround(clip->maxY())));
+            if (left >= right || top >= bottom) continue;
+        }
+        for (size_t i = 0; i < batch.quadCount; ++i) {
+            const Quad& q = quads[batch.firstQuad + i];
+            float minX = std::min(std::min(q.tl.x, q.bl.x), std::min(q.tr.x, q.br.x));
+            float maxX = std::max(std::max(q.tl.x, q.bl.x), std::max(q.tr.x, q.br.x));
+            float minY = std::min(std::min(q.tl.y, q.bl.y), std::min(q.tr.y, q.br.y));
+            float maxY = std::max(std::max(q.tl.y, q.bl.y), std::max(q.tr.y, q.br.y));
+            if (maxX + 1.f < left || minX - 1.f > right || maxY + 1.f < top || minY - 1.f > bottom) continue;
+            bool covers = hidesWhatIsBelow(q, batch.texture, opaqueTexture, batch.blend, clip, width, height, minX, maxX);
+            jobs.push_back(QuadJob{&q, batch.texture, &batch.blend, clip, minY, maxY, opaqueTexture, covers});
+        }
+    }
+
+    const bool banded = static_cast<size_t>(width) * static_cast<size_t>(height) >= kMinBandedPixels;
     const int bandRows = banded ? kBandRows : height;
     const int bands = (height + bandRows - 1) / bandRows;
     RasterThreadPool::shared().run(bands, [&](int band) {
         int y0 = band * bandRows, y1 = std::min(height, y0 + bandRows);
-        if (clearColor) fillRows(target, *clearColor, y0, y1);
-        drawRows(target, list, y0, y1);
+        // Pixel centres y0 + 0.5 .. y1 - 0.5 lie strictly inside a quad spanning [y0, y1].
+        size_t first = jobs.size();
+        while (first > 0) {
+            const QuadJob& job = jobs[first - 1];
+            if (job.coversRows && job.top <= static_cast<float>(y0) && job.bottom >= static_cast<float>(y1)) break;
+            --first;
+        }
+        if (first > 0) {
+            --first;
+        } else if (clearColor) {
+            fillRows(target, *clearColor, y0, y1);
+        }
+        for (size_t i = first; i < jobs.size(); ++i) {
+            const QuadJob& job = jobs[i];
+            drawQuadRows(target, *job.quad, job.texture, job.opaqueTexture, *job.blend, job.clip, y0, y1);
+        }
     });
 }
 
@@ -748,7 +922,7 @@ void SoftwareRasterizer::clear(Image& target, const Color4B& color) {
 
 void SoftwareRasterizer::drawQuad(Image& target, const Quad& quad, const Texture2D* texture, const BlendFunc& blend,
                                   const Rect* clip) {
-    drawQuadRows(target, quad, texture, blend, clip, 0, target.height());
+    drawQuadRows(target, quad, texture, texture && texture->isOpaque(), blend, clip, 0, target.height());
 }
 
 void SoftwareRasterizer::draw(Image& target, const DrawList& list) { drawBanded(target, list, nullptr); }

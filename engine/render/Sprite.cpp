@@ -123,6 +123,12 @@ SpriteFrame* Sprite::getSpriteFrame() const {
     return SpriteFrame::create(_texture.get(), _rect, _rectRotated, _unflippedOffset, _contentSize);
 }
 
+void Sprite::setPictureOf(const Sprite& other) {
+    _texture = other._texture;
+    _unflippedOffset = other._unflippedOffset;
+    setTextureRect(other._rect, other._rectRotated, other._contentSize);
+}
+
 void Sprite::setFlippedX(bool flipped) {
     if (_flippedX == flipped) return;
     _flippedX = flipped;

@@ -46,6 +46,9 @@ public:
     void setSpriteFrame(const std::string& frameName);
     // A frame made of what the sprite shows now.
     SpriteFrame* getSpriteFrame() const;
+    // Shows what `other` shows (texture, rectangle, trim offset, untrimmed size), as setting its sprite
+    // frame would, without making a frame object.
+    void setPictureOf(const Sprite& other);
 
     void setFlippedX(bool flipped);
     void setFlippedY(bool flipped);

@@ -30,6 +30,17 @@ bool Texture2D::initWithData(const uint8_t* data, size_t size) {
     return true;
 }
 
+bool Texture2D::isOpaque() const {
+    if (_opaqueVersion != _version) {
+        const std::vector<uint8_t>& pixels = _image.pixels();
+        bool opaque = !pixels.empty();
+        for (size_t i = 3; opaque && i < pixels.size(); i += 4) opaque = pixels[i] == 255;
+        _opaque = opaque;
+        _opaqueVersion = _version;
+    }
+    return _opaque;
+}
+
 void Texture2D::setTexParameters(const TexParams& params) {
     if (_params == params) return;
     _params = params;

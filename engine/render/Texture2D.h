@@ -58,6 +58,10 @@ public:
     void pixelsChanged() { ++_version; }
     // Grows whenever the pixels change, so a backend knows when its copy is stale.
     uint64_t version() const { return _version; }
+    // Every texel fully opaque (a field's background, a photo): drawn over, such a picture hides what is
+    // below it, so the rasteriser copies instead of blending. Worked out once per version of the pixels;
+    // not to be called while another thread draws with the texture.
+    bool isOpaque() const;
 
     void setTexParameters(const TexParams& params);
     const TexParams& getTexParameters() const { return _params; }
@@ -83,6 +87,8 @@ private:
     Image _image;
     TexParams _params;
     uint64_t _version = 1;
+    mutable uint64_t _opaqueVersion = 0;  // the version _opaque was worked out for; 0 = never
+    mutable bool _opaque = false;
     std::string _path;
     TextureHandleOwner* _handleOwner = nullptr;
     void* _handle = nullptr;

@@ -1,30 +1,46 @@
 #include "engine/scene/ActionManager.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/scene/Action.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
 
+namespace {
+template <class Pairs>
+auto lowerBound(Pairs& pairs, const Node* target) {
+    return std::lower_bound(pairs.begin(), pairs.end(), target, [](const auto& entry, const Node* key) {
+        return std::less<const Node*>()(entry.first, key);
+    });
+}
+}  // namespace
+
 ActionManager::~ActionManager() {
     for (Element* element : _elements) delete element;
+    for (Element* element : _spare) delete element;
 }
 
 ActionManager::Element* ActionManager::find(const Node* target) const {
-    auto it = _byTarget.find(target);
-    return it == _byTarget.end() ? nullptr : it->second;
+    auto it = lowerBound(_byTarget, target);
+    return it != _byTarget.end() && it->first == target ? it->second : nullptr;
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
     Element* element = find(target);
     if (!element) {
-        element = new Element;
+        if (_spare.empty()) {
+            element = new Element;
+        } else {
+            element = _spare.back();
+            _spare.pop_back();
+        }
         element->target = target;
         element->paused = paused;
         _elements.push_back(element);
-        _byTarget[target] = element;
+        _byTarget.insert(lowerBound(_byTarget, target), {target, element});
     }
     element->actions.emplace_back(action);
     action->startWithTarget(target);
@@ -127,21 +143,30 @@ void ActionManager::compact() {
     ++_updateDepth;
     while (_needsCompact) {
         _needsCompact = false;
-        std::vector<Element*> finished;
+        std::vector<Element*>& finished = _finished;
+        finished.clear();
         auto keep = _elements.begin();
         for (Element* element : _elements) {
             auto& actions = element->actions;
             actions.erase(std::remove_if(actions.begin(), actions.end(), [](const RefPtr<Action>& a) { return !a; }),
                           actions.end());
             if (actions.empty()) {
-                _byTarget.erase(element->target.get());
+                auto at = lowerBound(_byTarget, element->target.get());
+                if (at != _byTarget.end() && at->first == element->target.get()) _byTarget.erase(at);
                 finished.push_back(element);
             } else {
                 *keep++ = element;
             }
         }
         _elements.erase(keep, _elements.end());
-        for (Element* element : finished) delete element;
+        // Releasing a target may end it, and its end may come back here: only marks, at this depth.
+        for (Element* element : finished) {
+            element->actions.clear();
+            element->target.reset();
+            element->paused = false;
+            _spare.push_back(element);
+        }
+        finished.clear();
     }
     --_updateDepth;
 }

@@ -4,7 +4,7 @@
 // after the frame's pass.
 #pragma once
 
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -48,7 +48,12 @@ private:
     void compact();
 
     std::vector<Element*> _elements;  // in the order targets first ran an action
-    std::unordered_map<const Node*, Element*> _byTarget;
+    // Sorted by target, for a binary search. Elements that finished wait in _spare with their action
+    // lists' storage, so that the steady coming and going of short actions (eaten food flying into a
+    // head) allocates nothing.
+    std::vector<std::pair<const Node*, Element*>> _byTarget;
+    std::vector<Element*> _spare;
+    std::vector<Element*> _finished;
     int _updateDepth = 0;
     bool _needsCompact = false;
 };

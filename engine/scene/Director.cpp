@@ -178,20 +178,34 @@ void Director::step(float dt) {
     if (_animating) {
         _scheduler->update(dt);
         _scheduler->runMainThreadJobs();
-        _drawList.clear();
-        // Show-all keeps the picture to the design area; a world larger than the screen would otherwise
-        // spill into the bars of a window of another aspect.
-        const bool letterboxed = _viewportOffset.x > 0.f || _viewportOffset.y > 0.f;
-        if (letterboxed) {
-            _drawList.pushClip(Rect(_viewportOffset.x, _viewportOffset.y, _designSize.width * _viewScale,
-                                    _designSize.height * _viewScale));
+        if (_backend && _viewOpen && _backend->readsDrawList()) {
+            buildDrawList();
+        } else {
+            _drawListPending = true;
         }
-        if (_runningScene) _runningScene->visit(_drawList, getDesignToScreenTransform());
-        if (letterboxed) _drawList.popClip();
         if (_backend && _viewOpen) _backend->render(_drawList, _clearColor);
     }
 
     AutoreleasePool::getInstance().clear();
+}
+
+void Director::buildDrawList() const {
+    _drawListPending = false;
+    _drawList.clear();
+    // Show-all keeps the picture to the design area; a world larger than the screen would otherwise
+    // spill into the bars of a window of another aspect.
+    const bool letterboxed = _viewportOffset.x > 0.f || _viewportOffset.y > 0.f;
+    if (letterboxed) {
+        _drawList.pushClip(Rect(_viewportOffset.x, _viewportOffset.y, _designSize.width * _viewScale,
+                                _designSize.height * _viewScale));
+    }
+    if (_runningScene) _runningScene->visit(_drawList, getDesignToScreenTransform());
+    if (letterboxed) _drawList.popClip();
+}
+
+const DrawList& Director::getDrawList() const {
+    if (_drawListPending) buildDrawList();
+    return _drawList;
 }
 
 void Director::handleInput(std::vector<InputEvent>& events) {
@@ -312,6 +326,7 @@ void Director::reset() {
     _totalFrames = 0;
     _deltaTime = 0.f;
     _drawList.clear();
+    _drawListPending = false;
 }
 
 }  // namespace engine

@@ -3,9 +3,9 @@
 //
 // One step(dt) is one frame, in this order: a pending scene change, input from the backend (and input
 // queued by hand) dispatched as events, the scheduler (actions, updates, timers), the jobs other threads
-// posted for the main thread, drawing (visit into the draw list, backend render), and the autorelease
-// pool. While the animation is stopped a step still applies scene changes and dispatches input, but
-// nothing ticks and nothing is drawn; posted jobs wait for the restart.
+// posted for the main thread, drawing (visit into the draw list when the backend reads one, backend
+// render), and the autorelease pool. While the animation is stopped a step still applies scene changes
+// and dispatches input, but nothing ticks and nothing is drawn; posted jobs wait for the restart.
 #pragma once
 
 #include <cstdint>
@@ -94,8 +94,9 @@ public:
     void step(float dt);
     uint64_t getTotalFrames() const { return _totalFrames; }
     float getDeltaTime() const { return _deltaTime; }
-    // What the last frame drew (screen pixels), for captures and tests.
-    const DrawList& getDrawList() const { return _drawList; }
+    // What the last frame drew (screen pixels), for captures and tests. For a backend that does not read
+    // the list the frame skips it, and it is built here, from the scene as it is now, on first request.
+    const DrawList& getDrawList() const;
 
     // Input to handle on the next step as if the backend had reported it (screen pixels).
     void queueInput(const InputEvent& event) { _queuedInput.push_back(event); }
@@ -111,6 +112,7 @@ private:
     void handleInput(std::vector<InputEvent>& events);
     void dispatchTouches(InputEvent::Type type, const std::vector<const InputEvent*>& group);
     void registerSystemUpdates();
+    void buildDrawList() const;
 
     std::unique_ptr<Scheduler> _scheduler;
     std::unique_ptr<ActionManager> _actionManager;
@@ -136,7 +138,8 @@ private:
     uint64_t _totalFrames = 0;
     float _deltaTime = 0.f;
 
-    DrawList _drawList;
+    mutable DrawList _drawList;
+    mutable bool _drawListPending = false;  // a frame was stepped without building its list
     std::vector<InputEvent> _queuedInput;
     std::vector<InputEvent> _frameInput;    // the input of the frame being stepped
     std::map<int, RefPtr<Touch>> _touches;  // fingers currently down, by id

@@ -121,6 +121,50 @@ void Node::removeChild(Node* child, bool cleanup) {
     child->release();
 }
 
+void Node::removeChildren(const std::vector<Node*>& leaving, bool cleanup) {
+    bool any = false;
+    for (Node* child : leaving) {
+        if (!child || child->_parent != this || child->_leaving) continue;
+        child->_leaving = true;
+        childLeaves(child, cleanup);
+        any = true;
+    }
+    if (!any) return;
+    // Every entry holds one reference; a leaving entry's goes with the frame's pool, so that no destructor
+    // (which may remove a sibling) runs while the list is cut. A caller that walked its children lists them
+    // in child order: then pointers alone find them, without touching the other nodes.
+    size_t next = 0;
+    auto skipToLeaving = [&] {
+        while (next < leaving.size() && !(leaving[next] && leaving[next]->_leaving)) ++next;
+    };
+    auto drop = [](Node* child) {
+        child->_leaving = false;
+        child->autorelease();
+    };
+    skipToLeaving();
+    size_t kept = 0;
+    for (size_t i = 0; i < _children.size(); ++i) {
+        Node* child = _children[i];
+        if (next < leaving.size() && child == leaving[next]) {
+            drop(child);
+            ++next;
+            skipToLeaving();
+            continue;
+        }
+        _children[kept++] = child;
+    }
+    _children.resize(kept);
+    if (next == leaving.size()) return;
+    // Listed out of order: whatever is still marked is found by its mark.
+    kept = 0;
+    for (size_t i = 0; i < _children.size(); ++i) {
+        Node* child = _children[i];
+        if (child->_leaving) drop(child);
+        else _children[kept++] = child;
+    }
+    _children.resize(kept);
+}
+
 void Node::removeChildByTag(int tag, bool cleanup) {
     if (Node* child = getChildByTag(tag)) removeChild(child, cleanup);
 }

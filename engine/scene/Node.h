@@ -56,6 +56,10 @@ public:
     // Removal stops the child's part in the running scene (onExit); `cleanup` also cancels its timers,
     // update and actions, and those of its descendants.
     virtual void removeChild(Node* child, bool cleanup = true);
+    // Several children at once, in their order: one pass over the child list instead of a search for each
+    // (a field of thousands of items losing a few every frame). Entries that are not children are skipped.
+    // The removed nodes are released through the autorelease pool, at the end of the frame at the latest.
+    void removeChildren(const std::vector<Node*>& leaving, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);
     void removeChildByName(const std::string& name, bool cleanup = true);
     virtual void removeAllChildren();
@@ -281,6 +285,8 @@ protected:
     bool _running = false;
 
 private:
+    bool _leaving = false;  // marked while removeChildren takes it off its parent's list
+
     bool canAdopt(const Node* child) const;
     void insertChild(Node* child, int localZOrder);
     void childLeaves(Node* child, bool cleanup);

@@ -9,6 +9,20 @@ namespace {
 // A timer counts as due within this margin, so that it fires on the frame a person would expect.
 constexpr double kDueTolerance = 1e-6;
 
+bool isPaused(const std::vector<const void*>& paused, const void* target) {
+    return std::binary_search(paused.begin(), paused.end(), target, std::less<const void*>());
+}
+
+void addPaused(std::vector<const void*>& paused, const void* target) {
+    auto at = std::lower_bound(paused.begin(), paused.end(), target, std::less<const void*>());
+    if (at == paused.end() || *at != target) paused.insert(at, target);
+}
+
+void removePaused(std::vector<const void*>& paused, const void* target) {
+    auto at = std::lower_bound(paused.begin(), paused.end(), target, std::less<const void*>());
+    if (at != paused.end() && *at == target) paused.erase(at);
+}
+
 }  // namespace
 
 Scheduler::Scheduler() = default;
@@ -18,12 +32,12 @@ void Scheduler::update(float dt) {
     ++_tickDepth;
     for (size_t i = 0, n = _updates.size(); i < n; ++i) {
         UpdateEntry* entry = _updates[i].get();
-        if (entry->removed || _paused.count(entry->target)) continue;
+        if (entry->removed || isPaused(_paused, entry->target)) continue;
         entry->callback(dt);
     }
     for (size_t i = 0, n = _timers.size(); i < n; ++i) {
         Timer* timer = _timers[i].get();
-        if (timer->removed || _paused.count(timer->target)) continue;
+        if (timer->removed || isPaused(_paused, timer->target)) continue;
         tickTimer(*timer, dt);
     }
     --_tickDepth;
@@ -100,7 +114,7 @@ void Scheduler::compact() {
 
 void Scheduler::scheduleUpdate(void* target, int priority, bool paused, ScheduleCallback callback) {
     unscheduleUpdate(target);
-    if (paused) _paused.insert(target);
+    if (paused) addPaused(_paused, target);
     auto entry = std::make_unique<UpdateEntry>();
     entry->target = target;
     entry->priority = priority;
@@ -133,7 +147,7 @@ Scheduler::Timer* Scheduler::findTimer(const void* target, const std::string& ke
 void Scheduler::schedule(ScheduleCallback callback, void* target, float interval, unsigned int repeat, float delay,
                          bool paused, const std::string& key) {
     unschedule(key, target);
-    if (paused) _paused.insert(target);
+    if (paused) addPaused(_paused, target);
     auto timer = std::make_unique<Timer>();
     timer->target = target;
     timer->key = key;
@@ -149,7 +163,7 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, uns
     if (!selector || !target) return;
     unschedule(selector, target);
     void* key = static_cast<void*>(target);
-    if (paused) _paused.insert(key);
+    if (paused) addPaused(_paused, key);
     auto timer = std::make_unique<Timer>();
     timer->target = key;
     timer->selector = selector;
@@ -196,7 +210,7 @@ void Scheduler::unscheduleAllForTarget(void* target) {
             _needsCompact = true;
         }
     }
-    _paused.erase(target);
+    removePaused(_paused, target);
     if (_tickDepth == 0 && _needsCompact) compact();
 }
 
@@ -213,11 +227,11 @@ void Scheduler::unscheduleAll() {
     }
 }
 
-void Scheduler::pauseTarget(void* target) { _paused.insert(target); }
+void Scheduler::pauseTarget(void* target) { addPaused(_paused, target); }
 
-void Scheduler::resumeTarget(void* target) { _paused.erase(target); }
+void Scheduler::resumeTarget(void* target) { removePaused(_paused, target); }
 
-bool Scheduler::isTargetPaused(const void* target) const { return _paused.count(target) != 0; }
+bool Scheduler::isTargetPaused(const void* target) const { return isPaused(_paused, target); }
 
 void Scheduler::performFunctionInMainThread(std::function<void()> job) {
     std::lock_guard<std::mutex> lock(_jobsMutex);

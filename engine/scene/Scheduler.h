@@ -11,7 +11,6 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/scene/Node.h"
@@ -103,7 +102,9 @@ private:
     std::vector<std::unique_ptr<UpdateEntry>> _pendingUpdates;
     std::unordered_map<void*, UpdateEntry*> _updateByTarget;
     std::vector<std::unique_ptr<Timer>> _timers;          // in the order scheduled
-    std::unordered_set<const void*> _paused;
+    // Sorted, so that a look-up is a binary search and pausing a target (every node leaving the running
+    // scene does) allocates nothing once the vector has grown.
+    std::vector<const void*> _paused;
     uint64_t _nextOrder = 0;
     int _tickDepth = 0;
     bool _needsCompact = false;

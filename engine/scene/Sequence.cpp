@@ -4,11 +4,14 @@
 
 namespace engine {
 
-Sequence* Sequence::createWithVector(const std::vector<FiniteTimeAction*>& actions) {
+Sequence* Sequence::createWithList(FiniteTimeAction* const* actions, size_t count) {
     auto* sequence = new (std::nothrow) Sequence();
     if (!sequence) return nullptr;
+    sequence->_actions.reserve(count);
+    sequence->_starts.reserve(count);
     float total = 0.f;
-    for (FiniteTimeAction* action : actions) {
+    for (size_t i = 0; i < count; ++i) {
+        FiniteTimeAction* action = actions[i];
         if (!action) continue;
         sequence->_actions.emplace_back(action);
         sequence->_starts.push_back(total);

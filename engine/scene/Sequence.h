@@ -14,9 +14,14 @@ public:
     // Null arguments are skipped, so a trailing nullptr may end the list.
     template <class... Actions>
     static Sequence* create(Actions... actions) {
-        return createWithVector(std::vector<FiniteTimeAction*>{static_cast<FiniteTimeAction*>(actions)...});
+        FiniteTimeAction* const list[] = {static_cast<FiniteTimeAction*>(actions)...};
+        return createWithList(list, sizeof...(Actions));
     }
-    static Sequence* createWithVector(const std::vector<FiniteTimeAction*>& actions);
+    static Sequence* createWithVector(const std::vector<FiniteTimeAction*>& actions) {
+        return createWithList(actions.data(), actions.size());
+    }
+    // The actions in order (null entries are skipped); one allocation per list, however long.
+    static Sequence* createWithList(FiniteTimeAction* const* actions, size_t count);
 
     void startWithTarget(Node* target) override;
     void stop() override;

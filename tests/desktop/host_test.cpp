@@ -98,6 +98,12 @@ TEST(HostOptionsTest, ValidCommandLinesAreRead) {
     EXPECT_EQ(o.serverHost, "127.0.0.1");
     EXPECT_EQ(o.serverPort, 9000);
     EXPECT_EQ(o.packageFile, "pkg/game.apk");
+    EXPECT_EQ(o.rasterThreads, 0) << "automatic unless asked";
+
+    ASSERT_TRUE(parse({"--headless", "--raster-threads", "3"}, o, error)) << error;
+    EXPECT_EQ(o.rasterThreads, 3);
+    ASSERT_TRUE(parse({"--raster-threads=0"}, o, error)) << error;
+    EXPECT_EQ(o.rasterThreads, 0);
 
     ASSERT_TRUE(parse({"--window", "1024x768", "--show", "sport-room"}, o, error)) << error;
     EXPECT_EQ(o.windowWidth, 1024);
@@ -124,7 +130,8 @@ TEST(HostOptionsTest, InvalidCommandLinesAreRefusedWithAReason) {
         {"--server", ":80"},    {"--server", "h:70000"},   {"--screenshot", ":5"},   {"--data-dir", ""},
         {"--bogus"},            {"--no-render=yes"},       {"extra"},                {"--package"},
         {"--package", ""},      {"--window", "1024"},      {"--window", "0x720"},    {"--window", "1280x"},
-        {"--window", "99999x720"}, {"--show", "shop"},      {"--show"},
+        {"--window", "99999x720"}, {"--show", "shop"},      {"--show"},              {"--raster-threads"},
+        {"--raster-threads", "-1"}, {"--raster-threads", "9"}, {"--raster-threads", "two"},
         // Steps that would freeze time: lost in the clock's microseconds, or no step at all.
         {"--fixed-dt", "1e-300"}, {"--fixed-dt", "0"},     {"--fixed-dt", "0.0001"}, {"--fixed-dt", "-nan"},
         {"--fixed-dt", "inf"},
@@ -146,7 +153,7 @@ TEST(HostOptionsTest, HelpNamesEveryOptionWithItsArgument) {
         "--headless ",       "--no-render ",         "--frames N ",                 "--fixed-dt SECONDS ",
         "--play MODE ",      "--autoplay ",          "--screenshot FILE[:FRAME] ",  "--data-dir DIR ",
         "--server HOST:PORT ", "--package FILE ",    "--resources DIR ",           "--help ",
-        "--window WIDTHxHEIGHT ", "--show SCREEN ",
+        "--window WIDTHxHEIGHT ", "--show SCREEN ",   "--raster-threads N ",
     };
     for (const char* option : options) {
         EXPECT_NE(help.find(std::string("  ") + option), std::string::npos) << option;
@@ -161,6 +168,7 @@ TEST(HostOptionsTest, HelpNamesEveryOptionWithItsArgument) {
         std::vector<std::string> args{option};
         if (option == "--frames") args.push_back("5");
         if (option == "--fixed-dt") args.push_back("0.02");
+        if (option == "--raster-threads") args.push_back("2");
         if (option == "--play") args.push_back(desktop::playModes()[0]);
         if (option == "--screenshot") args.push_back("shot.png");
         if (option == "--data-dir" || option == "--resources") args.push_back("dir");

@@ -3,8 +3,10 @@
 #include "render_support.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "engine/base/Log.h"
+#include "engine/render/ParticleFileCache.h"
 #include "engine/render/ParticleSystem.h"
 
 using namespace engine;
@@ -241,6 +243,38 @@ TEST_F(ParticleTest, ValuesThatAreNotFiniteOrOutOfRangeRefuseTheFile) {
     engine::setLogSink(nullptr);
     writeFile("fine.plist", good);
     EXPECT_NE(ParticleSystem::create("fine.plist"), nullptr) << "the unchanged file still loads";
+}
+
+TEST_F(ParticleTest, AFileIsParsedOnceAndAgainWhenItChanges) {
+    ParticleFileCache& cache = ParticleFileCache::getInstance();
+    writeFile("trail.plist", particlePlist(-1, 2.5, 20, 1, 30));
+    const uint64_t before = cache.parseCount();
+    for (int i = 0; i < 5; ++i) {
+        ParticleSystem* system = ParticleSystem::create("trail.plist");
+        ASSERT_NE(system, nullptr);
+        EXPECT_FLOAT_EQ(system->getSpeed(), 30.f);
+    }
+    EXPECT_EQ(cache.parseCount(), before + 1) << "five systems, one parse";
+
+    // Rewritten at once with other values of the same length (a resource update): the new text counts.
+    writeFile("trail.plist", particlePlist(-1, 2.5, 20, 1, 45));
+    ParticleSystem* changed = ParticleSystem::create("trail.plist");
+    ASSERT_NE(changed, nullptr);
+    EXPECT_FLOAT_EQ(changed->getSpeed(), 45.f);
+    EXPECT_EQ(cache.parseCount(), before + 2);
+
+    // A broken rewrite is refused, each time with its log line, and without another parse.
+    size_t refusals = 0;
+    setLogSink([&](const LogLine& line) { refusals += line.text.find("is not a particle file") != std::string::npos; });
+    writeFile("trail.plist", "<plist><dict>");
+    EXPECT_EQ(ParticleSystem::create("trail.plist"), nullptr);
+    EXPECT_EQ(ParticleSystem::create("trail.plist"), nullptr);
+    setLogSink(nullptr);
+    EXPECT_EQ(cache.parseCount(), before + 3);
+    EXPECT_EQ(refusals, 2u);
+
+    ASSERT_TRUE(std::filesystem::remove(_dir + "/trail.plist"));
+    EXPECT_EQ(ParticleSystem::create("trail.plist"), nullptr) << "a file gone is gone, whatever was kept";
 }
 
 }  // namespace

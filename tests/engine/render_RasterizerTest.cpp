@@ -3,6 +3,9 @@
 // filtering along upright spans blends the right texels at repeat seams and clamped edges.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -137,6 +140,163 @@ TEST_F(RasterizerBandsTest, BandedFrameEqualsTheQuadsDrawnOneByOne) {
     }
 }
 
+// An opaque picture (every texel at full alpha) of `height` rows, of which the first 64 hold a colour
+// pattern; the rows below are transparent, so that only a picture of exactly 64 rows is opaque.
+RefPtr<Texture2D> patternTexture(int height) {
+    RefPtr<Texture2D> texture = Texture2D::create(64, height);
+    std::vector<uint8_t>& px = texture->mutableImage().pixels();
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            uint8_t* p = &px[static_cast<size_t>((y * 64 + x) * 4)];
+            p[0] = static_cast<uint8_t>(x * 4);
+            p[1] = static_cast<uint8_t>((x * y) % 256);
+            p[2] = static_cast<uint8_t>(255 - y * 3);
+            p[3] = 255;
+        }
+    texture->pixelsChanged();
+    return texture;
+}
+
+// A texture known to be opaque is copied where it would have been blended: the same quads from the same
+// texels, once from an opaque picture and once from a twin with a transparent part it never shows, give the
+// same pixels over a busy background.
+TEST_F(RasterizerBandsTest, AnOpaqueTextureIsCopiedWithTheBlendedResult) {
+    RefPtr<Texture2D> opaque = patternTexture(64), twin = patternTexture(128);
+    ASSERT_TRUE(opaque->isOpaque());
+    ASSERT_FALSE(twin->isOpaque());
+    RefPtr<Texture2D> ramp = rampTexture(false), tile = rampTexture(true);
+    DrawList background = busyList(ramp.get(), tile.get());
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> x(-40.f, kWidth + 40.f), y(-40.f, kHeight + 40.f), size(3.f, 300.f),
+        angle(0.f, 6.2832f);
+    DrawList fromOpaque = background, fromTwin = background;
+    for (int i = 0; i < 300; ++i) {
+        float a = i % 4 == 3 ? angle(random) : 0.f;  // mostly upright: the copying loop
+        float cx = x(random), cy = y(random), side = i % 4 == 1 ? 64.f : size(random);  // some at the picture's size
+        Color4B color = i % 5 == 4 ? Color4B(120, 120, 120, 120) : Color4B(255, 255, 255, 255);
+        fromOpaque.addQuad(opaque.get(), BlendFunc::ALPHA_PREMULTIPLIED, turnedQuad(cx, cy, side, a, 0, 0, 1, 1, color));
+        fromTwin.addQuad(twin.get(), BlendFunc::ALPHA_PREMULTIPLIED, turnedQuad(cx, cy, side, a, 0, 0, 1, 0.5f, color));
+    }
+    const Color4B clear(10, 20, 30, 255);
+    for (int threads : {1, RasterThreadPool::kMaxThreads}) {
+        SCOPED_TRACE(threads);
+        RasterThreadPool::shared().setThreadCount(threads);
+        Image copied(kWidth, kHeight), blended(kWidth, kHeight);
+        SoftwareRasterizer::clearAndDraw(copied, clear, fromOpaque);
+        SoftwareRasterizer::clearAndDraw(blended, clear, fromTwin);
+        EXPECT_TRUE(copied.pixels() == blended.pixels());
+    }
+}
+
+// A repeating opaque picture at its own size, across many seams, comes out as the same tiles laid side by
+// side in one wide picture.
+TEST(RasterizerOpaqueTest, ARepeatingOpaquePictureMatchesItsTilesLaidOut) {
+    RefPtr<Texture2D> tile = patternTexture(64);
+    Texture2D::TexParams repeat;
+    repeat.repeatS = repeat.repeatT = true;
+    tile->setTexParameters(repeat);
+    constexpr int kTiles = 12;
+    RefPtr<Texture2D> laidOut = Texture2D::create(64 * kTiles, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int t = 0; t < kTiles; ++t)
+            std::memcpy(&laidOut->mutableImage().pixels()[static_cast<size_t>((y * 64 * kTiles + t * 64) * 4)],
+                        &tile->image().pixels()[static_cast<size_t>(y * 64 * 4)], 64 * 4);
+    laidOut->pixelsChanged();
+    ASSERT_TRUE(tile->isOpaque());
+    ASSERT_TRUE(laidOut->isOpaque());
+    for (float offset : {-7.3f, -0.5f, -20.75f, -63.01f}) {
+        SCOPED_TRACE(offset);
+        // Wider than the picture on both sides, so that no pixel meets the laid-out picture's clamped edge.
+        float x0 = offset, x1 = offset + 700.f, y0 = 3.6f, y1 = 67.6f;
+        auto upright = [&](float u1) {
+            Quad q;
+            Vertex* corners[4] = {&q.tl, &q.bl, &q.tr, &q.br};
+            const float xs[4] = {x0, x0, x1, x1}, ys[4] = {y0, y1, y0, y1}, us[4] = {0.f, 0.f, u1, u1}, vs[4] = {0, 1, 0, 1};
+            for (int k = 0; k < 4; ++k) {
+                corners[k]->x = xs[k];
+                corners[k]->y = ys[k];
+                corners[k]->u = us[k];
+                corners[k]->v = vs[k];
+                corners[k]->color = Color4B(255, 255, 255, 255);
+            }
+            return q;
+        };
+        Image repeated(kWidth, 80), reference(kWidth, 80);
+        SoftwareRasterizer::clear(repeated, Color4B(0, 0, 0, 255));
+        SoftwareRasterizer::clear(reference, Color4B(0, 0, 0, 255));
+        SoftwareRasterizer::drawQuad(repeated, upright(700.f / 64.f), tile.get(), BlendFunc::ALPHA_PREMULTIPLIED, nullptr);
+        SoftwareRasterizer::drawQuad(reference, upright(700.f / (64.f * kTiles)), laidOut.get(),
+                                     BlendFunc::ALPHA_PREMULTIPLIED, nullptr);
+        // The rows where the repeating picture wraps vertically are left out: the laid-out one clamps there.
+        const size_t stride = static_cast<size_t>(kWidth) * 4;
+        for (int row = 5; row <= 66; ++row) {
+            EXPECT_EQ(std::memcmp(&repeated.pixels()[stride * static_cast<size_t>(row)],
+                                  &reference.pixels()[stride * static_cast<size_t>(row)], stride), 0)
+                << "row " << row;
+        }
+    }
+}
+
+// A band that an opaque quad covers from side to side starts at that quad and is not cleared; bands it
+// does not cover, or covers only in part, are drawn in full. Quads wholly off the picture are dropped.
+TEST_F(RasterizerBandsTest, BandsHiddenByAnOpaqueQuadComeOutAsIfClearedAndDrawnInFull) {
+    RefPtr<Texture2D> opaque = patternTexture(64), ramp = rampTexture(false), tile = rampTexture(true);
+    const Color4B white(255, 255, 255, 255);
+    auto upright = [&](float x0, float y0, float x1, float y1, float u1) {
+        Quad q = turnedQuad((x0 + x1) / 2, (y0 + y1) / 2, 1.f, 0.f, 0, 0, u1, u1, white);
+        q.tl.x = q.bl.x = x0;
+        q.tr.x = q.br.x = x1;
+        q.tl.y = q.tr.y = y0;
+        q.bl.y = q.br.y = y1;
+        return q;
+    };
+    struct Case {
+        const char* what;
+        Quad cover;
+        const Texture2D* texture;
+        BlendFunc blend;
+    };
+    const Case cases[] = {
+        {"the whole picture, repeating", upright(-3.4f, -2.2f, kWidth + 5.1f, kHeight + 0.3f, 9.f), tile.get(),
+         BlendFunc::ALPHA_PREMULTIPLIED},
+        {"an opaque texture over the middle rows", upright(-0.5f, 70.3f, kWidth + 0.5f, 300.7f, 1.f), opaque.get(),
+         BlendFunc::ALPHA_PREMULTIPLIED},
+        {"a texture with holes, blending off", upright(0.f, 33.f, kWidth, 200.f, 1.f), ramp.get(), BlendFunc::DISABLE},
+        {"a colour", upright(0.f, 0.f, kWidth, 150.5f, 1.f), nullptr, BlendFunc::ALPHA_PREMULTIPLIED},
+        {"one pixel short of the width", upright(1.f, 0.f, kWidth, kHeight, 1.f), opaque.get(),
+         BlendFunc::ALPHA_PREMULTIPLIED},
+    };
+    std::mt19937 random(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawList below = busyList(ramp.get(), tile.get());
+        DrawList list;
+        for (size_t b = 0; b < below.batches().size() && b < 8; ++b) {
+            const DrawBatch& batch = below.batches()[b];
+            for (size_t i = 0; i < batch.quadCount; ++i)
+                list.addQuad(batch.texture, batch.blend, below.quads()[batch.firstQuad + i]);
+        }
+        list.addQuad(const_cast<Texture2D*>(c.texture), c.blend, c.cover);
+        // Drawn on top, and off the picture on every side.
+        for (int i = 0; i < 40; ++i) {
+            float cx = static_cast<float>(random() % (kWidth + 400)) - 200.f;
+            float cy = static_cast<float>(random() % (kHeight + 400)) - 200.f;
+            list.addQuad(ramp.get(), BlendFunc::ALPHA_PREMULTIPLIED, turnedQuad(cx, cy, 40.f, 0.3f, 0, 0, 1, 1, white));
+        }
+        list.addQuad(ramp.get(), BlendFunc::ALPHA_PREMULTIPLIED, upright(-90.f, 10.f, -2.5f, 50.f, 1.f));
+        list.addQuad(ramp.get(), BlendFunc::ALPHA_PREMULTIPLIED, upright(10.f, kHeight + 1.6f, 90.f, kHeight + 50.f, 1.f));
+        const Color4B clear(200, 0, 100, 255);
+        Image reference = drawnQuadByQuad(list, clear);
+        for (int threads : {1, 3}) {
+            SCOPED_TRACE(threads);
+            RasterThreadPool::shared().setThreadCount(threads);
+            Image banded(kWidth, kHeight);
+            SoftwareRasterizer::clearAndDraw(banded, clear, list);
+            EXPECT_TRUE(banded.pixels() == reference.pixels());
+        }
+    }
+}
+
 // Filtering along one row, where the fast loops for upright quads work: a 4 x 2 grey ramp (40, 80, 120,
 // 200 across) drawn over x = 10.5 .. 18.5, sampled half a texel up-left of each pixel centre. Each pixel is
 // the two texels either side of its sample, weighted in 256ths; the texels beyond a repeating texture's edge
@@ -252,6 +412,30 @@ TEST(RasterThreadPoolTest, EveryJobRunsExactlyOnceWhateverTheThreadCount) {
     EXPECT_EQ(pool.threadCount(), 1) << "at least the caller";
     pool.setThreadCount(100);
     EXPECT_EQ(pool.threadCount(), RasterThreadPool::kMaxThreads);
+}
+
+// A process pinned to fewer CPUs than the machine has (taskset, a container's quota) starts no more
+// threads than it may run at once.
+TEST(RasterThreadPoolTest, TheDefaultCountFollowsTheCpusThisProcessMayUse) {
+    cpu_set_t original;
+    CPU_ZERO(&original);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(original), &original), 0);
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &original)) allowed.push_back(cpu);
+    ASSERT_FALSE(allowed.empty());
+    for (size_t count : {size_t{1}, size_t{2}, size_t{3}}) {
+        if (count > allowed.size()) break;
+        SCOPED_TRACE(count);
+        cpu_set_t narrowed;
+        CPU_ZERO(&narrowed);
+        for (size_t i = 0; i < count; ++i) CPU_SET(allowed[i], &narrowed);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(narrowed), &narrowed), 0);
+        EXPECT_EQ(RasterThreadPool::defaultThreadCount(), static_cast<int>(count));
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(original), &original), 0);
+    EXPECT_EQ(RasterThreadPool::defaultThreadCount(),
+              std::min(static_cast<int>(allowed.size()), RasterThreadPool::kMaxThreads));
 }
 
 }  // namespace

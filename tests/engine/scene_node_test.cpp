@@ -316,3 +316,53 @@ TEST_F(EngineTest, AParentGoingFreesEachChildOnceWhenAChildRemovesASiblingOnTheW
     parent->release();
     EXPECT_EQ(destroyed, 2);
 }
+
+namespace {
+
+TEST_F(EngineTest, RemovingSeveralChildrenAtOnceKeepsTheOthersInOrderAndFreesEachOnce) {
+    auto* scene = Scene::create();
+    harness->runScene(scene);
+    RefPtr<Node> parent(Node::create());
+    scene->addChild(parent.get());
+    int destroyed = 0;
+    std::vector<Node*> children;
+    for (int i = 0; i < 6; ++i) {
+        Counted* child = Counted::create();
+        child->destroyed = &destroyed;
+        child->setName("c" + std::to_string(i));
+        child->schedule([](float) {}, 0.f, "tick");
+        parent->addChild(child);
+        children.push_back(child);
+    }
+    // One that leaves removes a sibling on its way out, as a snake takes its trail off the world.
+    auto* remover = SiblingRemover::create();
+    remover->destroyed = &destroyed;
+    remover->setName("remover");
+    parent->addChild(remover);
+    remover->hold(children[5]);
+    harness->step();  // the pool lets go of the creations
+
+    RefPtr<Node> stranger(Node::create());
+    parent->removeChildren({children[1], stranger.get(), children[3], remover, nullptr}, true);
+    EXPECT_EQ(childNames(parent.get()), (std::vector<std::string>{"c0", "c2", "c4", "c5"}));
+    EXPECT_FALSE(children[1]->isRunning());
+    EXPECT_EQ(children[1]->getParent(), nullptr);
+    EXPECT_FALSE(children[1]->isScheduled("tick")) << "removed with clean-up";
+    EXPECT_TRUE(children[0]->isScheduled("tick"));
+    EXPECT_EQ(destroyed, 0) << "freed with the frame's pool, not while the list is cut";
+
+    harness->step();
+    EXPECT_EQ(destroyed, 4) << "c1, c3, the remover, and c5 that it took along";
+    EXPECT_EQ(childNames(parent.get()), (std::vector<std::string>{"c0", "c2", "c4"}));
+    parent->removeChildren({}, true);
+    EXPECT_EQ(parent->getChildrenCount(), 3u);
+    // Listed out of child order, and one twice.
+    parent->removeChildren({children[4], children[0], children[4]}, true);
+    EXPECT_EQ(childNames(parent.get()), (std::vector<std::string>{"c2"}));
+    harness->step();
+    EXPECT_EQ(destroyed, 6);
+    parent->removeAllChildren();
+    EXPECT_EQ(destroyed, 7);
+}
+
+}  // namespace

@@ -13,6 +13,7 @@ public:
     Size screenSize() const override { return _size; }
     void pollEvents(std::vector<InputEvent>& out) override {}
     void render(const DrawList& list, const Color4B& clearColor) override { ++_framesRendered; }
+    bool readsDrawList() const override { return false; }
     bool renderToTexture(Texture2D* target, const DrawList& list, const Color4B& clearColor) override {
         return false;
     }

@@ -179,6 +179,47 @@ TEST_F(FoodFieldTest, EatenFoodFliesIntoTheHeadAndThenGoes) {
     flying->release();
 }
 
+// The copies that fly are used again once their flight is over, each time with the picture of the item
+// just eaten; two flights at once are two copies.
+TEST_F(FoodFieldTest, ACopyWhoseFlightIsOverFliesAgainWithTheNextItemsPicture) {
+    SingleMap* running = makeRunningWorld();
+    ASSERT_NE(running, nullptr);
+    SingleFood* food = running->getSingleFood();
+    SingleSnake* eater = addSnake(running, -1, kHead, 0.f);
+    park(eater);
+    fillPopulation(running);
+    harness->step(1);
+    clearFood(running);
+
+    auto eatOne = [&](int kind, const Vec2& at, int value) -> engine::Sprite* {
+        food->newFood(kind, at, value);
+        auto* item = dynamic_cast<engine::Sprite*>(food->getChildren().back());
+        EXPECT_NE(item, nullptr);
+        engine::Rect picture = item ? item->getTextureRect() : engine::Rect();
+        food->update(kDt);
+        auto* flying = dynamic_cast<engine::Sprite*>(running->getChildren().back());
+        EXPECT_NE(flying, nullptr);
+        if (!flying) return nullptr;
+        EXPECT_EQ(flying->getTextureRect(), picture);
+        EXPECT_EQ(flying->getPosition(), at);
+        EXPECT_FLOAT_EQ(flying->getScale(), foodLayer::foodSize(value));
+        return flying;
+    };
+    harness->advance(8 * kDt);  // the flights of the opening frames land
+    engine::Sprite* first = eatOne(4, kHead + Vec2(-40, 30), 3);
+    engine::Sprite* during = eatOne(7, kHead + Vec2(20, 10), 1);
+    EXPECT_NE(during, first) << "a copy still in flight is not taken";
+    // One meal at a time, each landing before the next: the copies are taken in turn, so the first comes
+    // round again, showing whatever was eaten last.
+    bool flewAgain = false;
+    for (int meal = 0; meal < 64 && !flewAgain; ++meal) {
+        harness->advance(8 * kDt);
+        ASSERT_EQ(first->getParent(), nullptr);
+        flewAgain = eatOne(meal % 12, kHead + Vec2(10, -25), 1 + meal % 3) == first;
+    }
+    EXPECT_TRUE(flewAgain);
+}
+
 TEST_F(FoodFieldTest, PowerUpsDropFiveAtOnceAndFiveMoreEveryThreeSeconds) {
     TimedFood* layer = TimedFood::create();
     layer->retain();

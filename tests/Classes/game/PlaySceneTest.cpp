@@ -6,16 +6,22 @@
 #include "GameFixture.h"
 #include "PlayScene.h"
 #include "SinglePlayScene.h"
+#include "engine/io/FileUtils.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/widget/MenuItemToggle.h"
 #include "game/ControlBt.h"
 #include "game/GameValues.h"
+#include "game/PlayRank.h"
+#include "game/SingleFood.h"
 #include "game/SingleMap.h"
 #include "game/SingleSnake.h"
+#include "game/SnakeCatalogue.h"
 
 namespace {
 
@@ -75,6 +81,34 @@ TEST_F(PlaySceneTest, LaunchFitsTheScreenAndShowsAMenuScene) {
     EXPECT_FALSE(harness->director()->isDisplayStats());
     ASSERT_NE(harness->runningScene(), nullptr);
     EXPECT_EQ(harness->runningScene()->getTag(), PlayScene::kMenuSceneTag);
+}
+
+TEST_F(PlaySceneTest, LaunchDecodesTheMatchPicturesBeforeAnyMatchStarts) {
+    // The asset pack's own catalogue, which names the skins' sheet.
+    std::string catalogue = engine::FileUtils::getInstance()->getStringFromFile(
+        testsupport::EngineHarness::resourcesPath() + "/" + SnakeCatalogue::kSkinFile);
+    ASSERT_FALSE(catalogue.empty());
+    ASSERT_TRUE(engine::FileUtils::getInstance()->writeStringToFile(catalogue, assetDir + "/" + SnakeCatalogue::kSkinFile));
+    engine::SpriteFrameCache::getInstance().removeSpriteFrames();
+    engine::TextureCache::getInstance().removeAllTextures();
+
+    AppDelegate app;
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    EXPECT_TRUE(engine::SpriteFrameCache::getInstance().isSpriteFramesWithFileLoaded("skin/snakes.plist"));
+    EXPECT_TRUE(engine::SpriteFrameCache::getInstance().isSpriteFramesWithFileLoaded(SingleFood::kFoodSheet));
+    std::vector<engine::Texture2D*> decoded;
+    for (const char* picture : {"skin/snakes.png", "node/node.png", "map_01.png", "game/gear.png",
+                                "game/scene_rocket.png", PlayRank::kDigitStrip}) {
+        decoded.push_back(engine::TextureCache::getInstance().getTextureForKey(picture));
+        EXPECT_NE(decoded.back(), nullptr) << picture;
+    }
+    // A match then draws from those very textures.
+    startMatch(SinglePlayScene::kSingleEndless, 0);
+    harness->step();
+    size_t i = 0;
+    for (const char* picture : {"skin/snakes.png", "node/node.png", "map_01.png", "game/gear.png",
+                                "game/scene_rocket.png", PlayRank::kDigitStrip})
+        EXPECT_EQ(engine::TextureCache::getInstance().getTextureForKey(picture), decoded[i++]) << picture;
 }
 
 TEST_F(PlaySceneTest, GoingToTheBackgroundAbandonsAMatchOnly) {

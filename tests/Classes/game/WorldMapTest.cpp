@@ -442,6 +442,21 @@ TEST_F(WorldMapTest, TheGridFoldsASumOf850To858) {
     EXPECT_EQ(world->getFoodDistribution(4, 4), 858);
 }
 
+// The robots are the grid's only readers: their tick rebuilds it, a frame of the world does not.
+TEST_F(WorldMapTest, TheGridIsRebuiltForTheRobotsTick) {
+    SingleMap* world = makeWorld();
+    clearSnakes(world);
+    clearFood(world);
+    world->getSingleFood()->newFood(0, {550.f, 550.f}, 3);
+    world->robotUpdate(0.15f);
+    EXPECT_EQ(world->getFoodDistribution(5, 5), 3);
+    world->getSingleFood()->newFood(0, {550.f, 550.f}, 2);
+    world->update(1.f / 64);
+    EXPECT_EQ(world->getFoodDistribution(5, 5), 3) << "a frame leaves the grid as the last tick left it";
+    world->robotUpdate(0.15f);
+    EXPECT_EQ(world->getFoodDistribution(5, 5), 5);
+}
+
 TEST_F(WorldMapTest, LeaderboardSortsByMassOncePerSecond) {
     SingleMap* world = makeWorld();
     clearSnakes(world);

@@ -1,0 +1,76 @@
+#include "GameServer.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "Log.h"
+#include "lobby/LobbyServer.h"
+#include "net/Listener.h"
+#include "room/RoomServer.h"
+#include "room/Ticket.h"
+#include "store/SqliteStore.h"
+
+GameServer::GameServer(const ServerOptions& options) : _options(options) {}
+
+GameServer::~GameServer() {
+    // Connections hold references to the servers: they go with the io context's pending work first.
+    _lobbyListener.reset();
+    _roomListener.reset();
+    _io.restart();
+    _io.poll();
+}
+
+bool GameServer::start(std::string& error) {
+    if (mkdir(_options.dataDir.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "cannot create data directory " + _options.dataDir + ": " + std::strerror(errno);
+        return false;
+    }
+    _store = SqliteStore::open(_options.dataDir + "/" + SqliteStore::kFileName, error);
+    if (!_store) return false;
+    _tickets = std::make_unique<TicketSigner>();
+
+    RoomSettings rooms;
+    rooms.capacity = _options.roomCapacity;
+    rooms.robotFill = _options.roomFill;
+    rooms.limitMs = int64_t(_options.matchSeconds) * 1000;
+    _rooms = std::make_unique<RoomServer>(_io, *_store, *_tickets, rooms);
+
+    LobbySettings lobby;
+    lobby.roomHost = _options.host;
+    lobby.dataDir = _options.dataDir;
+    _lobby = std::make_unique<LobbyServer>(*_store, *_tickets, *_rooms, lobby);
+
+    ConnectionLimits limits;
+    limits.frameTimeLimit = std::chrono::milliseconds(_options.frameTimeLimitMs);
+    limits.sessionTimeLimit = std::chrono::milliseconds(_options.sessionTimeLimitMs);
+    limits.maxQueuedSendBytes = size_t(_options.sendQueueKiB) * 1024;
+    _roomListener = std::make_unique<Listener>(_io, *_rooms, limits);
+    if (!_roomListener->open(_options.bind, _options.roomPort, error)) return false;
+    _lobbyListener = std::make_unique<Listener>(_io, *_lobby, limits);
+    if (!_lobbyListener->open(_options.bind, _options.lobbyPort, error)) return false;
+    _lobby->setRoomPort(_roomListener->port());
+    _rooms->start();
+    return true;
+}
+
+void GameServer::run() { _io.run(); }
+
+void GameServer::stop() {
+    asio::post(_io, [this] {
+        if (_lobbyListener) _lobbyListener->close();
+        if (_roomListener) _roomListener->close();
+        if (_lobby) _lobby->stop();
+        if (_rooms) _rooms->stop();
+        // Let the closes finish, then leave run().
+        asio::post(_io, [this] { _io.stop(); });
+    });
+}
+
+uint16_t GameServer::lobbyPort() const { return _lobbyListener ? _lobbyListener->port() : 0; }
+uint16_t GameServer::roomPort() const { return _roomListener ? _roomListener->port() : 0; }
+
+std::string GameServer::portsLine() const {
+    return "{\"lobby_port\":" + std::to_string(lobbyPort()) + ",\"room_port\":" + std::to_string(roomPort()) + "}";
+}

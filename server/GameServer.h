@@ -1,0 +1,50 @@
+// The whole snake-server in one object: the account store, the lobby and the room server on their ports,
+// all run by one io thread. main() runs one; the tests run one in-process on a thread of their own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <asio.hpp>
+
+#include "ServerOptions.h"
+
+class Listener;
+class LobbyServer;
+class RoomServer;
+class SqliteStore;
+class TicketSigner;
+
+class GameServer {
+public:
+    explicit GameServer(const ServerOptions& options);
+    ~GameServer();
+
+    // Opens the store and both ports; false with the reason in error.
+    bool start(std::string& error);
+    // Runs until stop(); on the calling thread.
+    void run();
+    // Thread-safe: the io thread closes every connection and returns from run().
+    void stop();
+
+    uint16_t lobbyPort() const;
+    uint16_t roomPort() const;
+    // {"lobby_port":N,"room_port":M}: the line the program prints once it listens.
+    std::string portsLine() const;
+
+    asio::io_context& io() { return _io; }
+    // For tests, on the io thread only.
+    RoomServer& roomServer() { return *_rooms; }
+    SqliteStore& store() { return *_store; }
+
+private:
+    ServerOptions _options;
+    asio::io_context _io;
+    std::unique_ptr<SqliteStore> _store;
+    std::unique_ptr<TicketSigner> _tickets;
+    std::unique_ptr<RoomServer> _rooms;
+    std::unique_ptr<LobbyServer> _lobby;
+    std::unique_ptr<Listener> _lobbyListener;
+    std::unique_ptr<Listener> _roomListener;
+};

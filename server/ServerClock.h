@@ -1,0 +1,19 @@
+// The server's clock: the millisecond times of every message (timeval, nexttimeval, TimeStamp) and of the
+// simulation. Monotonic, so that a change of the wall clock never makes a room step backwards; clients
+// only ever use differences against it (their clock sync measures the offset).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+class ServerClock {
+public:
+    static int64_t nowMs() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    // Today's date in UTC as "YYYY-MM-DD": the key of the day's bests.
+    static std::string today();
+};

@@ -1,0 +1,36 @@
+// The command line of snake-server.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Log.h"
+
+struct ServerOptions {
+    static constexpr uint16_t kDefaultLobbyPort = 21000;
+    static constexpr uint16_t kDefaultRoomPort = 21001;
+
+    uint16_t lobbyPort = kDefaultLobbyPort;
+    uint16_t roomPort = kDefaultRoomPort;
+    // The address RspSubServer names for the room server: what clients can reach, not what we bind.
+    std::string host = "127.0.0.1";
+    // The address both servers listen on.
+    std::string bind = "0.0.0.0";
+    std::string dataDir = ".";
+    Log::Level logLevel = Log::kInfo;
+    // Robots fill endless and time-limited rooms up to this many snakes; players per room at most.
+    int roomFill = 11;
+    int roomCapacity = 100;
+    // Length of a time-limited or sport match, seconds.
+    int matchSeconds = 300;
+    // Connection limits (net/Connection.h): a frame may stay half received this long, a new connection
+    // may stay without a session this long, and a slow reader may have this much queued for it.
+    int frameTimeLimitMs = 5000;
+    int sessionTimeLimitMs = 30000;
+    int sendQueueKiB = 2048;
+
+    // Parses argv; false with the reason in error (unknown flag, missing or bad value).
+    bool parse(const std::vector<std::string>& args, std::string& error);
+    static const char* usage();
+};

@@ -1,0 +1,70 @@
+// The lobby server: logins and sessions, the version check, portraits, room assignment and the sport
+// waiting rooms. A connection's identity is its login: before it only the login and the version check
+// are served, after it every frame's header user id and every user id field must name the logged-in
+// account, and a frame that does not is the end of that connection.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "msg_snakesgame.pb.h"
+#include "lobby/SportLobby.h"
+#include "lobby/VersionManifest.h"
+#include "net/Connection.h"
+
+class RoomServer;
+class Store;
+class TicketSigner;
+
+struct LobbySettings {
+    std::string roomHost = "127.0.0.1";  // what RspSubServer names
+    uint16_t roomPort = 0;
+    std::string dataDir = ".";
+    int32_t startingGold = 1000;  // a new guest's balance
+};
+
+class LobbyServer : public ConnectionHandler {
+public:
+    // How long after its lobby connection dropped a session can be taken up again by a re-login from the
+    // same address (ACT_CONNECT carries no credential).
+    static constexpr int64_t kReloginWindowMs = 5 * 60 * 1000;
+    // Portraits answered per ReqPortrait at most.
+    static constexpr int kMaxPortraitsPerRequest = 64;
+
+    LobbyServer(Store& store, const TicketSigner& tickets, RoomServer& rooms, const LobbySettings& settings);
+    ~LobbyServer() override;
+
+    void setRoomPort(uint16_t port) { _settings.roomPort = port; }
+    void stop();
+    size_t onlineCount() const { return _online.size(); }
+
+    void onMessage(const std::shared_ptr<Connection>& conn, const FrameHeader& header,
+                   const google::protobuf::Message& msg) override;
+    void onClosed(const std::shared_ptr<Connection>& conn) override;
+
+private:
+    void onPresence(const std::shared_ptr<Connection>& conn, const FrameHeader& header, const Snake::ReqPresence& req);
+    void onRelogin(const std::shared_ptr<Connection>& conn, const Snake::ReqPresence& req);
+    void onEnterRoom(const std::shared_ptr<Connection>& conn, const Snake::ReqEnterRoom& req);
+    void onPortrait(const std::shared_ptr<Connection>& conn, const Snake::ReqPortrait& req);
+    void bindSession(const std::shared_ptr<Connection>& conn, int32_t userId);
+    void endSession(const std::shared_ptr<Connection>& conn);
+    void sendSubServer(const std::shared_ptr<Connection>& conn, int32_t roomId, int roomType,
+                       const std::vector<Snake::Robot>& robots);
+
+    struct RecentSession {
+        std::string address;
+        int64_t endedAtMs = 0;
+    };
+
+    Store& _store;
+    const TicketSigner& _tickets;
+    RoomServer& _rooms;
+    LobbySettings _settings;
+    VersionManifest _manifest;
+    SportLobby _sport;
+    std::map<int32_t, std::shared_ptr<Connection>> _online;  // user id -> its lobby connection
+    std::map<int32_t, RecentSession> _recent;                // sessions whose connection dropped
+};

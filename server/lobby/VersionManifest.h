@@ -1,0 +1,26 @@
+// What ReqVersion is answered from: "version.json" in the data directory, written by whoever publishes a
+// package or resource update, for example
+//   {"apkver": 1002, "apkurl": "http://host/game.apk", "apksize": 20480,
+//    "resver": 1004, "resurl": "http://host/res.zip", "ressize": 512}
+// (sizes in KiB). A client older than apkver is sent to the package, else one older than resver to the
+// resources; with no manifest, or one that cannot be read, every client is up to date.
+#pragma once
+
+#include <string>
+
+#include "msg_snakesgame.pb.h"
+
+class VersionManifest {
+public:
+    static constexpr const char* kFileName = "version.json";
+    // The manifest is read for every request, so that a new one takes effect without a restart; a file
+    // larger than this is not a manifest.
+    static constexpr size_t kMaxFileBytes = 65536;
+
+    explicit VersionManifest(std::string path) : _path(std::move(path)) {}
+
+    void answer(const Snake::ReqVersion& req, Snake::RspVersion& rsp) const;
+
+private:
+    std::string _path;
+};

@@ -1,0 +1,240 @@
+#include "room/RoomServer.h"
+
+#include <cmath>
+
+#include "CommandId.h"
+#include "Log.h"
+#include "ServerClock.h"
+#include "store/Store.h"
+
+RoomServer::RoomServer(asio::io_context& io, Store& store, const TicketSigner& tickets, const RoomSettings& settings)
+    : _io(io), _store(store), _tickets(tickets), _settings(settings), _tickTimer(io),
+      _seed(static_cast<uint64_t>(ServerClock::nowMs())) {}
+
+RoomServer::~RoomServer() = default;
+
+void RoomServer::start() {
+    _running = true;
+    _nextTick = std::chrono::steady_clock::now();
+    scheduleTick();
+}
+
+void RoomServer::stop() {
+    _running = false;
+    _tickTimer.cancel();
+    for (auto& s : _sessions) s.second.conn->close("server stopping");
+}
+
+void RoomServer::scheduleTick() {
+    if (!_running) return;
+    // The timer keeps a fixed rhythm: a late wake does not push the later ones back.
+    _nextTick += std::chrono::microseconds(int64_t(_settings.tickMs) * 1000 / kTickPhases);
+    const auto now = std::chrono::steady_clock::now();
+    if (_nextTick < now) _nextTick = now;
+    _tickTimer.expires_at(_nextTick);
+    _tickTimer.async_wait([this](const asio::error_code& error) {
+        if (error || !_running) return;
+        const auto late = std::chrono::steady_clock::now() - _nextTick;
+        ++_lateness.wakes;
+        _lateness.maxLateUs =
+            std::max<int64_t>(_lateness.maxLateUs, std::chrono::duration_cast<std::chrono::microseconds>(late).count());
+        tickPhase(_phase);
+        _phase = (_phase + 1) % kTickPhases;
+        scheduleTick();
+    });
+}
+
+RoomServer::TickLateness RoomServer::takeTickLateness() {
+    const TickLateness taken = _lateness;
+    _lateness = TickLateness{};
+    return taken;
+}
+
+void RoomServer::tickPhase(int phase) {
+    const int64_t now = ServerClock::nowMs();
+    for (auto it = _rooms.begin(); it != _rooms.end();) {
+        Room& room = *it->second;
+        if (static_cast<int>(static_cast<uint32_t>(room.id()) % kTickPhases) != phase) {
+            ++it;
+            continue;
+        }
+        if (room.disposable(now)) {
+            Log::info("room %d closed", room.id());
+            it = _rooms.erase(it);
+            continue;
+        }
+        room.tick(now);
+        ++it;
+    }
+}
+
+Room& RoomServer::createRoom(int32_t id, sim::RoomType type, int64_t nowMs) {
+    auto room = std::make_unique<Room>(id, type, _settings, _store, _seed + static_cast<uint64_t>(id), nowMs);
+    Room& ref = *room;
+    _rooms[id] = std::move(room);
+    Log::info("room %d opened, type %d", id, static_cast<int>(type));
+    return ref;
+}
+
+int32_t RoomServer::assignRoom(int roomType, int64_t nowMs) {
+    const auto type = static_cast<sim::RoomType>(roomType);
+    // The fullest room that still takes players: rooms fill up before new ones open.
+    Room* best = nullptr;
+    for (auto& entry : _rooms) {
+        Room& room = *entry.second;
+        if (room.type() != type || !room.acceptsPlayers(nowMs)) continue;
+        if (!best || room.memberCount() > best->memberCount()) best = &room;
+    }
+    if (!best) best = &createRoom(_nextRoomId++, type, nowMs);
+    best->reserveSeat(nowMs + TicketSigner::kLifetimeMs);
+    return best->id();
+}
+
+void RoomServer::openSportRoom(int32_t roomId, const std::vector<Snake::Robot>& robots, int players,
+                               int64_t nowMs) {
+    Room& room = createRoom(roomId, sim::RoomType::Sport, nowMs);
+    for (int i = 0; i < players; ++i) room.reserveSeat(nowMs + TicketSigner::kLifetimeMs);
+    room.addSeatRobots(robots, nowMs);
+}
+
+Room* RoomServer::findRoom(int32_t roomId) {
+    auto it = _rooms.find(roomId);
+    return it == _rooms.end() ? nullptr : it->second.get();
+}
+
+void RoomServer::onMessage(const std::shared_ptr<Connection>& conn, const FrameHeader& header,
+                           const google::protobuf::Message& msg) {
+    const int64_t now = ServerClock::nowMs();
+    // The clock answer needs no session: the client asks for it before entering.
+    if (header.cmdId == Cmd::TimeStamp) {
+        Snake::TimeStamp reply;
+        reply.set_timestamp(now);
+        conn->send(Cmd::TimeStamp, reply);
+        return;
+    }
+    if (header.cmdId == Cmd::ReqSubSrvEnterRoom) {
+        onEnterRoom(conn, header, static_cast<const Snake::ReqEnterRoom&>(msg));
+        return;
+    }
+    if (conn->userId < 0) {
+        Log::warn("room server: command %u before entering, from %s", unsigned(header.cmdId), conn->peer().c_str());
+        conn->close("request before entering");
+        return;
+    }
+    if (header.userId != conn->userId) {
+        Log::warn("room server: header user id %d on the session of %d", header.userId, conn->userId);
+        conn->close("forged header user id");
+        return;
+    }
+    switch (header.cmdId) {
+        case Cmd::ReqControl: {
+            const auto& req = static_cast<const Snake::ReqControl&>(msg);
+            Room* room = checkedRoom(conn, req.userid(), req.roomid(), req.roomtype());
+            if (!room) return;
+            if (room->control(conn->userId, req.radian(), req.acc()) == sim::SimResult::BadAngle) {
+                conn->close("steering angle not finite");
+            }
+            return;
+        }
+        case Cmd::ReqBornPoint: {
+            const auto& req = static_cast<const Snake::ReqBornPoint&>(msg);
+            Room* room = checkedRoom(conn, req.userid(), req.roomid(), req.roomtype());
+            if (!room) return;
+            const sim::SimResult r = room->bornPoint(conn->userId, req.point().x(), req.point().y(), now);
+            if (r == sim::SimResult::BadPoint) {
+                Log::warn("room %d: born point (%g, %g) of %d refused", room->id(), req.point().x(), req.point().y(),
+                          conn->userId);
+                conn->close("born point outside the field");
+            } else if (r != sim::SimResult::Ok) {
+                Log::debug("room %d: born point of %d refused: %s", room->id(), conn->userId, sim::simResultName(r));
+            }
+            return;
+        }
+        case Cmd::ReqUseProper: {
+            const auto& req = static_cast<const Snake::ReqUseProper&>(msg);
+            Room* room = checkedRoom(conn, req.userid(), req.roomid(), req.roomtype());
+            if (!room) return;
+            // Not holding it is a race with the client's own count, not a fault: the request just does nothing.
+            const sim::SimResult r = room->useProper(conn->userId, req.propertype(), now);
+            if (r != sim::SimResult::Ok) {
+                Log::debug("room %d: power-up %d of %d refused: %s", room->id(), req.propertype(), conn->userId,
+                           sim::simResultName(r));
+            }
+            return;
+        }
+        case Cmd::ReqExitRoom: {
+            const auto& req = static_cast<const Snake::ReqExitRoom&>(msg);
+            Room* room = checkedRoom(conn, req.userid(), req.roomid(), req.roomtype());
+            if (!room) return;
+            room->leave(conn->userId, now);
+            _sessions.erase(conn.get());
+            conn->userId = -1;
+            return;
+        }
+        default:
+            Log::debug("room server: command %u not served here", unsigned(header.cmdId));
+    }
+}
+
+Room* RoomServer::checkedRoom(const std::shared_ptr<Connection>& conn, int32_t userId, int32_t roomId,
+                              int32_t roomType) {
+    auto session = _sessions.find(conn.get());
+    Room* room = session == _sessions.end() ? nullptr : findRoom(session->second.roomId);
+    if (!room || userId != conn->userId || roomId != room->id() || roomType != static_cast<int>(room->type())) {
+        Log::warn("room server: request of %d names user %d, room %d, type %d, not its session", conn->userId, userId,
+                  roomId, roomType);
+        conn->close("request outside the session");
+        return nullptr;
+    }
+    return room;
+}
+
+void RoomServer::onEnterRoom(const std::shared_ptr<Connection>& conn, const FrameHeader& header,
+                             const Snake::ReqEnterRoom& req) {
+    const int64_t now = ServerClock::nowMs();
+    const std::optional<Ticket> ticket = _tickets.check(req.data(), now);
+    const bool sport = req.roomtype() == static_cast<int>(sim::RoomType::Sport);
+    if (!ticket || ticket->userId != req.userid() || header.userId != req.userid() ||
+        ticket->roomType != req.roomtype() || (sport && (!req.has_roomid() || req.roomid() != ticket->roomId)) ||
+        (conn->userId >= 0 && conn->userId != req.userid())) {
+        Log::warn("room server: entry of user %d to type %d refused (ticket not valid for it)", req.userid(),
+                  req.roomtype());
+        conn->close("bad room ticket");
+        return;
+    }
+    Room* room = findRoom(ticket->roomId);
+    if (!room || room->ended()) {
+        Log::warn("room server: room %d of user %d's ticket is gone", ticket->roomId, req.userid());
+        conn->close("room gone");
+        return;
+    }
+    const std::optional<Account> account = _store.loadAccount(req.userid());
+    if (!account) {
+        conn->close("no such account");
+        return;
+    }
+    // One session per player: an older connection in any room goes.
+    for (auto it = _sessions.begin(); it != _sessions.end(); ++it) {
+        if (it->second.conn->userId == req.userid() && it->second.conn != conn) {
+            it->second.conn->close("entered again on another connection");
+        }
+    }
+    auto current = _sessions.find(conn.get());
+    if (current != _sessions.end()) {
+        if (Room* old = findRoom(current->second.roomId)) old->leave(conn->userId, now, conn.get());
+    }
+    if (room->hasMember(req.userid())) room->leave(req.userid(), now);
+    conn->userId = req.userid();
+    conn->markSessionStarted();
+    _sessions[conn.get()] = Session{conn, room->id()};
+    room->enter(conn, *account, now);
+}
+
+void RoomServer::onClosed(const std::shared_ptr<Connection>& conn) {
+    auto it = _sessions.find(conn.get());
+    if (it == _sessions.end()) return;
+    if (Room* room = findRoom(it->second.roomId)) {
+        room->leave(conn->userId, ServerClock::nowMs(), conn.get());
+    }
+    _sessions.erase(it);
+}

@@ -1,0 +1,33 @@
+// The room data the lobby hands out in RspSubServer.data and the client brings back in ReqEnterRoom (46):
+// who may enter which room, until when, signed with a key only the servers hold. The client treats it as
+// opaque bytes, so the room server needs no lookup and a client cannot enter a room it was not given.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct Ticket {
+    int32_t userId = 0;
+    int32_t roomId = 0;
+    int32_t roomType = 0;
+    int64_t expiresAtMs = 0;  // server clock
+};
+
+class TicketSigner {
+public:
+    // How long a ticket stays good: the client connects to the room server right after it gets one.
+    static constexpr int64_t kLifetimeMs = 60000;
+
+    // A signer with a fresh random key (lobby and room servers of one process share it).
+    TicketSigner();
+    explicit TicketSigner(const std::string& key) : _key(key) {}
+
+    std::string issue(const Ticket& ticket) const;
+    // The ticket inside data when its signature is ours and it has not expired at nowMs.
+    std::optional<Ticket> check(const std::string& data, int64_t nowMs) const;
+
+private:
+    std::string mac(const std::string& body) const;
+    std::string _key;
+};
