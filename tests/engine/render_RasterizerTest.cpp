@@ -144,6 +144,7 @@ TEST_F(RasterizerBandsTest, BandedFrameEqualsTheQuadsDrawnOneByOne) {
 // pattern; the rows below are transparent, so that only a picture of exactly 64 rows is opaque.
 RefPtr<Texture2D> patternTexture(int height) {
     RefPtr<Texture2D> texture = Texture2D::create(64, height);
+    AutoreleasePool::getInstance().clear();  // owned by the returned pointer alone, as after a frame
     std::vector<uint8_t>& px = texture->mutableImage().pixels();
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
@@ -197,6 +198,7 @@ TEST(RasterizerOpaqueTest, ARepeatingOpaquePictureMatchesItsTilesLaidOut) {
     tile->setTexParameters(repeat);
     constexpr int kTiles = 12;
     RefPtr<Texture2D> laidOut = Texture2D::create(64 * kTiles, 64);
+    AutoreleasePool::getInstance().clear();
     for (int y = 0; y < 64; ++y)
         for (int t = 0; t < kTiles; ++t)
             std::memcpy(&laidOut->mutableImage().pixels()[static_cast<size_t>((y * 64 * kTiles + t * 64) * 4)],
