@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "UI/UI_MainMenu.h"
+#include "UI/UI_Start.h"
 #include "PlayScene.h"
 #include "SinglePlayScene.h"
 #include "engine/audio/AudioEngine.h"
@@ -34,10 +35,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // Decoded now rather than on the frame that starts the first match.
     SinglePlayScene::preloadPictures();
 
-    // The start screen is not part of this build: the game opens on the main menu.
-    engine::Scene* first = UI_MainMenu::createScene();
-    first->setTag(PlayScene::kMenuSceneTag);
-    director->runWithScene(first);
+    director->runWithScene(UI_Start::createScene());
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -29,6 +30,7 @@ namespace {
 
 std::function<void()> s_restart;
 std::string s_packagePath;
+int s_packageVersion = DesktopPlatform::kPackageVersion;
 
 constexpr mode_t kCredentialFolderMode = 0700;
 
@@ -67,6 +69,14 @@ bool writeAll(int fd, const std::string& bytes) {
 }
 
 engine::BridgeValue text(const std::string& value) { return engine::BridgeValue(value); }
+
+bool sameContents(const std::string& a, const std::string& b) {
+    std::ifstream first(a, std::ios::binary);
+    std::ifstream second(b, std::ios::binary);
+    if (!first || !second) return false;
+    return std::equal(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(second), std::istreambuf_iterator<char>());
+}
 
 fs::path canonicalOf(const std::string& path) {
     std::error_code error;
@@ -134,6 +144,41 @@ bool DesktopPlatform::deleteDirectory(const std::string& path) {
         engine::log("snake: cannot delete %s: %s", path.c_str(), error.message().c_str());
         return false;
     }
+    return true;
+}
+
+void DesktopPlatform::setPackageVersion(int version) { s_packageVersion = version; }
+
+int DesktopPlatform::packageVersion() { return s_packageVersion; }
+
+bool DesktopPlatform::installPackage(const std::string& path) {
+    struct stat info {};
+    if (!isInsideGameDirectories(path) || ::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        engine::log("snake: refusing to install %s, which is not a downloaded package of the game", path.c_str());
+        return false;
+    }
+    const std::string target = s_packagePath.empty()
+                                   ? engine::FileUtils::getInstance()->getWritablePath() + kInstalledPackageFile
+                                   : s_packagePath;
+    // The desktop's own version does not change with its package file, so the server offers the same
+    // package again after the restart: installing it twice would restart the program without end.
+    if (sameContents(path, target)) {
+        engine::log("snake: %s is installed already; not restarting", path.c_str());
+        return false;
+    }
+    // Copied beside the target, then renamed over it: the old package stays whole until the new one is.
+    const std::string temporary = target + ".new";
+    std::error_code error;
+    fs::copy_file(path, temporary, fs::copy_options::overwrite_existing, error);
+    if (!error) fs::rename(temporary, target, error);
+    if (error) {
+        engine::log("snake: cannot install %s as %s: %s", path.c_str(), target.c_str(), error.message().c_str());
+        fs::remove(temporary, error);
+        return false;
+    }
+    s_packagePath = target;
+    engine::log("snake: installed %s as %s; restarting", path.c_str(), target.c_str());
+    if (s_restart) s_restart();
     return true;
 }
 
@@ -235,7 +280,7 @@ void DesktopPlatform::install(std::function<void()> restart) {
         return text(kChannel);
     });
     bridge->registerStaticMethod(device, "getApkVersion", stringResult, [](const engine::BridgeArgs&) {
-        return text(kPackageVersion);
+        return text(std::to_string(packageVersion()));
     });
     bridge->registerStaticMethod(device, "getSDpath", stringResult, [](const engine::BridgeArgs&) {
         return text(storageRoot());
@@ -259,6 +304,10 @@ void DesktopPlatform::install(std::function<void()> restart) {
                                  [](const engine::BridgeArgs& args) {
                                      return engine::BridgeValue(deleteDirectory(std::get<std::string>(args[0])));
                                  });
+    bridge->registerStaticMethod(device, "installApk", PhoneUtils::kStringToVoid, [](const engine::BridgeArgs& args) {
+        installPackage(std::get<std::string>(args[0]));
+        return engine::BridgeValue();
+    });
     bridge->registerStaticMethod(AccountLogin::kAccountClass, "restartApp", AccountLogin::kVoidSignature,
                                  [](const engine::BridgeArgs&) {
                                      if (s_restart) s_restart();
@@ -273,12 +322,15 @@ void DesktopPlatform::uninstall() {
         bridge->unregisterStaticMethod(device, method, PhoneUtils::kStringResult);
     }
     bridge->unregisterStaticMethod(device, "deleteDirectory", PhoneUtils::kStringToBoolean);
+    bridge->unregisterStaticMethod(device, "installApk", PhoneUtils::kStringToVoid);
     bridge->unregisterStaticMethod(AccountLogin::kAccountClass, "restartApp", AccountLogin::kVoidSignature);
     bridge->unregisterStaticMethod(AccountCredential::kStoreClass, AccountCredential::kReadMethod,
                                    AccountCredential::kReadSignature);
     bridge->unregisterStaticMethod(AccountCredential::kStoreClass, AccountCredential::kWriteMethod,
                                    AccountCredential::kWriteSignature);
     s_restart = nullptr;
+    s_packageVersion = kPackageVersion;
+    s_packagePath.clear();
 }
 
 }  // namespace desktop

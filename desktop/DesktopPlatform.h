@@ -1,7 +1,7 @@
 // The desktop's versions of the platform's static methods, registered with the engine's bridge at
-// start-up. What a desktop cannot do (install a package, the external account login, the QR scanner, the
-// platform's resource texts) stays unregistered, so that the game sees the same "mothod not found!" miss a
-// phone without that service would give.
+// start-up. What a desktop cannot do (the external account login, the QR scanner, the platform's resource
+// texts) stays unregistered, so that the game sees the same "mothod not found!" miss a phone without that
+// service would give. Installing a package replaces the desktop's package file and restarts the program.
 //
 // The game's own directories are the writable directory and everything under it; the external storage
 // root is a folder inside it. Deleting a directory is allowed only strictly inside them, so that a path from
@@ -17,7 +17,14 @@ namespace desktop {
 class DesktopPlatform {
 public:
     static constexpr const char* kChannel = "desktop";
-    static constexpr const char* kPackageVersion = "1001";
+    // The package version this build reports, a build setting (SNAKE_PACKAGE_VERSION).
+#ifdef SNAKE_PACKAGE_VERSION
+    static constexpr int kPackageVersion = SNAKE_PACKAGE_VERSION;
+#else
+    static constexpr int kPackageVersion = 1001;
+#endif
+    // The package file in the writable directory that an installation replaces when no --package names one.
+    static constexpr const char* kInstalledPackageFile = "snake.apk";
     // Folder of the writable directory that stands in for the phone's external storage.
     static constexpr const char* kStorageFolder = "storage";
     // File of the writable directory that keeps this installation's device identity.
@@ -30,6 +37,7 @@ public:
     // Registers every desktop method. `restart` replaces the process; by default the program is started
     // again with its own command line.
     static void install(std::function<void()> restart = nullptr);
+    // Unregisters them and forgets the settings (package path and version).
     static void uninstall();
 
     // A stable identity for this installation, made up once and kept in the writable directory.
@@ -40,6 +48,15 @@ public:
     // with a log line, for any other path.
     static bool deleteDirectory(const std::string& path);
     static bool isInsideGameDirectories(const std::string& path);
+
+    // The version the package-version method reports: kPackageVersion unless set (tests).
+    static void setPackageVersion(int version);
+    static int packageVersion();
+    // Installs a downloaded package: a regular file inside the game's directories replaces the package
+    // file (the --package file, else kInstalledPackageFile in the writable directory) atomically, and the
+    // program restarts. False, with a log line and nothing changed, for any other path, and for a package
+    // that is installed already (no restart: the same offer after the restart would loop).
+    static bool installPackage(const std::string& path);
 
     // The installation package the package-path method reports (--package); empty for none.
     static void setPackagePath(const std::string& path);

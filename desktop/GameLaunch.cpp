@@ -2,11 +2,16 @@
 
 #include <unistd.h>
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <typeinfo>
 
 #include "DesktopPlatform.h"
 #include "LobbyPreview.h"
+#include "UI/UI_MainMenu.h"
 #include "UI/UI_Room.h"
 #include "PlayScene.h"
 #include "SinglePlayScene.h"
@@ -57,8 +62,19 @@ void GameLaunch::onFrame() {
     ++_frame;
     if (!_started) {
         _started = true;
-        if (roomTypeForMode(_options.playMode) >= 0) startMatch(_options.playMode);
-        else if (!_options.showScreen.empty() && !showLobbyScreen(_options.showScreen))
+        if (roomTypeForMode(_options.playMode) >= 0) {
+            startMatch(_options.playMode);
+        } else if (!_options.showScreen.empty()) {
+            // A preview of a lobby screen starts from the main menu, not from the start screen.
+            engine::Scene* menu = UI_MainMenu::createScene();
+            menu->setTag(UI_MainMenu::kMenuSceneTag);
+            engine::Director::getInstance()->replaceScene(menu);
+            _showPending = true;
+        }
+    } else if (_showPending) {
+        // The menu replaced the start screen between the two frames.
+        _showPending = false;
+        if (!showLobbyScreen(_options.showScreen))
             engine::log("snake: --show %s needs the main menu on screen", _options.showScreen.c_str());
     }
     // A new world on screen is a new match, whoever started it (--play, or replay on the game-over panel).
@@ -155,10 +171,23 @@ int robotsInView(const SingleMap* map) {
     return seen;
 }
 
+std::string runningScreen() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene || scene->getChildren().empty()) return std::string();
+    engine::Node* layer = scene->getChildren().front();
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*layer).name(), nullptr, nullptr, &status);
+    std::string screen = status == 0 && name ? name : typeid(*layer).name();
+    std::free(name);
+    return screen;
+}
+
 void addSummaryFields(const std::string& mode) {
     g_mode = mode;
     engine::RunSummary::getInstance().addProvider([](engine::RunSummary& summary) {
         summary.set("mode", g_mode);
+        summary.set("screen", runningScreen());
+        summary.set("user_id", SnakeManager::getInstance()->getUserId());
         summary.set("matches", g_matches);
         SinglePlayScene* play = findSinglePlay();
         SingleMap* map = play ? play->getMap() : nullptr;

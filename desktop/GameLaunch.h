@@ -36,6 +36,7 @@ private:
     bool _started = false;
     bool _screenshotWritten = false;
     bool _screenshotFailed = false;
+    bool _showPending = false;  // --show waits one frame for the main menu to be the running scene
     const SingleMap* _lastMap = nullptr;  // the world seen on the last frame, to count the matches played
 };
 
@@ -49,9 +50,13 @@ bool startMatch(const std::string& mode);
 SinglePlayScene* findSinglePlay();
 // Adds mode (of the match on screen or last played, whether --play, the menu or a replay started it;
 // `mode` until then), player_mass, kills, snakes and food to the run summary, with the match's counters (robot
-// deaths, bullets fired, power-ups eaten and used, food robots ate, the heaviest robot) and how many
-// matches the run played (the autopilot replays after a death).
+// deaths, bullets fired, power-ups eaten and used, food robots ate, the heaviest robot), how many
+// matches the run played (the autopilot replays after a death), screen (runningScreen()) and user_id (the
+// logged-in id, -1 before the login).
 void addSummaryFields(const std::string& mode);
+// The class of the running scene's main layer (its first child): "UI_Start", "UI_MainMenu", "PlayScene" ...;
+// empty when no scene runs.
+std::string runningScreen();
 // Counts one more match played in this run.
 void countMatch();
 // Robots with at least one sprite inside the visible area of the map's camera.

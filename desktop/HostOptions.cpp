@@ -47,8 +47,10 @@ const std::vector<std::string>& playModes() {
 }
 
 const std::vector<std::string>& lobbyScreens() {
-    static const std::vector<std::string> screens = {"settings", "rules", "rules2", "rules3", "notice",
-                                                     "quit",     "purchase", "invite", "sport-room", "sport-invite"};
+    static const std::vector<std::string> screens = {
+        "settings", "rules",        "rules2", "rules3",  "notice",    "quit",         "purchase",
+        "invite",   "sport-room",   "sport-invite", "shop", "shop-effects", "shop-buy", "rank",
+        "profile",  "profile-edit"};
     return screens;
 }
 

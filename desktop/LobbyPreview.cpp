@@ -2,11 +2,19 @@
 
 #include <memory>
 
+#include "UI/UI_AlterPlayer.h"
 #include "UI/UI_Button.h"
+#include "UI/UI_Head.h"
 #include "UI/UI_MainMenu.h"
 #include "UI/UI_Notice.h"
+#include "UI/UI_Rank.h"
 #include "UI/UI_Rule.h"
+#include "UI/UI_Shop.h"
 #include "UI/UI_Sport_Wait.h"
+#include "engine/base/Clock.h"
+#include "engine/widget/TableView.h"
+#include "engine/widget/MenuItemSprite.h"
+#include "engine/widget/MenuItemToggle.h"
 #include "net/SnakeManager.h"
 #include "platform/CommStr.h"
 #include "engine/scene/Director.h"
@@ -70,6 +78,90 @@ void showSportRoom(bool withInvitations) {
     engine::Director::getInstance()->replaceScene(scene);
 }
 
+// The sample player of the store screens: some skins and effects owned, one effect rented for three days.
+constexpr int kSampleGold = 2480;
+constexpr int kSampleOwnedSkins[] = {0, 3, 5, 9};
+constexpr int kSampleWornSkin = 3;
+constexpr int kSampleOwnedEffect = 500;
+constexpr int kSampleRentedEffect = 503;
+constexpr int64_t kSampleRentalSeconds = 3 * 86400 + 5 * 3600 + 17 * 60;
+constexpr int kSampleOwnId = 7001;
+constexpr int kSampleRankLines = 12;
+constexpr int kSampleSkins = 21;
+
+void pushScreen(engine::Scene* scene, int tag) {
+    scene->setTag(tag);
+    engine::Director::getInstance()->pushScene(scene);
+}
+
+template <class T>
+T* firstLayer(engine::Scene* scene) {
+    return dynamic_cast<T*>(scene->getChildren().empty() ? nullptr : scene->getChildren()[0]);
+}
+
+void showShop(UI_MainMenu* menu, const std::string& name) {
+    SnakeManager* manager = SnakeManager::getInstance();
+    manager->setMoney(kSampleGold);
+    manager->setSkinID(kSampleWornSkin);
+    Snake::Player player;
+    player.set_userid(kSampleOwnId);
+    for (int id : kSampleOwnedSkins) player.add_article()->set_articleid(id);
+    player.add_article()->set_articleid(kSampleOwnedEffect);
+    Snake::Article* rented = player.add_article();
+    rented->set_articleid(kSampleRentedEffect);
+    rented->set_exceed_time(engine::Clock::timeOfDay().seconds + kSampleRentalSeconds);
+    player.set_curskin(kSampleWornSkin);
+    player.set_curvision(kSampleOwnedEffect);
+    engine::Scene* scene = UI_Shop::createScene(&player, menu->getButtonBar());
+    UI_Shop* shop = firstLayer<UI_Shop>(scene);
+    if (shop && name == "shop-effects") shop->effectCallback(shop->getEffectTab());
+    if (shop && name != "shop-effects") {
+        // Half way down the list, so that rows are cut by both edges of the window.
+        engine::TableView* table = shop->getTable();
+        table->setContentOffset(engine::Vec2(0.f, table->minContainerOffset().y / 2));
+    }
+    if (shop && name == "shop-buy") shop->isSkinBuy(shop->getSkins().back().id);
+    pushScreen(scene, UI_Shop::kSceneTag);
+}
+
+void showRank() {
+    SnakeManager::getInstance()->setUserid(kSampleOwnId);
+    Snake::RespRank resp;
+    for (int k = 0; k < UI_Rank::kLists; ++k) {
+        Snake::Rank* rank = resp.add_rank();
+        for (int i = 0; i < kSampleRankLines; ++i) {
+            // The own line sits fifth, so that the medals and the numbers both show.
+            const int userId = i == 4 ? kSampleOwnId : kSampleOwnId + 100 + i;
+            rank->add_userid(userId);
+            rank->add_username(sampleName(1 + (i + k) % 50));
+            rank->add_data(k % 2 == 0 ? 4800.f - 310.5f * i : 96.f - 7 * i);
+            rank->add_portrait()->set_portraitid((i * 5 + k) % kSampleSkins);
+        }
+    }
+    pushScreen(UI_Rank::createScene(&resp), UI_Rank::kSceneTag);
+}
+
+void showProfile(UI_MainMenu* menu, bool editing) {
+    SnakeManager* manager = SnakeManager::getInstance();
+    manager->setSkinID(kSampleWornSkin);
+    Snake::RespUserData resp;
+    resp.mutable_player()->set_userid(kSampleOwnId);
+    resp.mutable_player()->set_nickname(manager->getNickName().empty() ? sampleName(1) : manager->getNickName());
+    resp.mutable_player()->set_sex(true);
+    resp.set_totalmess(182340);
+    resp.set_totalkill(417);
+    const float data[] = {5320.f, 23.f, 2875.5f, 11.f, 6.f};
+    const float rank[] = {12.f, 0.25f, 0.f, 148.f, 0.031f};
+    for (int i = 0; i < UI_Head::kRows; ++i) {
+        resp.add_data(data[i]);
+        resp.add_rank(rank[i]);
+    }
+    engine::Scene* scene = UI_Head::createScene(&resp, menu->getButtonBar());
+    UI_Head* profile = firstLayer<UI_Head>(scene);
+    if (profile && editing) profile->changeAccountBt(profile->getEditButton());
+    pushScreen(scene, UI_Head::kSceneTag);
+}
+
 }  // namespace
 
 bool showLobbyScreen(const std::string& name) {
@@ -101,6 +193,12 @@ bool showLobbyScreen(const std::string& name) {
         menu->addChild(notice, kPreviewZ);
     } else if (name == "sport-room" || name == "sport-invite") {
         showSportRoom(name == "sport-invite");
+    } else if (name == "shop" || name == "shop-effects" || name == "shop-buy") {
+        showShop(menu, name);
+    } else if (name == "rank") {
+        showRank();
+    } else if (name == "profile" || name == "profile-edit") {
+        showProfile(menu, name == "profile-edit");
     } else {
         return false;
     }

@@ -3,8 +3,12 @@
 #include <cstdio>
 
 #include "UI/LobbyWidgets.h"
+#include "UI/UI_Head.h"
+#include "UI/UI_Notice.h"
+#include "UI/UI_Rank.h"
 #include "UI/UI_Rule.h"
 #include "UI/UI_Setting.h"
+#include "UI/UI_Shop.h"
 #include "net/SnakeManager.h"
 #include "platform/HttpGetImg.h"
 #include "engine/base/Log.h"
@@ -18,6 +22,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/widget/Menu.h"
 #include "engine/widget/MenuItemSprite.h"
+#include "msg_snakesgame.pb.h"
 
 using engine::Vec2;
 
@@ -74,10 +79,8 @@ void UI_Button::_initUpButton() {
         frame->setPosition(kAvatarX, y);
         addChild(frame);
     }
-    _headButton = LobbyWidgets::imageButton(HttpGetImg::kMaskImage, nullptr);
+    _headButton = LobbyWidgets::imageButton(HttpGetImg::kMaskImage, [this](engine::Ref* s) { headButton(s); });
     _headButton->setPosition(kAvatarX, y);
-    // The profile screen is not in this build: the avatar is shown, and tapping it does nothing.
-    _headButton->setEnabled(false);
 
     _nickName = LobbyWidgets::label(SnakeManager::getInstance()->getNickName(), kTextSize, kTextColor);
     _nickName->setAnchorPoint(Vec2(0.f, 0.5f));
@@ -135,15 +138,12 @@ void UI_Button::_initDownButton() {
 
     _ruleItem = LobbyWidgets::imageButton("main/rule.png", [this](engine::Ref* sender) { ruleButton(sender); });
     _ruleItem->setPosition(w / 4, y);
-    // The rank board and the shop are not in this build.
-    engine::MenuItemSprite* rank = LobbyWidgets::imageButton("main/rank.png", nullptr);
-    rank->setPosition(w / 2, y);
-    rank->setVisible(false);
-    engine::MenuItemSprite* shop = LobbyWidgets::imageButton("main/shop.png", nullptr);
-    shop->setPosition(3 * w / 4, y);
-    shop->setVisible(false);
+    _rankItem = LobbyWidgets::imageButton("main/rank.png", [this](engine::Ref* s) { rankButton(s); });
+    _rankItem->setPosition(w / 2, y);
+    _shopItem = LobbyWidgets::imageButton("main/shop.png", [this](engine::Ref* s) { shopButton(s); });
+    _shopItem->setPosition(3 * w / 4, y);
 
-    engine::Menu* menu = engine::Menu::create(_ruleItem, rank, shop);
+    engine::Menu* menu = engine::Menu::create(_ruleItem, _rankItem, _shopItem);
     menu->setPosition(Vec2());
     addChild(menu, 1);
 }
@@ -221,4 +221,64 @@ void UI_Button::ruleButton(engine::Ref*) {
     engine::Scene* scene = UI_Rule::createScene();
     scene->setTag(kRuleSceneTag);
     engine::Director::getInstance()->pushScene(scene);
+}
+
+void UI_Button::onEnter() {
+    engine::Layer::onEnter();
+    SnakeManager* manager = SnakeManager::getInstance();
+    manager->regMsgHandler(kRankAnswerId, [this](unsigned short id, google::protobuf::Message* m) { onRspRank(id, m); });
+    manager->regMsgHandler(kUserDataAnswerId,
+                           [this](unsigned short id, google::protobuf::Message* m) { onRspUserData(id, m); });
+    manager->regMsgHandler(kPlayerAnswerId,
+                           [this](unsigned short id, google::protobuf::Message* m) { onRspPlayerData(id, m); });
+}
+
+void UI_Button::onExit() {
+    SnakeManager* manager = SnakeManager::getInstance();
+    for (unsigned short id : {kRankAnswerId, kUserDataAnswerId, kPlayerAnswerId}) manager->unregMsgHandler(id);
+    engine::Layer::onExit();
+}
+
+void UI_Button::showWait() {
+    removeChildByTag(kWaitTag);
+    UI_Notice* wait = UI_Notice::create();
+    wait->noticeInit(UI_Notice::kPlainText, "connecting...");
+    wait->setNoticeString(LobbyWidgets::text(kWaitText));
+    addChild(wait, kWaitZ, kWaitTag);
+}
+
+void UI_Button::headButton(engine::Ref*) {
+    showWait();
+    SnakeManager::getInstance()->requestUserData();
+}
+
+void UI_Button::rankButton(engine::Ref*) {
+    showWait();
+    SnakeManager::getInstance()->requestRank(kRankCount);
+}
+
+void UI_Button::shopButton(engine::Ref*) {
+    showWait();
+    SnakeManager::getInstance()->regReqBuyArticle(kPlayerRecordOnly);
+}
+
+void UI_Button::pushScreen(engine::Scene* scene, int tag) {
+    removeChildByTag(kWaitTag);
+    scene->setTag(tag);
+    engine::Director::getInstance()->pushScene(scene);
+}
+
+void UI_Button::onRspRank(unsigned short, google::protobuf::Message* message) {
+    auto* answer = dynamic_cast<Snake::RespRank*>(message);
+    if (answer) pushScreen(UI_Rank::createScene(answer), UI_Rank::kSceneTag);
+}
+
+void UI_Button::onRspUserData(unsigned short, google::protobuf::Message* message) {
+    auto* answer = dynamic_cast<Snake::RespUserData*>(message);
+    if (answer) pushScreen(UI_Head::createScene(answer, this), UI_Head::kSceneTag);
+}
+
+void UI_Button::onRspPlayerData(unsigned short, google::protobuf::Message* message) {
+    auto* answer = dynamic_cast<Snake::Player*>(message);
+    if (answer) pushScreen(UI_Shop::createScene(answer, this), UI_Shop::kSceneTag);
 }

@@ -1,13 +1,20 @@
 // The button bar over the main menu: the player's avatar, nickname and gold along the top, the mail,
 // friends and settings buttons at the top right, and the rules, rank and shop buttons along the bottom.
-// The mail, friends, rank and shop screens (and the profile behind the avatar) are not part of this build:
-// their buttons are laid out but not shown, and the avatar does not open anything, until those screens
-// exist. The badges on the mail and friends buttons follow the client state all the same.
+// The avatar, the rank and the shop buttons ask the server first and open their screen (profile, rank board,
+// shop) on its answer, with a wait notice up meanwhile that keeps every other button from being pressed.
+// The mail and friends screens are not part of this build: their buttons are laid out but not shown. The
+// badges on them follow the client state all the same.
 #pragma once
 
 #include <string>
 
 #include "engine/scene/Layer.h"
+
+namespace google {
+namespace protobuf {
+class Message;
+}
+}  // namespace google
 
 namespace engine {
 class HttpClient;
@@ -16,6 +23,7 @@ class Label;
 class MenuItemSprite;
 class Node;
 class Ref;
+class Scene;
 class Sprite;
 }  // namespace engine
 
@@ -31,9 +39,21 @@ public:
     static constexpr const char* kAvatarFile = "wechatHeadImg.jpg";
     static constexpr int kSettingZ = 2;
     static constexpr int kRuleSceneTag = 201;
+    // The wait notice while a screen's data is asked for.
+    static constexpr int kWaitTag = 400;
+    static constexpr int kWaitZ = 1;
+    static constexpr int kWaitText = 94;
+    static constexpr int kRankCount = 50;
+    // Article id -1 asks only for the player record.
+    static constexpr int kPlayerRecordOnly = -1;
+    static constexpr int kRankAnswerId = 16;
+    static constexpr int kUserDataAnswerId = 18;
+    static constexpr int kPlayerAnswerId = 23;
 
     ENGINE_CREATE_FUNC(UI_Button)
     void buttonInit();
+    void onEnter() override;
+    void onExit() override;
 
     void setNickName(const std::string& name);
     void setMoney(int money);
@@ -49,6 +69,14 @@ public:
 
     void settingButton(engine::Ref* sender);
     void ruleButton(engine::Ref* sender);
+    void headButton(engine::Ref* sender);
+    void rankButton(engine::Ref* sender);
+    void shopButton(engine::Ref* sender);
+
+    // The answers that open the screens; any other message type is ignored.
+    void onRspRank(unsigned short id, google::protobuf::Message* message);
+    void onRspUserData(unsigned short id, google::protobuf::Message* message);
+    void onRspPlayerData(unsigned short id, google::protobuf::Message* message);
 
     // For tests and the host.
     engine::Label* getNickNameLabel() const { return _nickName; }
@@ -58,6 +86,8 @@ public:
     engine::Sprite* getFriendBadge() const { return _friendBadge; }
     engine::MenuItemSprite* getSettingItem() const { return _settingItem; }
     engine::MenuItemSprite* getRuleItem() const { return _ruleItem; }
+    engine::MenuItemSprite* getRankItem() const { return _rankItem; }
+    engine::MenuItemSprite* getShopItem() const { return _shopItem; }
     UI_Setting* getSettingLayer() const { return _setting; }
 
 private:
@@ -67,6 +97,9 @@ private:
     void _initDownButton();
     // The avatar's two faces from one picture: normal, and pressed at half opacity.
     void setHeadFaces(engine::Node* normal, engine::Node* pressed);
+    void showWait();
+    // Takes the wait notice down; the pushed screen gets this scene tag.
+    void pushScreen(engine::Scene* scene, int tag);
 
     engine::Label* _nickName = nullptr;
     engine::Label* _money = nullptr;
@@ -76,4 +109,6 @@ private:
     UI_Setting* _setting = nullptr;
     engine::MenuItemSprite* _settingItem = nullptr;
     engine::MenuItemSprite* _ruleItem = nullptr;
+    engine::MenuItemSprite* _rankItem = nullptr;
+    engine::MenuItemSprite* _shopItem = nullptr;
 };

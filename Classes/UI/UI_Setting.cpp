@@ -4,6 +4,7 @@
 
 #include "UI/LobbyWidgets.h"
 #include "UI/UI_MainMenu.h"
+#include "UI/UI_Start.h"
 #include "net/AccountCredential.h"
 #include "net/SnakeManager.h"
 #include "engine/event/EventDispatcher.h"
@@ -72,7 +73,6 @@ constexpr int kGuestAccount = 0;
 
 constexpr unsigned short kRspPresence = 1;
 constexpr unsigned short kFriendList = 32;
-constexpr int kGoldMail = 1;
 
 }  // namespace
 
@@ -264,31 +264,6 @@ void UI_Setting::outLoad(engine::Ref*) {
 void UI_Setting::onRspPresence(unsigned short, google::protobuf::Message* message) {
     auto* presence = dynamic_cast<Snake::RspPresence*>(message);
     if (!presence) return;
-    SnakeManager* manager = SnakeManager::getInstance();
-    const Snake::Player& player = presence->player();
-    manager->setUserid(player.userid());
-    manager->setNickname(player.nickname());
-    manager->setMoney(player.money());
-    manager->setSex(player.sex());
-    manager->setPortraitUrl(player.portraiturl());
-    manager->setAccountType(player.accounttype());
-    if (player.accounttype() == kGuestAccount)
-        engine::KeyValueStore::getInstance()->setIntegerForKey(kVisitorKey, player.userid());
-    manager->setSkinID(player.curskin());
-    manager->setEffect(player.curvision());
-    std::vector<myMail> mails;
-    for (const Snake::Mail& mail : presence->mail().mail()) {
-        myMail copy;
-        copy.mailid = mail.mailid();
-        copy.mailtype = mail.mailtype();
-        copy.mailtitle = mail.mailtitle();
-        copy.mailvalue = mail.mailvalue();
-        copy.mailstatus = mail.mailstatus();
-        copy.data = mail.mailtype() == kGoldMail && mail.has_data() ? mail.data() : 0.f;
-        mails.push_back(copy);
-    }
-    manager->setMyMail(mails);
-    if (presence->has_password()) AccountCredential::store(presence->password());
-    if (presence->has_frid()) manager->onFriendList(kFriendList, presence->mutable_frid());
+    UI_Start::storePresence(*presence);
     engine::Director::getInstance()->replaceScene(UI_MainMenu::createScene());
 }

@@ -35,6 +35,14 @@ bool parseObject(const std::string& text, const char* name, rapidjson::Document&
     return true;
 }
 
+int intMember(const rapidjson::Value& object, const char* key) {
+    return object.HasMember(key) && object[key].IsInt() ? object[key].GetInt() : 0;
+}
+
+std::string stringMember(const rapidjson::Value& object, const char* key) {
+    return object.HasMember(key) && object[key].IsString() ? object[key].GetString() : std::string();
+}
+
 void appendStrings(const rapidjson::Value& object, const char* key, std::vector<std::string>& out) {
     if (!object.HasMember(key) || !object[key].IsArray()) return;
     for (const auto& entry : object[key].GetArray())
@@ -91,6 +99,7 @@ void SnakeCatalogue::loadSkins(const Source& source) {
     _skinSource = source;
     _skinsLoaded = _skinsListed = _hasPlist = false;
     _plist.clear();
+    _shopPlist.clear();
     _skins.clear();
 
     std::string text;
@@ -101,6 +110,7 @@ void SnakeCatalogue::loadSkins(const Source& source) {
         _hasPlist = true;
         _plist = doc["plist"].GetString();
     }
+    _shopPlist = stringMember(doc, "shopplist");
     if (!doc.HasMember("skins") || !doc["skins"].IsArray()) return;
     _skinsListed = true;
     for (const auto& element : doc["skins"].GetArray()) {
@@ -123,6 +133,9 @@ void SnakeCatalogue::loadSkins(const Source& source) {
                 skin.firstFood = kinds[0].IsInt() ? kinds[0].GetInt() : 0;
                 skin.lastFood = last.IsInt() ? last.GetInt() : 0;
             }
+            skin.price = intMember(element, "price");
+            skin.name = stringMember(element, "name");
+            skin.chinesename = stringMember(element, "chinesename");
         }
         _skins.push_back(std::move(skin));
     }
@@ -133,6 +146,7 @@ void SnakeCatalogue::loadEffects(const Source& source) {
     _effectSource = source;
     _effectsLoaded = false;
     _effects.clear();
+    _effectList.clear();
 
     std::string text;
     rapidjson::Document doc;
@@ -140,6 +154,16 @@ void SnakeCatalogue::loadEffects(const Source& source) {
     _effectsLoaded = true;
     if (!doc.HasMember("effects") || !doc["effects"].IsArray()) return;
     for (const auto& e : doc["effects"].GetArray()) {
+        if (e.IsObject() && e.HasMember("id") && e["id"].IsInt()) {
+            Effect effect;
+            effect.id = e["id"].GetInt();
+            effect.price = intMember(e, "price");
+            effect.name = stringMember(e, "name");
+            effect.snakeid = intMember(e, "snakeid");
+            effect.name2 = stringMember(e, "name2");
+            effect.limitDays = stringMember(e, "limitDays");
+            _effectList.push_back(std::move(effect));
+        }
         if (!e.IsObject() || !e.HasMember("id") || !e["id"].IsInt() || !e.HasMember("usename") ||
             !e["usename"].IsString())
             continue;

@@ -32,6 +32,22 @@ public:
         bool hasFood = false;  // a non-empty "food" array
         int firstFood = 0;     // element 0, or 0 when it is not an int
         int lastFood = 0;      // the last element, likewise
+        // What the shop shows: the price in gold, the frame of the preview picture in the "shopplist"
+        // sheet, and the display name.
+        int price = 0;
+        std::string name;
+        std::string chinesename;
+    };
+
+    // One element of "effects" as the shop lists it, in file order. Elements that are not objects with an
+    // int "id" are left out.
+    struct Effect {
+        int id = 0;
+        int price = 0;
+        std::string name;  // the particle file of the preview
+        int snakeid = 0;   // the skin shown under the preview
+        std::string name2;  // display name
+        std::string limitDays;  // rental-term text
     };
 
     // The catalogues as the search paths find them now.
@@ -45,6 +61,8 @@ public:
     bool skinsListed() const { return _skinsListed; }
     bool hasPlist() const { return _hasPlist; }
     const std::string& plist() const { return _plist; }
+    // The sprite-frame sheet of the shop's skin pictures; empty when the catalogue names none.
+    const std::string& shopPlist() const { return _shopPlist; }
     const std::vector<Skin>& skins() const { return _skins; }
     // The first skin whose "id" is `id`; null when none is.
     const Skin* skinById(int id) const;
@@ -53,6 +71,7 @@ public:
     bool effectsLoaded() const { return _effectsLoaded; }
     // Effect id -> particle file; the first entry for an id wins.
     const std::unordered_map<int, std::string>& effects() const { return _effects; }
+    const std::vector<Effect>& effectList() const { return _effectList; }
 
 private:
     // Where a catalogue was read from, and which version of the file it was.
@@ -79,7 +98,9 @@ private:
     bool _skinsListed = false;
     bool _hasPlist = false;
     std::string _plist;
+    std::string _shopPlist;
     std::vector<Skin> _skins;
     bool _effectsLoaded = false;
     std::unordered_map<int, std::string> _effects;
+    std::vector<Effect> _effectList;
 };

@@ -36,6 +36,7 @@ public:
         return original.width > 0 && original.height > 0 ? original : _frame->getRect().size;
     }
     void setSpriteFrame(SpriteFrame* frame, const Rect& capInsets = Rect());
+    SpriteFrame* getSpriteFrame() const { return _frame.get(); }
 
     void setBlendFunc(const BlendFunc& blend) { _blendFunc = blend; }
     const BlendFunc& getBlendFunc() const { return _blendFunc; }

@@ -26,7 +26,8 @@ LobbyServer::LobbyServer(Store& store, const TicketSigner& tickets, RoomServer& 
       _sport(rooms, [this](const std::shared_ptr<Connection>& conn, int32_t roomId,
                            const std::vector<Snake::Robot>& robots) {
           sendSubServer(conn, roomId, static_cast<int>(sim::RoomType::Sport), robots);
-      }) {}
+      }),
+      _services(LobbyServices::open(store, settings.dataDir)) {}
 
 LobbyServer::~LobbyServer() = default;
 
@@ -82,6 +83,7 @@ void LobbyServer::onMessage(const std::shared_ptr<Connection>& conn, const Frame
             onPortrait(conn, static_cast<const Snake::ReqPortrait&>(msg));
             return;
         default:
+            if (_services->handle(conn, header.cmdId, msg)) return;
             Log::debug("lobby: command %u not served", unsigned(header.cmdId));
     }
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "msg_snakesgame.pb.h"
+#include "lobby/LobbyServices.h"
 #include "lobby/SportLobby.h"
 #include "lobby/VersionManifest.h"
 #include "net/Connection.h"
@@ -65,6 +66,7 @@ private:
     LobbySettings _settings;
     VersionManifest _manifest;
     SportLobby _sport;
+    std::unique_ptr<LobbyServices> _services;
     std::map<int32_t, std::shared_ptr<Connection>> _online;  // user id -> its lobby connection
     std::map<int32_t, RecentSession> _recent;                // sessions whose connection dropped
 };

@@ -130,7 +130,7 @@ TEST(HostOptionsTest, InvalidCommandLinesAreRefusedWithAReason) {
         {"--server", ":80"},    {"--server", "h:70000"},   {"--screenshot", ":5"},   {"--data-dir", ""},
         {"--bogus"},            {"--no-render=yes"},       {"extra"},                {"--package"},
         {"--package", ""},      {"--window", "1024"},      {"--window", "0x720"},    {"--window", "1280x"},
-        {"--window", "99999x720"}, {"--show", "shop"},      {"--show"},              {"--raster-threads"},
+        {"--window", "99999x720"}, {"--show", "mail"},      {"--show"},              {"--raster-threads"},
         {"--raster-threads", "-1"}, {"--raster-threads", "9"}, {"--raster-threads", "two"},
         // Steps that would freeze time: lost in the clock's microseconds, or no step at all.
         {"--fixed-dt", "1e-300"}, {"--fixed-dt", "0"},     {"--fixed-dt", "0.0001"}, {"--fixed-dt", "-nan"},

@@ -39,7 +39,6 @@ TEST_F(LobbyWiringTest, TheMenuComesBackEverywhereWithItsTag) {
     };
     AppDelegate app;
     const Case cases[] = {
-        {"launch", [&] { ASSERT_TRUE(app.applicationDidFinishLaunching()); }, 1},
         {"game over, back", [this] {
              startMatch();
              GameOverLayer* panel = GameOverLayer::create(SinglePlayScene::kSingleEndless, 500, 1, 2000);

@@ -289,10 +289,10 @@ TEST_F(MainMenuTest, TheBarOpensTheSettingsAndTheRulesAndShowsOnlyItsScreens) {
     harness->director()->getEventDispatcher()->dispatchCustomEvent(SnakeManager::kCloseEvent);
     EXPECT_NE(connectionNotice(menu), nullptr);
 
-    // The buttons of the screens this build lacks are not on screen.
+    // The buttons of the screens this build lacks (mail, friends) are not on screen.
     int visibleItems = 0;
     for (engine::MenuItemSprite* item : lobbytest::all<engine::MenuItemSprite>(bar)) visibleItems += item->isVisible();
-    EXPECT_EQ(visibleItems, 3) << "avatar, settings and rules";
+    EXPECT_EQ(visibleItems, 5) << "avatar, settings, rules, rank and shop";
 }
 
 }  // namespace

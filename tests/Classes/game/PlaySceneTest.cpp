@@ -6,6 +6,7 @@
 #include "GameFixture.h"
 #include "PlayScene.h"
 #include "SinglePlayScene.h"
+#include "UI/UI_Start.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/render/Sprite.h"
@@ -71,7 +72,7 @@ TEST_F(PlaySceneTest, SettingDataPacksMusicSoundAndJoystickSide) {
     }
 }
 
-TEST_F(PlaySceneTest, LaunchFitsTheScreenAndShowsAMenuScene) {
+TEST_F(PlaySceneTest, LaunchFitsTheScreenAndShowsTheStartScreen) {
     AppDelegate app;
     harness->director()->setFrameSize(2160, 1080);
     ASSERT_TRUE(app.applicationDidFinishLaunching());
@@ -80,7 +81,8 @@ TEST_F(PlaySceneTest, LaunchFitsTheScreenAndShowsAMenuScene) {
     EXPECT_DOUBLE_EQ(harness->director()->getAnimationInterval(), 1.0 / 60);
     EXPECT_FALSE(harness->director()->isDisplayStats());
     ASSERT_NE(harness->runningScene(), nullptr);
-    EXPECT_EQ(harness->runningScene()->getTag(), PlayScene::kMenuSceneTag);
+    ASSERT_FALSE(harness->runningScene()->getChildren().empty());
+    EXPECT_NE(dynamic_cast<UI_Start*>(harness->runningScene()->getChildren()[0]), nullptr);
 }
 
 TEST_F(PlaySceneTest, LaunchDecodesTheMatchPicturesBeforeAnyMatchStarts) {

@@ -324,8 +324,6 @@ TEST_F(DesktopMethods, RestartAndTheUnofferedMethods) {
     EXPECT_EQ(restarts, 1);
 
     harness->clearLog();
-    PhoneUtils::installApk(writable() + "test.apk");
-    expectMissLine("installApk");
     char cls[128] = {};
     char method[128] = {};
     EXPECT_FALSE(AccountLogin::needLogin3rdAccont(cls, 127, method, 127));
