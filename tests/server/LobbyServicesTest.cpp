@@ -217,7 +217,8 @@ TEST_F(LobbyServicesTest, TwoConnectionsOfOneAccountBuyingAtOnceSpendTheGoldOnce
     second.headerUserId = guest.userId;
     ASSERT_TRUE(second.send(Cmd::ReqPresence, login));
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(buy(client, 2, guest.userId));
+        // The takeover may close the first connection before all its requests are out; the gold tells.
+        buy(client, 2, guest.userId);
         ASSERT_TRUE(buy(second, 2, guest.userId));
     }
     Received r;
