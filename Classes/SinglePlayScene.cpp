@@ -17,14 +17,6 @@ using engine::Vec2;
 
 namespace {
 
-const char* const kJoystickBase = "game/circle.png";
-const char* const kJoystickKnob = "game/ctrbt.png";
-const char* const kSpeedButton = "game/speed.png";
-constexpr float kStickInset = 200.f;  // joystick and speed button centres from their screen edge
-constexpr float kButtonRowY = 60.f;
-constexpr float kBackdropSize = 6000.f;
-constexpr float kBackdropOrigin = -1000.f;
-const engine::Color4B kBackdropColor(150, 100, 100, 255);
 
 }  // namespace
 
@@ -71,23 +63,8 @@ bool SinglePlayScene::init(int roomType) {
 
     SettingData settings = SettingData::load();
 
-    float w = engine::Director::getInstance()->getVisibleSize().width;
-    _singleControl = ControlBt::create(settings.controlSide, roomType);
-    _controlBt = _singleControl;
+    _singleControl = addControls(settings.controlSide, roomType);
     _singleControl->setSingleScene(this);
-    if (settings.controlSide == 0) {
-        _singleControl->initBt(kJoystickBase, kJoystickKnob, Vec2(kStickInset, kStickInset));
-        _singleControl->initSpeedBt(kSpeedButton, Vec2(w - kStickInset, kStickInset));
-        _singleControl->initProperty(
-            {Vec2(w - 290, kButtonRowY), Vec2(w - 195, kButtonRowY), Vec2(w - 100, kButtonRowY)},
-            settings.controlSide);
-    } else {
-        _singleControl->initBt(kJoystickBase, kJoystickKnob, Vec2(w - kStickInset, kStickInset));
-        _singleControl->initSpeedBt(kSpeedButton, Vec2(kStickInset, kStickInset));
-        _singleControl->initProperty({Vec2(290, kButtonRowY), Vec2(195, kButtonRowY), Vec2(100, kButtonRowY)},
-                                     settings.controlSide);
-    }
-    addChild(_singleControl, game::kControlZ);
 
     // The HUD sits above the controls; single play has no network delay to show.
     _playRank = PlayRank::create();
@@ -101,10 +78,7 @@ bool SinglePlayScene::init(int roomType) {
     addChild(_singleMap, game::kMapZ);
     _singleMap->singleMapInit(roomType, this, _playRank, settings.sound);
 
-    engine::LayerColor* backdrop = engine::LayerColor::create(kBackdropColor, kBackdropSize, kBackdropSize);
-    backdrop->setIgnoreAnchorPointForPosition(true);
-    backdrop->setPosition(Vec2(kBackdropOrigin, kBackdropOrigin));
-    addChild(backdrop, game::kBackdropZ);
+    addBackdrop();
 
     _bgMusic = settings.music;
     setBgMusic(_bgMusic);

@@ -7,6 +7,8 @@
 
 #include "GameLaunch.h"
 #include "SinglePlayScene.h"
+#include "game/GMSnake.h"
+#include "game/MapCreate.h"
 #include "engine/backend/Backend.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
@@ -115,7 +117,8 @@ Surroundings survey(SingleMap* map, const SingleSnake* player, const Vec2& head)
 }
 
 // The worst margin met while following `target` from the current heading: negative means a crash or a hit.
-float followMargin(const Surroundings& s, Vec2 head, float heading, float target, float speed) {
+float followMargin(const Surroundings& s, Vec2 head, float heading, float target, float speed,
+                   float field = SingleMap::kFieldSize) {
     float worst = std::numeric_limits<float>::max();
     // The direction turns by whole quarter radians until the last, partial turn lands on the target, so it
     // is rotated step by step rather than taken from sine and cosine each frame.
@@ -135,8 +138,7 @@ float followMargin(const Surroundings& s, Vec2 head, float heading, float target
         head = head + direction * (speed * kFrameSeconds);
         if (f % kCheckEvery != 0) continue;
         float t = f * kFrameSeconds;
-        float wall = std::min(std::min(head.x, head.y),
-                              std::min(SingleMap::kFieldSize - head.x, SingleMap::kFieldSize - head.y));
+        float wall = std::min(std::min(head.x, head.y), std::min(field - head.x, field - head.y));
         worst = std::min(worst, wall - kWallClearance);
         for (const Obstacle& o : s.obstacles)
             worst = std::min(worst, head.distance(o.position + o.velocity * t) - o.clearance);
@@ -234,6 +236,61 @@ bool ownRocketInFlight(SingleMap* map, const SingleSnake* player) {
     return false;
 }
 
+// An online snake's heading, read off its drawn head (engine rotations are clockwise degrees).
+float drawnHeading(const GMSnake* snake) { return -snake->getBody()[0]->getRotation() * kPi / 180.f; }
+
+Surroundings surveyOnline(MapCreate* map, const GMSnake* player, const Vec2& head) {
+    Surroundings s;
+    for (GMSnake* other : map->getSnakeSp()) {
+        if (other == player || other->getBody().empty()) continue;
+        const auto& body = other->getBody();
+        for (size_t k = 0; k < body.size(); ++k) {
+            Vec2 p = body[k]->getPosition();
+            if (p.distance(head) > kNearRange) continue;
+            Obstacle o{p, Vec2(), kBodyClearance};
+            if (k == 0) {
+                o.velocity = Vec2::forAngle(drawnHeading(other)) * static_cast<float>(SingleSnake::kNormalSpeed);
+                o.clearance = kHeadClearance;
+            }
+            s.obstacles.push_back(o);
+        }
+    }
+    for (int tag : map->getBulletId()) {
+        engine::Node* rocket = map->getChildByTag(tag);
+        if (!rocket || foodLayer::foodValue(rocket) == player->getUserId()) continue;
+        float heading = (90.f - rocket->getRotation()) * kPi / 180.f;
+        s.rockets.push_back({rocket->getPosition(), Vec2::forAngle(heading) * SingleMap::kBulletSpeed});
+    }
+    return s;
+}
+
+// Online the pilot keeps off the walls and goes for the best food near it.
+float wantedAngleOnline(MapCreate* map, const Vec2& head, float heading) {
+    const Vec2 field = map->getFieldSize();
+    float edge = std::min(std::min(head.x, head.y), std::min(field.x - head.x, field.y - head.y));
+    if (edge < kWallCaution) return (field * 0.5f - head).angle();
+    float best = -1.f;
+    float angle = heading;
+    if (foodLayer* food = map->getFoodLayer()) {
+        for (engine::Node* item : food->getChildren()) {
+            if (item->getTag() == engine::Node::kInvalidTag) continue;  // gears, and food already eaten
+            Vec2 p = item->getPosition();
+            if (p.x < kWallCaution || p.y < kWallCaution || p.x > field.x - kWallCaution ||
+                p.y > field.y - kWallCaution)
+                continue;
+            float d = head.distance(p);
+            if (d > kFoodRange) continue;
+            int value = std::min(foodLayer::foodValue(item), 3);
+            float score = static_cast<float>(std::max(value, 1)) / (d + 20.f);
+            if (score > best) {
+                best = score;
+                angle = (p - head).angle();
+            }
+        }
+    }
+    return angle;
+}
+
 }  // namespace
 
 void AutoPilot::start() {
@@ -293,6 +350,41 @@ bool AutoPilot::decide(SingleMap* map, Decision& decision) {
     return true;
 }
 
+bool AutoPilot::decideOnline(MapCreate* map, Decision& decision) {
+    GMSnake* player = map ? map->getOwnSnake() : nullptr;
+    if (!player || player->getBody().empty()) return false;
+    Vec2 head = player->getBody()[0]->getPosition();
+    float heading = drawnHeading(player);
+    float speed = static_cast<float>(SingleSnake::kNormalSpeed);
+    float wanted = wantedAngleOnline(map, head, heading);
+    Surroundings around = surveyOnline(map, player, head);
+    const float field = std::min(map->getFieldSize().x, map->getFieldSize().y);
+    float bestClear = wanted, bestClearTurn = std::numeric_limits<float>::max();
+    bool anyClear = false;
+    float leastBad = heading, leastBadMargin = -std::numeric_limits<float>::max();
+    for (int i = 0; i <= kHeadings; ++i) {
+        float candidate = i == 0 ? wanted : wrapAngle(-kPi + 2 * kPi * (i - 1) / kHeadings);
+        float margin = followMargin(around, head, heading, candidate, speed, field);
+        if (margin >= 0) {
+            float turn = std::fabs(wrapAngle(candidate - wanted));
+            if (turn < bestClearTurn) {
+                bestClearTurn = turn;
+                bestClear = candidate;
+                anyClear = true;
+            }
+        }
+        if (margin > leastBadMargin) {
+            leastBadMargin = margin;
+            leastBad = candidate;
+        }
+    }
+    // The server decides what the power-ups do; online the pilot only steers.
+    decision.angle = anyClear ? bestClear : leastBad;
+    decision.raiseShield = false;
+    decision.fireRocket = false;
+    return true;
+}
+
 engine::Vec2 AutoPilot::touchPointFor(const ControlBt* control, float angle) {
     engine::Vec2 base = control->getJoystick()->getPosition();
     return control->convertToWorldSpace(base) +
@@ -323,7 +415,8 @@ void AutoPilot::lift() {
 
 void AutoPilot::tick() {
     engine::Director* director = engine::Director::getInstance();
-    SinglePlayScene* play = findSinglePlay();
+    SinglePlayScene* single = findSinglePlay();
+    PlayScene* play = single ? static_cast<PlayScene*>(single) : findOnlinePlay();
     if (!play) {
         lift();
         return;
@@ -334,7 +427,8 @@ void AutoPilot::tick() {
         auto* panel = dynamic_cast<GameOverLayer*>(child);
         if (!panel || !panel->getMenu() || panel->getMenu()->getChildren().empty()) continue;
         lift();
-        if (panel->getMode() == SinglePlayScene::kSingleEndless && ++_replayWait == kReplayAfterFrames) {
+        const bool endless = panel->getMode() == SinglePlayScene::kSingleEndless || panel->getMode() == 0;
+        if (endless && ++_replayWait == kReplayAfterFrames) {
             // Replay is the panel's last button.
             engine::Node* replay = panel->getMenu()->getChildren().back();
             tap(replay->convertToWorldSpaceAR(engine::Vec2()));
@@ -345,7 +439,8 @@ void AutoPilot::tick() {
 
     ControlBt* control = play->getControlBt();
     Decision decision;
-    if (!control || !control->getJoystick() || !decide(play->getMap(), decision)) {
+    const bool decided = single ? decide(single->getMap(), decision) : decideOnline(play->getMapCreate(), decision);
+    if (!control || !control->getJoystick() || !decided) {
         lift();
         return;
     }

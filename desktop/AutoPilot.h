@@ -6,12 +6,14 @@
 // finds one, otherwise it heads for the richest food nearby. A held shield is raised when a rocket or a
 // body cannot be dodged, and a held rocket is fired, one at a time, when it would meet a snake's head. When
 // an endless match ends it presses the game-over panel's replay button, as a player who keeps playing would;
-// a timed round's panel is left to return to the menu.
+// a timed round's panel is left to return to the menu. Online it steers the same way around the snakes the
+// server shows and leaves the power-ups alone.
 #pragma once
 
 #include "engine/base/Geometry.h"
 
 class ControlBt;
+class MapCreate;
 class SingleMap;
 
 namespace desktop {
@@ -34,6 +36,8 @@ public:
     // One decision: the angle the pilot wants for the player on this map, or false when there is no player.
     static bool chooseAngle(SingleMap* map, float& angle);
     static bool decide(SingleMap* map, Decision& decision);
+    // The same for the player's snake of an online world: steering only.
+    static bool decideOnline(MapCreate* map, Decision& decision);
     // Where on the screen a finger holds the joystick to steer toward `angle`.
     static engine::Vec2 touchPointFor(const ControlBt* control, float angle);
 

@@ -15,6 +15,9 @@
 #include "UI/UI_Room.h"
 #include "PlayScene.h"
 #include "SinglePlayScene.h"
+#include "game/GMSnake.h"
+#include "game/MapCreate.h"
+#include "game/foodLayer.h"
 #include "engine/base/Log.h"
 #include "engine/base/RunSummary.h"
 #include "engine/render/ScreenCapture.h"
@@ -33,6 +36,24 @@ namespace {
 int g_matches = 0;  // matches this run has played, the current one included
 constexpr const char* kEndlessMode = "single-endless";
 constexpr const char* kTimedMode = "single-timed";
+constexpr const char* kOnlineEndlessMode = "online-endless";
+constexpr const char* kOnlineTimedMode = "online-timed";
+constexpr const char* kSportMode = "sport";
+constexpr int kLastOnlineRoomType = 2;
+
+// The figures of the online match on screen or last played.
+struct OnlineFigures {
+    bool seen = false;
+    int playerMass = 0;
+    int kills = 0;
+    int snakes = 0;
+    int food = 0;
+    int64_t delayMedianMs = 0;
+    int64_t corrections = 0;
+    int64_t staleFrames = 0;
+    int64_t frames = 0;
+};
+OnlineFigures g_online;
 std::string g_mode;  // the mode of the match on screen or last played; at first the --play mode
 // Runs after everything else of a frame's updates, so a capture shows the frame as the world left it.
 constexpr int kLaunchPriority = 1000;
@@ -44,6 +65,14 @@ GameLaunch::GameLaunch(const HostOptions& options) : _options(options) {
     DesktopPlatform::install();
     DesktopPlatform::setPackagePath(_options.packageFile);
     if (!_options.serverHost.empty()) SnakeManager::setServerEndpoint(_options.serverHost, _options.serverPort);
+    // An online --play, or a player at a window, gets a server that answers: with no --server and nothing at
+    // the default endpoint, one of our own for this run, before the start screen connects.
+    if (isOnlineMode(_options.playMode) || (!_options.headless && !_options.noRender))
+        _online.provideServer(_options.serverHost, _options.serverPort,
+                              _options.dataDir.empty() ? std::string()
+                                                       : _options.dataDir + "/" + OnlineLaunch::kServerDataFolder);
+    if (isOnlineMode(_options.playMode) && _options.fixedDt > 0.0)
+        engine::log("snake: --fixed-dt runs an online match on a clock of its own; the server's time will not agree");
     if (!_options.playMode.empty() && roomTypeForMode(_options.playMode) < 0)
         engine::log("snake: --play %s is not part of this build yet; staying on the menu", _options.playMode.c_str());
     addSummaryFields(_options.playMode);
@@ -62,8 +91,15 @@ void GameLaunch::onFrame() {
     ++_frame;
     if (!_started) {
         _started = true;
-        if (roomTypeForMode(_options.playMode) >= 0) {
+        const int roomType = roomTypeForMode(_options.playMode);
+        if (roomType > kLastOnlineRoomType) {
             startMatch(_options.playMode);
+        } else if (roomType >= 0) {
+            // The start screen makes way for the connection of --play, which logs in by itself.
+            engine::Scene* connecting = engine::Scene::create();
+            connecting->setTag(PlayScene::kMenuSceneTag);
+            engine::Director::getInstance()->replaceScene(connecting);
+            _onlinePending = true;
         } else if (!_options.showScreen.empty()) {
             // A preview of a lobby screen starts from the main menu, not from the start screen.
             engine::Scene* menu = UI_MainMenu::createScene();
@@ -71,6 +107,11 @@ void GameLaunch::onFrame() {
             engine::Director::getInstance()->replaceScene(menu);
             _showPending = true;
         }
+    } else if (_onlinePending) {
+        // The start screen has left (taking its handlers with it) between the two frames.
+        _onlinePending = false;
+        UI_Room::ensurePlayerName();
+        _online.start(roomTypeForMode(_options.playMode), _options.serverHost, _options.serverPort);
     } else if (_showPending) {
         // The menu replaced the start screen between the two frames.
         _showPending = false;
@@ -79,12 +120,15 @@ void GameLaunch::onFrame() {
     }
     // A new world on screen is a new match, whoever started it (--play, or replay on the game-over panel).
     SinglePlayScene* play = findSinglePlay();
-    const SingleMap* map = play ? play->getMap() : nullptr;
+    PlayScene* online = play ? nullptr : findOnlinePlay();
+    const MapCreate* map = play ? static_cast<const MapCreate*>(play->getMap())
+                                : online ? online->getMapCreate() : nullptr;
     if (map && map != _lastMap) {
         countMatch();
-        g_mode = modeForRoomType(map->getRoomType());
+        g_mode = modeForRoomType(play ? play->getMap()->getRoomType() : map->getRoomType());
     }
     _lastMap = map;
+    if (online) noteOnlineMatch(online->getMapCreate());
     if (_options.screenshotFile.empty()) return;
     int target = _options.screenshotFrame > 0 ? _options.screenshotFrame : _options.frames;
     if (_frame != target) return;
@@ -120,18 +164,24 @@ bool GameLaunch::succeeded() const {
 int roomTypeForMode(const std::string& mode) {
     if (mode == kEndlessMode) return SinglePlayScene::kSingleEndless;
     if (mode == kTimedMode) return SinglePlayScene::kSingleTimed;
+    if (mode == kOnlineEndlessMode) return 0;
+    if (mode == kOnlineTimedMode) return 1;
+    if (mode == kSportMode) return 2;
     return -1;
 }
 
 std::string modeForRoomType(int roomType) {
     if (roomType == SinglePlayScene::kSingleEndless) return kEndlessMode;
     if (roomType == SinglePlayScene::kSingleTimed) return kTimedMode;
+    if (roomType == 0) return kOnlineEndlessMode;
+    if (roomType == 1) return kOnlineTimedMode;
+    if (roomType == 2) return kSportMode;
     return "";
 }
 
 bool startMatch(const std::string& mode) {
     int roomType = roomTypeForMode(mode);
-    if (roomType < 0) return false;
+    if (roomType <= kLastOnlineRoomType) return false;
     UI_Room::ensurePlayerName();
     engine::Scene* scene = SinglePlayScene::createScene(roomType);
     scene->setTag(PlayScene::kMatchSceneTag);
@@ -149,6 +199,34 @@ SinglePlayScene* findSinglePlay() {
     for (engine::Node* child : scene->getChildren())
         if (auto* play = dynamic_cast<SinglePlayScene*>(child)) return play;
     return nullptr;
+}
+
+PlayScene* findOnlinePlay() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene) return nullptr;
+    for (engine::Node* child : scene->getChildren()) {
+        auto* play = dynamic_cast<PlayScene*>(child);
+        if (play && !dynamic_cast<SinglePlayScene*>(play) && play->getMapCreate()) return play;
+    }
+    return nullptr;
+}
+
+void noteOnlineMatch(const MapCreate* map) {
+    if (!map) return;
+    g_online.seen = true;
+    const GMSnake* own = map->getOwnSnake();
+    g_online.playerMass = own ? own->_getMess() : map->getOwnMess();
+    g_online.kills = map->getKillNum();
+    g_online.snakes = static_cast<int>(map->getSnakeSp().size());
+    g_online.food = 0;
+    if (const foodLayer* food = map->getFoodLayer())
+        for (const engine::Node* item : food->getChildren())
+            if (item->getTag() != engine::Node::kInvalidTag) ++g_online.food;
+    const SyncStats& stats = map->getSyncStats();
+    g_online.delayMedianMs = stats.delayMedianMs();
+    g_online.corrections = stats.corrections();
+    g_online.staleFrames = stats.staleFrames();
+    g_online.frames = stats.frames();
 }
 
 void countMatch() { ++g_matches; }
@@ -184,6 +262,7 @@ std::string runningScreen() {
 
 void addSummaryFields(const std::string& mode) {
     g_mode = mode;
+    g_online = OnlineFigures{};
     engine::RunSummary::getInstance().addProvider([](engine::RunSummary& summary) {
         summary.set("mode", g_mode);
         summary.set("screen", runningScreen());
@@ -198,6 +277,17 @@ void addSummaryFields(const std::string& mode) {
         summary.set("powerups_eaten", stats.getPropersEaten());
         summary.set("powerups_used", stats.getPropersUsed());
         summary.set("robot_food", stats.getRobotFood());
+        if (!map && g_online.seen) {
+            summary.set("player_mass", g_online.playerMass);
+            summary.set("kills", g_online.kills);
+            summary.set("snakes", g_online.snakes);
+            summary.set("food", g_online.food);
+            summary.set("delay_ms_median", g_online.delayMedianMs);
+            summary.set("corrections", g_online.corrections);
+            summary.set("stale_frames", g_online.staleFrames);
+            summary.set("online_frames", g_online.frames);
+            return;
+        }
         if (!map) {
             summary.set("player_mass", 0);
             summary.set("kills", 0);

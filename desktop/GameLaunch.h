@@ -7,8 +7,11 @@
 
 #include "AutoPilot.h"
 #include "HostOptions.h"
+#include "OnlineLaunch.h"
 #include "KeyboardControls.h"
 
+class MapCreate;
+class PlayScene;
 class SingleMap;
 class SinglePlayScene;
 
@@ -31,28 +34,35 @@ private:
 
     HostOptions _options;
     AutoPilot _pilot;
+    OnlineLaunch _online;
     KeyboardControls _keys;
     int _frame = 0;
     bool _started = false;
     bool _screenshotWritten = false;
     bool _screenshotFailed = false;
-    bool _showPending = false;  // --show waits one frame for the main menu to be the running scene
-    const SingleMap* _lastMap = nullptr;  // the world seen on the last frame, to count the matches played
+    bool _showPending = false;    // --show waits one frame for the main menu to be the running scene
+    bool _onlinePending = false;  // an online --play waits one frame for the start screen to leave
+    const MapCreate* _lastMap = nullptr;  // the world seen on the last frame, to count the matches played
 };
 
 // The room type of a --play mode name, or -1 when this build cannot start that mode.
 int roomTypeForMode(const std::string& mode);
-// The mode name of a single-player room type, or empty for any other.
+// The mode name of a room type, or empty for any other.
 std::string modeForRoomType(int roomType);
-// Replaces the running scene with a match of that mode; false for a mode this build cannot start.
+// Replaces the running scene with a single-player match of that mode; false for any other mode.
 bool startMatch(const std::string& mode);
 // The single-player scene on screen, or null.
 SinglePlayScene* findSinglePlay();
+// The online play scene on screen, or null.
+PlayScene* findOnlinePlay();
+// Remembers what the summary reports of an online match while its world is on screen, so that the figures
+// outlast the match.
+void noteOnlineMatch(const MapCreate* map);
 // Adds mode (of the match on screen or last played, whether --play, the menu or a replay started it;
-// `mode` until then), player_mass, kills, snakes and food to the run summary, with the match's counters (robot
-// deaths, bullets fired, power-ups eaten and used, food robots ate, the heaviest robot), how many
-// matches the run played (the autopilot replays after a death), screen (runningScreen()) and user_id (the
-// logged-in id, -1 before the login).
+// `mode` until then), player_mass, kills, snakes and food to the run summary (online also delay_ms_median,
+// corrections and stale_frames), with the match's counters (robot deaths, bullets fired, power-ups eaten and
+// used, food robots ate, the heaviest robot), how many matches the run played (the autopilot replays after a
+// death), screen (runningScreen()) and user_id (the logged-in id, -1 before the login).
 void addSummaryFields(const std::string& mode);
 // The class of the running scene's main layer (its first child): "UI_Start", "UI_MainMenu", "PlayScene" ...;
 // empty when no scene runs.

@@ -46,6 +46,10 @@ const std::vector<std::string>& playModes() {
     return modes;
 }
 
+bool isOnlineMode(const std::string& mode) {
+    return mode == "online-endless" || mode == "online-timed" || mode == "sport";
+}
+
 const std::vector<std::string>& lobbyScreens() {
     static const std::vector<std::string> screens = {
         "settings", "rules",        "rules2", "rules3",  "notice",    "quit",         "purchase",
@@ -117,7 +121,8 @@ const std::vector<HostOption>& hostOptions() {
              return false;
          }},
         {"--fixed-dt", nullptr, "SECONDS", "a number of seconds",
-         {"advance the clock by exactly this per frame, 0.001 to 1", "(default with --headless or --no-render: 1/60)"},
+         {"advance the clock by exactly this per frame, 0.001 to 1", "(default with --headless or --no-render: 1/60;",
+          "online modes keep the real clock)"},
          [](const std::string& value, ParseState& s, std::string& error) {
              if (!parseSeconds(value, s.options.fixedDt)) {
                  error = "--fixed-dt needs seconds from 0.001 to 1, not \"" + value + "\"";
@@ -176,7 +181,9 @@ const std::vector<HostOption>& hostOptions() {
         {"--data-dir", nullptr, "DIR", "a directory",
          {"the writable directory (default: the user's data", "directory for the game)"}, nullptr,
          &HostOptions::dataDir},
-        {"--server", nullptr, "HOST:PORT", "HOST:PORT", {"the lobby server (default: " + defaultServer() + ")"},
+        {"--server", nullptr, "HOST:PORT", "HOST:PORT", {"the lobby server (default: " + defaultServer() + ", or",
+                                                      "when nothing answers there, a snake-server started",
+                                                      "for this run on loopback)"},
          [](const std::string& value, ParseState& s, std::string& error) {
              size_t colon = value.rfind(':');
              int port = 0;
@@ -290,7 +297,9 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                 std::to_string(options.frames) + ")";
         return false;
     }
-    if (!state.fixedDtGiven && (options.headless || options.noRender)) options.fixedDt = kDefaultFixedDt;
+    // An online match keeps the server's time: it runs on the real clock unless a step is asked for.
+    if (!state.fixedDtGiven && (options.headless || options.noRender) && !isOnlineMode(options.playMode))
+        options.fixedDt = kDefaultFixedDt;
     if (options.dataDir.empty()) options.dataDir = engine::FileUtils::getDefaultWritablePath();
     if (options.resources.empty()) options.resources = SNAKE_DEFAULT_RESOURCES;
     return true;

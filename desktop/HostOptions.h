@@ -33,6 +33,8 @@ struct HostOptions {
 
 // The match kinds --play accepts.
 const std::vector<std::string>& playModes();
+// Whether a --play mode is played on a game server.
+bool isOnlineMode(const std::string& mode);
 // The screens --show accepts.
 const std::vector<std::string>& lobbyScreens();
 

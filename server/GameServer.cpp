@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "Log.h"
+#include "http/HttpFileServer.h"
 #include "lobby/LobbyServer.h"
 #include "net/Listener.h"
 #include "room/RoomServer.h"
@@ -16,6 +18,7 @@ GameServer::GameServer(const ServerOptions& options) : _options(options) {}
 
 GameServer::~GameServer() {
     // Connections hold references to the servers: they go with the io context's pending work first.
+    if (_http) _http->stop();
     _lobbyListener.reset();
     _roomListener.reset();
     _io.restart();
@@ -23,8 +26,12 @@ GameServer::~GameServer() {
 }
 
 bool GameServer::start(std::string& error) {
-    if (mkdir(_options.dataDir.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = "cannot create data directory " + _options.dataDir + ": " + std::strerror(errno);
+    // The parents too: a first run may name a data directory inside one that does not exist yet.
+    std::error_code made;
+    std::filesystem::create_directories(_options.dataDir, made);
+    if (made || !std::filesystem::is_directory(_options.dataDir)) {
+        error = "cannot create data directory " + _options.dataDir + ": " +
+                (made ? made.message() : std::string("not a directory"));
         return false;
     }
     _store = SqliteStore::open(_options.dataDir + "/" + SqliteStore::kFileName, error);
@@ -51,6 +58,11 @@ bool GameServer::start(std::string& error) {
     _lobbyListener = std::make_unique<Listener>(_io, *_lobby, limits);
     if (!_lobbyListener->open(_options.bind, _options.lobbyPort, error)) return false;
     _lobby->setRoomPort(_roomListener->port());
+    if (_options.httpPort != ServerOptions::kHttpOff) {
+        _http = std::make_unique<HttpFileServer>(_options.dataDir, long(_options.httpRateKiB) * 1024);
+        if (!_http->start(_options.bind, static_cast<uint16_t>(_options.httpPort), error)) return false;
+        _lobby->setHttpBaseUrl("http://" + _options.host + ":" + std::to_string(_http->port()) + "/");
+    }
     _rooms->start();
     return true;
 }
@@ -59,6 +71,7 @@ void GameServer::run() { _io.run(); }
 
 void GameServer::stop() {
     asio::post(_io, [this] {
+        if (_http) _http->stop();
         if (_lobbyListener) _lobbyListener->close();
         if (_roomListener) _roomListener->close();
         if (_lobby) _lobby->stop();
@@ -70,7 +83,10 @@ void GameServer::stop() {
 
 uint16_t GameServer::lobbyPort() const { return _lobbyListener ? _lobbyListener->port() : 0; }
 uint16_t GameServer::roomPort() const { return _roomListener ? _roomListener->port() : 0; }
+uint16_t GameServer::httpPort() const { return _http ? _http->port() : 0; }
 
 std::string GameServer::portsLine() const {
-    return "{\"lobby_port\":" + std::to_string(lobbyPort()) + ",\"room_port\":" + std::to_string(roomPort()) + "}";
+    std::string line = "{\"lobby_port\":" + std::to_string(lobbyPort()) + ",\"room_port\":" + std::to_string(roomPort());
+    if (_http) line += ",\"http_port\":" + std::to_string(httpPort());
+    return line + "}";
 }

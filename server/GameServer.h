@@ -10,6 +10,7 @@
 
 #include "ServerOptions.h"
 
+class HttpFileServer;
 class Listener;
 class LobbyServer;
 class RoomServer;
@@ -30,7 +31,9 @@ public:
 
     uint16_t lobbyPort() const;
     uint16_t roomPort() const;
-    // {"lobby_port":N,"room_port":M}: the line the program prints once it listens.
+    uint16_t httpPort() const;  // 0 when the HTTP side is off
+    // {"lobby_port":N,"room_port":M} (and "http_port" when it is on): the line the program prints once it
+    // listens.
     std::string portsLine() const;
 
     asio::io_context& io() { return _io; }
@@ -47,4 +50,5 @@ private:
     std::unique_ptr<LobbyServer> _lobby;
     std::unique_ptr<Listener> _lobbyListener;
     std::unique_ptr<Listener> _roomListener;
+    std::unique_ptr<HttpFileServer> _http;
 };

@@ -19,8 +19,11 @@ const char* ServerOptions::usage() {
     return "usage: snake-server [options]\n"
            "  --lobby-port N    lobby port (default 21000; 0 picks a free port)\n"
            "  --room-port N     room server port (default 21001; 0 picks a free port)\n"
-           "  --host ADDRESS    the room server address given to clients (default 127.0.0.1)\n"
-           "  --bind ADDRESS    the address both servers listen on (default 0.0.0.0)\n"
+           "  --http-port N     serve update files and portraits over HTTP on this port (default off;\n"
+           "                    0 picks a free port)\n"
+           "  --http-rate-kib N each HTTP response is sent at most N KiB/s (default 0: no cap)\n"
+           "  --host ADDRESS    the room server and HTTP address given to clients (default 127.0.0.1)\n"
+           "  --bind ADDRESS    the address every port listens on (default 0.0.0.0)\n"
            "  --data-dir DIR    where the account store and the version manifest live (default .)\n"
            "  --log-level L     error, warn, info or debug (default info)\n"
            "  --room-fill N     snakes (robots included) in endless and time-limited rooms (default 11)\n"
@@ -50,6 +53,12 @@ bool ServerOptions::parse(const std::vector<std::string>& args, std::string& err
                 return false;
             }
             (flag == "--lobby-port" ? lobbyPort : roomPort) = static_cast<uint16_t>(n);
+        } else if (flag == "--http-port") {
+            if (!toInt(value, 0, 65535, n)) {
+                error = "bad port '" + value + "' for " + flag;
+                return false;
+            }
+            httpPort = static_cast<int>(n);
         } else if (flag == "--host") {
             host = value;
         } else if (flag == "--bind") {
@@ -68,6 +77,12 @@ bool ServerOptions::parse(const std::vector<std::string>& args, std::string& err
             }
             (flag == "--room-fill" ? roomFill : flag == "--room-capacity" ? roomCapacity : matchSeconds) =
                 static_cast<int>(n);
+        } else if (flag == "--http-rate-kib") {
+            if (!toInt(value, 0, 100000000, n)) {
+                error = "bad number '" + value + "' for " + flag;
+                return false;
+            }
+            httpRateKiB = static_cast<int>(n);
         } else if (flag == "--frame-time-limit-ms" || flag == "--session-time-limit-ms" || flag == "--send-queue-kib") {
             if (!toInt(value, 1, 100000000, n)) {
                 error = "bad number '" + value + "' for " + flag;

@@ -13,6 +13,11 @@ struct ServerOptions {
 
     uint16_t lobbyPort = kDefaultLobbyPort;
     uint16_t roomPort = kDefaultRoomPort;
+    // The HTTP side (update files, portraits): off unless given; 0 picks a free port.
+    int httpPort = kHttpOff;
+    static constexpr int kHttpOff = -1;
+    // Each HTTP response is sent at most this fast, KiB/s; 0 = no cap.
+    int httpRateKiB = 0;
     // The address RspSubServer names for the room server: what clients can reach, not what we bind.
     std::string host = "127.0.0.1";
     // The address both servers listen on.

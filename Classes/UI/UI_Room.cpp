@@ -150,6 +150,7 @@ void UI_Room::onRoomInit(unsigned short, google::protobuf::Message* message) {
 }
 
 void UI_Room::enterPlay(Snake::RoomInit* room) {
-    // The online play scene is not part of this build; the room is known, the menu stays.
-    engine::log("enterPlay: room %d of type %d needs the online play scene", room->roomid(), room->roomtype());
+    engine::Scene* scene = PlayScene::createScene(room);
+    scene->setTag(PlayScene::kMatchSceneTag);
+    engine::Director::getInstance()->replaceScene(scene);
 }

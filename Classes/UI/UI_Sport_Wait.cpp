@@ -432,8 +432,9 @@ void UI_Sport_Wait::onRoomInit(unsigned short, google::protobuf::Message* messag
 }
 
 void UI_Sport_Wait::endlessPlay(Snake::RoomInit* room) {
-    // The online play scene is not part of this build; the room is known, the waiting room stays.
-    engine::log("endlessPlay: room %d of type %d needs the online play scene", room->roomid(), room->roomtype());
+    engine::Scene* scene = PlayScene::createScene(room);
+    scene->setTag(PlayScene::kMatchSceneTag);
+    engine::Director::getInstance()->replaceScene(scene);
 }
 
 void UI_Sport_Wait::onKeyReleased(engine::KeyCode keyCode, engine::Event* event) {

@@ -226,8 +226,10 @@ void ControlBt::propertyBack(engine::Ref*, int index) {
     if (_roomType != 0) {
         if (_singleScene && _singleScene->getMap())
             _singleScene->getMap()->useProper(SnakeManager::getInstance()->getUserId(), type);
+    } else {
+        // Online the server uses it; its effect comes back with the next broadcasts.
+        SnakeManager::getInstance()->regReqUseProper(type);
     }
-    // Online the request goes to the room server through the client manager, which does not send yet.
     --button.count;
     showCount(index);
 }

@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "PlayScene.h"
+#include "game/ControlBt.h"
+#include "game/MapCreate.h"
+#include "net/SnakeManager.h"
+#include "engine/base/Log.h"
 #include "engine/render/Label.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
 #include "game/SnakeCatalogue.h"
-#include "net/SnakeManager.h"
 
 using engine::Vec2;
 
@@ -138,6 +142,26 @@ void GMSnake::attachEffect(engine::Sprite* carrier, const char* file, float scal
 void GMSnake::_initBody(const std::vector<Vec2>& points, const Vec2& nextPoint, const Vec2& mapOffset,
                         int invincibilityMs) {
     _buildSprites(points, nextPoint);
+    // Sprite i heads for where sprite i - 1 stands, the head for the next point.
+    const float heading = _getRadian(nextPoint, points.empty() ? nextPoint : points[0]);
+    _pathPoints.clear();
+    _pathAngles.clear();
+    _drawnPos.clear();
+    for (size_t i = 0; i < _body.size(); ++i) {
+        _pathPoints.push_back(i == 0 ? nextPoint : points[i - 1]);
+        _pathAngles.push_back(heading);
+        _drawnPos.push_back(_body[i]->getPosition());
+    }
+    // Sprites that start off screen stay hidden until a correction brings them into view.
+    for (size_t i = 0; i < _body.size(); ++i)
+        if (!isNearScreen(_body[i]->getPosition())) {
+            _body[i]->setVisible(false);
+            _body[i]->setTag(kSpriteCulled);
+            if (i == 0 && _nameLabel) _nameLabel->setVisible(false);
+        }
+    SnakeManager* manager = SnakeManager::getInstance();
+    _interval = _delay + _nextTime - manager->getCurrentTime();
+    if (_userId == manager->getUserId()) engine::log("unbeattime %d\n", invincibilityMs);
     if (invincibilityMs != 0) {
         _addUnbeatEffect();
         scheduleOnce([this](float dt) { unbeatTimeUp(dt); },
@@ -167,6 +191,162 @@ void GMSnake::_reduceBody() {
     if (_pathPoints.size() >= 2) _pathPoints.erase(_pathPoints.end() - 2);
     if (_pathAngles.size() >= 2) _pathAngles.erase(_pathAngles.end() - 2);
     if (!_drawnPos.empty()) _drawnPos.pop_back();
+}
+
+void GMSnake::_addBody() {
+    const size_t oldCount = _body.size();
+    if (oldCount < 2) return;  // a head and a tail at least
+    const int newCount = static_cast<int>(oldCount) + 1;
+    engine::Sprite* tail = _body.back();
+    if (engine::SpriteFrame* frame =
+            engine::SpriteFrameCache::getInstance().getSpriteFrameByName(tailFrame(newCount % 2)))
+        tail->setSpriteFrame(frame);
+    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(bodyFrame(static_cast<int>(oldCount) - 1));
+    if (!sprite) sprite = engine::Sprite::create();
+    sprite->setPosition(tail->getPosition());
+    sprite->setRotation(tail->getRotation());
+    sprite->setVisible(false);
+    sprite->setTag(kSpriteCulled);
+    addChild(sprite, game::segmentZ(static_cast<int>(oldCount)));
+    tail->setLocalZOrder(game::segmentZ(newCount));  // behind the new segment
+    sprite->retain();
+    _body.insert(_body.end() - 1, sprite);
+    if (!_pathPoints.empty()) _pathPoints.insert(_pathPoints.end() - 1, _pathPoints.back());
+    if (!_pathAngles.empty()) _pathAngles.insert(_pathAngles.end() - 1, _pathAngles.back());
+    if (!_drawnPos.empty()) _drawnPos.insert(_drawnPos.end() - 1, tail->getPosition());
+}
+
+void GMSnake::_correctPos(const Vec2& nextPos, int64_t nextTime) {
+    _drawnPos.clear();
+    _nextTime = nextTime;
+    if (!_pathPoints.empty()) {
+        _pathAngles.push_front(_getRadian(nextPos, _pathPoints.front()));
+        _pathPoints.push_front(nextPos);
+        _pathAngles.pop_back();
+        _pathPoints.pop_back();
+    }
+    _interval = _delay + nextTime - SnakeManager::getInstance()->getCurrentTime();
+
+    for (size_t i = 0; i < _body.size(); ++i) {
+        engine::Sprite* sprite = _body[i];
+        _drawnPos.push_back(sprite->getPosition());
+        if (i >= _pathPoints.size()) continue;
+        const Vec2& target = _pathPoints[i];
+        if (!isNearScreen(target)) {
+            sprite->setVisible(false);
+            sprite->setTag(kSpriteCulled);
+            if (i == 0 && _nameLabel) _nameLabel->setVisible(false);
+            continue;
+        }
+        if (sprite->getTag() == kSpriteCulled) {
+            // Back on screen: straight to where it should be, no sliding in from where it was hidden.
+            sprite->setPosition(target);
+            sprite->setRotation(_pathAngles[i]);
+            sprite->setVisible(true);
+            sprite->setTag(kSpriteShownAgain);
+            if (i == 0 && _nameLabel) {
+                _nameLabel->setPosition(Vec2(target.x, target.y + _labelOffset));
+                _nameLabel->setVisible(true);
+            }
+        } else {
+            sprite->setTag(kSpriteNormal);
+        }
+    }
+}
+
+bool GMSnake::isNearScreen(const Vec2& point) const {
+    // Offsets from the screen's centre: a point on screen or near it is drawn, any other is hidden.
+    const Vec2 mapPos = _onlineMap ? _onlineMap->getMapPos() : Vec2();
+    const float halfW = _visibleSize.width / 2;
+    const float halfH = _visibleSize.height / 2;
+    return std::fabs(point.x + mapPos.x - halfW) < halfW + kCullMargin &&
+           std::fabs(point.y + mapPos.y - halfH) < halfH + kCullMargin;
+}
+
+void GMSnake::_resetPath(const std::vector<Vec2>& points) {
+    if (points.empty()) return;
+    for (size_t i = 0; i < _pathPoints.size(); ++i) _pathPoints[i] = points[std::min(i, points.size() - 1)];
+    // The correction that follows puts every sprite in view straight on its place.
+    for (engine::Sprite* sprite : _body) sprite->setTag(kSpriteCulled);
+}
+
+namespace {
+
+// The turn towards a target heading, wrapped into [-180, 180] degrees.
+float headingDifference(float target, float current) {
+    float d = std::fmod(target - current, 360.f);
+    if (d > 180.f) d -= 360.f;
+    if (d < -180.f) d += 360.f;
+    return d;
+}
+
+}  // namespace
+
+void GMSnake::updateSankePos() {
+    const int64_t now = SnakeManager::getInstance()->getCurrentTime();
+    _stale = false;
+    if (_drawnPos.empty() || _body.empty()) return;
+    if (now > _nextTime + kStaleAfterMs) {
+        _stale = true;
+        return;
+    }
+    const size_t count = std::min({_body.size(), _pathPoints.size(), _pathAngles.size(), _drawnPos.size()});
+    // A correction whose interval is shorter than a frame is reached in one frame, not overshot.
+    const double interval = std::max<double>(static_cast<double>(_interval), kFrameMs);
+    const float share = static_cast<float>(kFrameMs / interval);
+    if (_delay + _nextTime - now >= 0) {
+        for (size_t i = 0; i < count; ++i) {
+            engine::Sprite* sprite = _body[i];
+            if (sprite->getTag() != kSpriteNormal) continue;
+            sprite->setPosition(sprite->getPosition() + (_pathPoints[i] - _drawnPos[i]) * share);
+            sprite->setRotation(sprite->getRotation() +
+                                headingDifference(_pathAngles[i], sprite->getRotation()) * share);
+        }
+    } else {
+        // The next position is late: run on along the player's own steering.
+        float angle = 0.f;
+        bool boost = false;
+        if (_onlineMap && _onlineMap->getPlaySceneTarget())
+            if (ControlBt* control = _onlineMap->getPlaySceneTarget()->getControlBt()) {
+                angle = control->getradian();
+                boost = control->getSpeed();
+            }
+        const double step = static_cast<double>(boost ? kBoostStepMs : kStepMs);
+        const float stepShare = static_cast<float>(kFrameMs / step);
+        // Towards the joystick, but never more than one turn step away from where the head faces: the server
+        // turns a snake no faster, and a thumb pointing behind must not send the head back over its body.
+        const float facing = -_body[0]->getRotation() * _pi / game::kHalfTurnDegrees;
+        float turn = std::remainder(angle - facing, 2 * _pi);
+        turn = std::max(-kRunOnTurn, std::min(kRunOnTurn, turn));
+        const float runOn = facing + turn;
+        for (size_t i = 0; i < count; ++i) {
+            engine::Sprite* sprite = _body[i];
+            if (sprite->getTag() != kSpriteNormal) continue;
+            const Vec2 move = i == 0 ? Vec2(std::cos(runOn), std::sin(runOn)) * (kStepLength * stepShare)
+                                     : (_pathPoints[i - 1] - _pathPoints[i]) * stepShare;
+            sprite->setPosition(sprite->getPosition() + move);
+            sprite->setRotation(sprite->getRotation() +
+                                headingDifference(_pathAngles[i], sprite->getRotation()) * share);
+        }
+    }
+    if (_nameLabel) {
+        const Vec2 head = _body[0]->getPosition();
+        _nameLabel->setPosition(Vec2(head.x, head.y + _labelOffset));
+    }
+    if (_emitter && _emitter->getTag() == kWorldTrailTag && _pathPoints.size() > 1)
+        _emitter->setPosition(_pathPoints[1]);
+}
+
+void GMSnake::update(float) {
+    const size_t length = static_cast<size_t>(std::max(0, _getLengthByMess(_mass)));
+    if (length > _body.size()) {
+        _addBody();
+    } else if (length < _body.size()) {
+        _reduceBody();
+    }
+    updateSankePos();
+    if (_onlineMap && !_body.empty() && _userId == SnakeManager::getInstance()->getUserId())
+        _onlineMap->layerMove(_body[0]->getPosition());
 }
 
 void GMSnake::unbeatTimeUp(float) {

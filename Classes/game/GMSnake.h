@@ -19,6 +19,8 @@ class Label;
 class ParticleSystem;
 }  // namespace engine
 
+class MapCreate;
+
 class GMSnake : public engine::Node {
 public:
     // Power-up effects on the head and the creation effect on body sprite 2 are found by these tags.
@@ -28,6 +30,23 @@ public:
     // A trail with tag 1 lives in the world layer and follows the head; tag 2 rides on the head sprite.
     static constexpr int kWorldTrailTag = 1;
     static constexpr int kHeadTrailTag = 2;
+    // Visibility states of an online snake's body sprites, kept in their tags.
+    static constexpr int kSpriteNormal = 0;
+    static constexpr int kSpriteCulled = 1;
+    static constexpr int kSpriteShownAgain = 2;
+    // Data this much older than its next time is stale: the snake waits for the next correction.
+    static constexpr int64_t kStaleAfterMs = 100;
+    // A sprite whose target lies within this margin of the screen is still drawn.
+    static constexpr float kCullMargin = 50.f;
+    // Drawn motion assumes frames of this length (60 per second).
+    static constexpr double kFrameMs = 16.666666;
+    // Extrapolation: the head runs on along the joystick, one step of this length per step time.
+    static constexpr float kStepLength = static_cast<float>(game::kNextPointDistance);
+    static constexpr int64_t kStepMs = game::nextPointMs(game::kNormalSpeed);
+    static constexpr int64_t kBoostStepMs = game::nextPointMs(game::kBoostSpeed);
+    // The most a running-on head turns away from the way it faces (radians), as the server turns a snake in
+    // one 60 fps frame.
+    static constexpr float kRunOnTurn = 0.25f;
 
     GMSnake();
     ~GMSnake() override;
@@ -55,6 +74,24 @@ public:
     virtual void _reduceBody();
     virtual void unbeatTimeUp(float dt);
 
+    // --- Online driving ---
+
+    // The online world this snake is drawn in: its camera for culling, its controls for extrapolation.
+    void setOnlineMap(MapCreate* map) { _onlineMap = map; }
+    // Growth, one frame of movement and, for the player's snake, the camera.
+    void update(float dt) override;
+    // A new server position for the head, reached at nextTime (local clock).
+    virtual void _correctPos(const engine::Vec2& nextPos, int64_t nextTime);
+    // One segment more, inserted before the tail; hidden until the next correction shows it.
+    void _addBody();
+    // One frame of drawn movement towards the path points (or past them while the next one is late).
+    void updateSankePos();
+    // The whole body as the server has it, head first, for a snake whose path went stale while the server
+    // sent nothing of it: the next correction shifts it on and puts the sprites on it at once.
+    void _resetPath(const std::vector<engine::Vec2>& points);
+    // Whether a world point is on screen or within kCullMargin of it, with the online world's camera.
+    bool isNearScreen(const engine::Vec2& point) const;
+
     int getUserId() const { return _userId; }
     int _getUserId() const { return _userId; }
     int _getMess() const { return _mass; }
@@ -65,6 +102,14 @@ public:
     engine::Label* getNameLabel() const { return _nameLabel; }
     engine::Vec2 getNextPos() const { return _pathPoints.empty() ? _nextPoint : _pathPoints.front(); }
     void setDelay(int64_t delay) { _delay = delay; }
+    int64_t getDelay() const { return _delay; }
+    int64_t getNextTime() const { return _nextTime; }
+    int64_t getInterval() const { return _interval; }
+    const std::deque<engine::Vec2>& getPathPoints() const { return _pathPoints; }
+    const std::deque<float>& getPathAngles() const { return _pathAngles; }
+    const std::deque<engine::Vec2>& getDrawnPos() const { return _drawnPos; }
+    // Whether the last frame left this snake standing because its data was stale.
+    bool isStale() const { return _stale; }
 
     const std::vector<engine::Sprite*>& getBody() const { return _body; }
     engine::ParticleSystem* getEmitter() const { return _emitter; }
@@ -115,4 +160,7 @@ protected:
     engine::Vec2 _nextPoint;
     std::string _plist;
     int _unbeatTime = 0;
+    int64_t _interval = 0;  // online: ms from the last correction until the path points are reached
+    MapCreate* _onlineMap = nullptr;
+    bool _stale = false;
 };

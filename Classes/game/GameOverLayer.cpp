@@ -296,6 +296,7 @@ void GameOverLayer::backMainMune(float) {
 
 void GameOverLayer::backMainMenu(engine::Ref*) {
     _replayPending = 0;
+    if (_mode <= kLastOnlineMode) SnakeManager::getInstance()->requestExitRoom();
     engine::Scene* menu = UI_MainMenu::createScene();
     menu->setTag(PlayScene::kMenuSceneTag);
     engine::Director::getInstance()->replaceScene(menu);
@@ -309,14 +310,23 @@ void GameOverLayer::reStart(engine::Ref*) {
         engine::Director::getInstance()->replaceScene(scene);
         return;
     }
-    // Online replay (leave the room, wait for the next RoomInit) needs the client manager's requests.
+    // Online: leave this room and ask for a new one of the same type; the panel stays until it arrives.
+    SnakeManager* manager = SnakeManager::getInstance();
+    manager->requestExitRoom();
+    manager->regMsgHandler(kRoomInitCommand, [this](unsigned short cmd, google::protobuf::Message* message) {
+        onRoomInit(cmd, message);
+    });
+    _roomInitHandler = true;
+    manager->sendSubSrvEnterRoom(_mode);
 }
 
 void GameOverLayer::onRoomInit(unsigned short, google::protobuf::Message* message) {
     auto* room = dynamic_cast<Snake::RoomInit*>(message);
     if (!room) return;
     SnakeManager::getInstance()->setRoom(room->roomid(), room->roomtype());
-    // The online play scene is built from the room once it exists.
+    engine::Scene* scene = PlayScene::createScene(room);
+    scene->setTag(PlayScene::kMatchSceneTag);
+    engine::Director::getInstance()->replaceScene(scene);
 }
 
 void GameOverLayer::shareMenu(engine::Ref*) {
@@ -348,6 +358,10 @@ void GameOverLayer::showNotice(const std::string& text) {
 }
 
 void GameOverLayer::onExit() {
+    // The handler is bound to this panel: it goes with it, also when the auto-return has already cleared
+    // the pending replay.
+    if (_roomInitHandler) SnakeManager::getInstance()->unregMsgHandler(kRoomInitCommand);
+    _roomInitHandler = false;
     eventDispatcher()->removeEventListener(_touchListener);
     _touchListener = nullptr;
     removeAllChildrenWithCleanup(true);

@@ -93,6 +93,7 @@ private:
     int _bestMass = 0;
     std::vector<snakeRank*> _sportRank;  // the HUD's records
     int _replayPending = 0;
+    bool _roomInitHandler = false;  // this panel installed the RoomInit handler of an online replay
     int _tickCount = 0;
     engine::Sprite* _countdownDigit = nullptr;
     engine::Node* _panel = nullptr;

@@ -1,20 +1,55 @@
 // The world layer of a match: the field, the snakes, the food layer and the camera. Online play mirrors the
-// server's broadcasts into it; the single-player world derives from it and keeps the bullets-in-flight list,
-// the camera offset and the switch-off of the per-frame update on leaving the scene.
+// server's broadcasts into it: the room's snapshot, snakes entering, moving, dying and leaving, bullets,
+// power-up states and the end of a timed round; it sends the player's steering upstream and ends the match
+// with the game-over panel. The single-player world derives from it and keeps the bullets-in-flight list,
+// the camera offset, the rocket and the switch-off of the per-frame update on leaving the scene.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/base/Geometry.h"
 #include "engine/scene/Layer.h"
+#include "game/SyncStats.h"
 
 class GMSnake;
 class PlayScene;
 class PlayRank;
 class foodLayer;
 
+namespace Snake {
+class RoomInit;
+class BroadEnterRoom;
+class BroadMove;
+class BroadSnakeDie;
+class BroadExitRoom;
+class BroadAllTimeUp;
+class BulletBoomPoint;
+class Player;
+class Snake;
+}  // namespace Snake
+
 class MapCreate : public engine::Layer {
 public:
+    static constexpr int kSnakeZ = 30;
+    static constexpr int kOwnSnakeZ = 31;
+    static constexpr int kOnlineBulletZ = 15;
+    // The rocket's picture, online and in single play.
+    static constexpr const char* kRocketImage = "game/scene_rocket.png";
+    static constexpr int kOnlineGameOverZ = 100;
+    // Steering is sent again once the joystick has turned more than this (5 degrees) or boost changed.
+    static constexpr float kSteerThreshold = 0.0872664f;
+    // The delay shown on the HUD is refreshed on every this-many-th move broadcast.
+    static constexpr int kDelayShownEvery = 10;
+    static constexpr float kDieWaitSeconds = 1.0f;
+    // proper_status bits.
+    static constexpr int kMagnetBit = 2;
+    static constexpr int kShieldBit = 4;
+    static constexpr int kMagnetType = 2;
+    static constexpr int kShieldType = 4;
+    // Birth points keep this far from the field's edges.
+    static constexpr float kBornMargin = 500.f;
+
     ENGINE_CREATE_FUNC(MapCreate)
     bool init() override;
     ~MapCreate() override;
@@ -30,7 +65,52 @@ public:
     foodLayer* getFoodLayer() const { return _foodLayer; }
     PlayScene* getPlaySceneTarget() const { return _playScene; }
 
+    // --- Online ---
+
+    // Builds the room from the server's snapshot and asks for a birth point; true.
+    bool mapInit(Snake::RoomInit* room, PlayScene* scene, PlayRank* hud, int soundFlag);
+    // Steering upstream, own mass, leaderboard and countdown.
+    void update(float dt) override;
+    void newSnake(Snake::BroadEnterRoom* enter);
+    void syncSnake(Snake::BroadMove* move);
+    void snakeDie(Snake::BroadSnakeDie* die);
+    void snakeExit(Snake::BroadExitRoom* exit);
+    void snakeTimeUp(Snake::BroadAllTimeUp* timeUp);
+    void bulletAttack(int shooterId, const engine::Vec2& from, const engine::Vec2& to, float speed, int bulletId);
+    void bulletBack(engine::Node* bullet);
+    void bulletExplode(Snake::BulletBoomPoint* boom);
+    // Shows the magnet (2) or shield (4) effect on that snake's head; other types do nothing.
+    void useProper(int userId, int type);
+    // The match is over for the player: the game-over panel.
+    void snakeDieWait(float dt);
+
+    // The snake with that user id, or null.
+    GMSnake* findSnake(int userId) const;
+    GMSnake* getOwnSnake() const;
+    int getRoomType() const { return _roomType; }
+    // The room's width and height.
+    engine::Vec2 getFieldSize() const { return _fieldSize; }
+    int getOwnMess() const { return _ownMess; }
+    int getKillNum() const { return _killNum; }
+    bool isInGame() const { return _inGame; }
+    bool isOver() const { return _over; }
+    float getLastRadian() const { return _lastRadian; }
+    bool getLastSpeed() const { return _lastSpeed; }
+    const SyncStats& getSyncStats() const { return _syncStats; }
+
 protected:
+    // The rocket picture with its trail, flying from `from` to `to`; its flight ends in bulletBack.
+    void launchRocket(int shooterId, const engine::Vec2& from, const engine::Vec2& to, float speed, int bulletId,
+                      int zOrder);
+    // A snake of the room: built, added to the map and the list.
+    GMSnake* addOnlineSnake(const Snake::Player& player, const Snake::Snake& snake, int64_t delay);
+    // Off the map and out of the list; nothing when absent.
+    void removeSnake(int userId);
+    void scheduleDieWait();
+    // A sport match is won when the player's snake is the only one left.
+    void checkSportWinner();
+    void applyProperStatus(int userId, int status);
+
     std::vector<int> _bulletId;
     std::vector<GMSnake*> _snakeSp;  // retained
     PlayScene* _playScene = nullptr;
@@ -47,4 +127,8 @@ protected:
     int _soundFlag = 0;
     engine::Vec2 _mapPos;
     int _bestMess = 0;
+    int _moveCount = 0;
+    bool _over = false;  // the die wait is scheduled: the panel comes once
+    SyncStats _syncStats;
+    engine::Vec2 _fieldSize;
 };

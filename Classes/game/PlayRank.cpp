@@ -1,5 +1,6 @@
 #include "game/PlayRank.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "SinglePlayScene.h"
@@ -306,8 +307,10 @@ void PlayRank::CountDown(int ms) {
         if (_singlePlay && _singlePlay->getMap()) _singlePlay->getMap()->snakeTimeOut();
         return;
     }
-    const int minutes = static_cast<int>(remaining / 60);
-    const int seconds = static_cast<int>(remaining % 60);
+    // Two digits of minutes: a hundred minutes or more read as the longest time they can show.
+    const int64_t shown = std::min<int64_t>(remaining, kLongestCountdownSeconds);
+    const int minutes = static_cast<int>(shown / 60);
+    const int seconds = static_cast<int>(shown % 60);
     showDigit(0, minutes / 10 % 10);
     showDigit(1, minutes % 10);
     showDigit(3, seconds / 10);

@@ -59,6 +59,8 @@ public:
     static constexpr const char* kDigitStrip = "game/num.png";
     static constexpr float kDigitWidth = 26.f;
     static constexpr float kDigitHeight = 35.f;
+    // 99:59, the most the countdown's two minute digits show.
+    static constexpr int kLongestCountdownSeconds = 99 * 60 + 59;
 
     // Delay below this reads green, above kDelayRedAbove red, yellow in between (both bounds included).
     static constexpr float kDelayGreenBelow = 80.f;

@@ -30,7 +30,7 @@ bool SingleFood::init() {
 }
 
 void SingleFood::initSingleFood(const std::vector<food>& records, SingleMap* map) {
-    engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(kFoodSheet);
+    engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(foodLayer::kFoodSheet);
     for (const food& record : records) addFoodSprite(record.id, record.kind, record.position, record.value);
     _map = map;
     scheduleUpdate();

@@ -56,9 +56,6 @@ const char* const kBackground = "map_01.png";
 const char* const kGearImage = "game/gear.png";
 const char* const kKillSound = "music/killing.ogg";
 const char* const kKilledSound = "music/bekilled.ogg";
-const char* const kRocketImage = "game/scene_rocket.png";
-const char* const kRocketTrail = "effect/004_daodan.plist";
-constexpr float kRocketTrailScale = 2.0f;
 constexpr float kRobotTickSeconds = 0.15f;
 constexpr float kEatenFoodFlight = 0.1f;
 
@@ -288,32 +285,7 @@ void SingleMap::useProper(int userId, int propertyType) {
 }
 
 void SingleMap::bulletAttack(int shooterId, const Vec2& from, const Vec2& to, float speed, int bulletId) {
-    Vec2 d = to - from;
-    float distance = d.length();
-    engine::Sprite* rocket = engine::Sprite::create(kRocketImage);
-    // Without its picture the rocket still flies and hits: it is the shot, not its looks.
-    if (!rocket) rocket = engine::Sprite::create();
-    if (!rocket) return;
-    rocket->setRotation(-std::atan2(d.y, d.x) * game::kHalfTurnDegrees / game::kPiF + 90.f);  // the picture points up
-    rocket->setPosition(from);
-    rocket->setUserObject(engine::Integer::create(shooterId));
-    addChild(rocket, game::kBulletZ, bulletId);
-    _bulletId.push_back(bulletId);
-    if (engine::ParticleSystem* trail = engine::ParticleSystem::create(kRocketTrail)) {
-        trail->setPositionType(engine::ParticleSystem::PositionType::RELATIVE);
-        trail->setScale(kRocketTrailScale);
-        trail->setPosition(Vec2(rocket->getContentSize().width / 2, 5));
-        rocket->addChild(trail);
-    }
-    rocket->runAction(engine::Sequence::create(
-        engine::MoveTo::create(speed > 0 ? distance / speed : 0.f, to),
-        engine::CallFunc::create([this, rocket]() { bulletBack(rocket); })));
-}
-
-void SingleMap::bulletBack(engine::Node* bullet) {
-    if (!bullet) return;
-    _bulletId.erase(std::remove(_bulletId.begin(), _bulletId.end(), bullet->getTag()), _bulletId.end());
-    bullet->removeFromParentAndCleanup(true);
+    launchRocket(shooterId, from, to, speed, bulletId, game::kBulletZ);
 }
 
 void SingleMap::bulletExplode(int bulletId, const Vec2&) {

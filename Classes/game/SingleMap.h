@@ -64,7 +64,6 @@ public:
     // Spends one power-up of that snake: magnet and shield go on at once, a bullet flies ahead of the head.
     void useProper(int userId, int propertyType);
     void bulletAttack(int shooterId, const engine::Vec2& from, const engine::Vec2& to, float speed, int bulletId);
-    void bulletBack(engine::Node* bullet);
     void bulletExplode(int bulletId, const engine::Vec2& point);
     // One decision tick of every robot (every snake but the player's), every 0.15 s.
     void robotUpdate(float dt);

@@ -2,8 +2,16 @@
 
 #include <typeinfo>
 
+#include "PlayScene.h"
+#include "game/ControlBt.h"
+#include "game/GMSnake.h"
+#include "game/MapCreate.h"
+#include "net/SnakeManager.h"
 #include "engine/base/RefValue.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/scene/Actions.h"
+#include "msg_snakesgame.pb.h"
 
 namespace {
 
@@ -54,4 +62,57 @@ engine::Sprite* foodLayer::addFoodSprite(int tag, int kind, const engine::Vec2& 
     sprite->setUserObject(engine::Integer::create(value));
     addChild(sprite, kFoodZ, tag);
     return sprite;
+}
+
+void foodLayer::initFood(const std::vector<food>& records, MapCreate* map) {
+    engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(kFoodSheet);
+    for (const food& record : records) addFoodSprite(record.id, record.kind, record.position, record.value);
+    _onlineMap = map;
+}
+
+void foodLayer::refreshFood(Snake::BroadFood* message) {
+    if (!message) return;
+    for (const Snake::Food& item : message->food()) {
+        const int value = static_cast<int>(item.mess());
+        // An id the server hands out again replaces the item left under it, which no eat could reach.
+        if (engine::Node* old = getChildByTag(item.foodid())) old->removeFromParentAndCleanup(true);
+        addFoodSprite(item.foodid(), item.type(), engine::Vec2(item.point().x(), item.point().y()), value);
+        if (item.has_userid() && _onlineMap)
+            if (GMSnake* shedder = _onlineMap->findSnake(item.userid())) shedder->_addMess(-value);
+    }
+}
+
+void foodLayer::eatFood(Snake::BroadSnakeEat* message) {
+    if (!message) return;
+    GMSnake* eater = _onlineMap ? _onlineMap->findSnake(message->userid()) : nullptr;
+    const bool byPlayer = message->userid() == SnakeManager::getInstance()->getUserId();
+    ControlBt* control =
+        _onlineMap && _onlineMap->getPlaySceneTarget() ? _onlineMap->getPlaySceneTarget()->getControlBt() : nullptr;
+    for (int id : message->foodid()) {
+        engine::Node* item = getChildByTag(id);
+        if (!item) continue;
+        const int value = foodValue(item);
+        const bool powerUp = value == kMagnetCode || value == kBulletCode || value == kShieldCode;
+        if (powerUp) {
+            if (byPlayer && eater && control) control->addProper(value);
+        } else if (eater) {
+            eater->_addMess(value);
+        }
+        // On its way into the eater the item is no longer on the field: no later message can find it.
+        item->setTag(engine::Node::kInvalidTag);
+        const engine::Vec2 target = eater ? eater->getNextPos() : item->getPosition();
+        item->runAction(engine::Sequence::create(engine::MoveTo::create(kEatenFoodFlight, target),
+                                                 engine::CallFunc::create([this, item]() { removeFoodCallback(item); })));
+    }
+}
+
+void foodLayer::addGear(int, int id, const engine::Vec2& point, float scale) {
+    engine::Sprite* gear = engine::Sprite::create(kGearImage);
+    if (!gear) return;
+    gear->setPosition(point);
+    gear->setScale(scale);
+    // Found by name, not tag: the tags of this layer are food ids, which a gear's id must not shadow.
+    gear->setName("gear" + std::to_string(id));
+    addChild(gear, kGearZ);
+    gear->runAction(engine::RepeatForever::create(engine::RotateBy::create(kGearTurnSeconds, 360.f)));
 }

@@ -13,6 +13,13 @@ namespace engine {
 class Sprite;
 }
 
+namespace Snake {
+class BroadFood;
+class BroadSnakeEat;
+}  // namespace Snake
+
+class MapCreate;
+
 // One food item as handed to the layer in bulk.
 struct food {
     int id = 0;
@@ -26,6 +33,12 @@ public:
     static constexpr int kMagnetCode = game::kMagnetFood;
     static constexpr int kBulletCode = game::kBulletFood;
     static constexpr int kShieldCode = game::kShieldFood;
+    // The sprite-frame sheet of every food picture.
+    static constexpr const char* kFoodSheet = "node/node.plist";
+    static constexpr const char* kGearImage = "game/gear.png";
+    static constexpr int kGearZ = 10;
+    static constexpr float kGearTurnSeconds = 5.f;
+    static constexpr float kEatenFoodFlight = 0.1f;
 
     ENGINE_CREATE_FUNC(foodLayer)
     bool init() override;
@@ -38,6 +51,17 @@ public:
 
     void removeFoodCallback(engine::Node* node);
 
+    // --- Online: the server decides what is eaten; this layer only shows it ---
+
+    // The room's food, all at once.
+    void initFood(const std::vector<food>& records, MapCreate* map);
+    // New food; food shed by a snake is taken off that snake's mass.
+    void refreshFood(Snake::BroadFood* message);
+    // Food eaten by a snake: its mass or the player's power-up buttons gain it, and it flies into the eater.
+    void eatFood(Snake::BroadSnakeEat* message);
+    // A gear picture, spinning; drawn only.
+    void addGear(int type, int id, const engine::Vec2& point, float scale);
+
     // The field holds about a thousand sprites at one z-order: insertion order is draw order, so the
     // engine's re-sort before each draw is skipped.
     void visit(engine::DrawList& list, const engine::AffineTransform& parentToScreen) override;
@@ -46,4 +70,6 @@ protected:
     // One food sprite at its place with its value attached. An item whose picture is missing still goes on
     // the field as a plain sprite; null only when no sprite can be made at all.
     engine::Sprite* addFoodSprite(int tag, int kind, const engine::Vec2& position, int value);
+
+    MapCreate* _onlineMap = nullptr;
 };

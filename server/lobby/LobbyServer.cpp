@@ -4,6 +4,8 @@
 #include "Log.h"
 #include "ServerClock.h"
 #include "WireRecords.h"
+#include "http/GuestPortrait.h"
+#include "http/HttpFileServer.h"
 #include "lobby/Credential.h"
 #include "room/RoomServer.h"
 #include "room/Ticket.h"
@@ -30,6 +32,24 @@ LobbyServer::LobbyServer(Store& store, const TicketSigner& tickets, RoomServer& 
       _services(LobbyServices::open(store, settings.dataDir)) {}
 
 LobbyServer::~LobbyServer() = default;
+
+void LobbyServer::setHttpBaseUrl(const std::string& url) {
+    _settings.httpBaseUrl = url;
+    _manifest.setBaseUrl(url);
+}
+
+std::string LobbyServer::portraitFolder() const {
+    return _settings.dataDir + "/" + HttpFileServer::kPortraitFolder;
+}
+
+std::string LobbyServer::guestPortraitUrl(const Account& account) const {
+    if (_settings.httpBaseUrl.empty() || !account.portrait.empty() || !account.portraitUrl.empty()) return {};
+    if (!GuestPortrait::ensure(portraitFolder(), account.userId)) {
+        Log::error("lobby: the portrait of %d could not be written", account.userId);
+        return {};
+    }
+    return _settings.httpBaseUrl + HttpFileServer::kPortraitFolder + "/" + GuestPortrait::fileName(account.userId);
+}
 
 void LobbyServer::stop() {
     const auto online = _online;
@@ -144,6 +164,8 @@ void LobbyServer::onPresence(const std::shared_ptr<Connection>& conn, const Fram
     bindSession(conn, account->userId);
     Snake::RspPresence rsp;
     WireRecords::fillPlayer(*account, rsp.mutable_player());
+    const std::string drawn = guestPortraitUrl(*account);
+    if (!drawn.empty()) rsp.mutable_player()->set_portraiturl(drawn);
     if (!issued.empty()) rsp.set_password(issued);
     conn->send(Cmd::RspPresence, rsp);
     Log::info("lobby: player %d logged in from %s", account->userId, conn->peerAddress().c_str());
@@ -255,8 +277,13 @@ void LobbyServer::onPortrait(const std::shared_ptr<Connection>& conn, const Snak
         if (!account) continue;
         rsp.add_userid(account->userId);
         Snake::UserPortrait* portrait = rsp.add_portrait();
+        // The message carries picture bytes, not addresses: a guest's drawn picture goes as its bytes.
+        const std::string drawn =
+            guestPortraitUrl(*account).empty() ? std::string() : GuestPortrait::load(portraitFolder(), account->userId);
         if (!account->portrait.empty()) {
             portrait->set_portrait(account->portrait);
+        } else if (!drawn.empty()) {
+            portrait->set_portrait(drawn);
         } else {
             portrait->set_portraitid(account->skin);
         }

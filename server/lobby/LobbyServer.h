@@ -23,6 +23,7 @@ struct LobbySettings {
     std::string roomHost = "127.0.0.1";  // what RspSubServer names
     uint16_t roomPort = 0;
     std::string dataDir = ".";
+    std::string httpBaseUrl;  // "" = no HTTP side
     int32_t startingGold = 1000;  // a new guest's balance
 };
 
@@ -38,6 +39,9 @@ public:
     ~LobbyServer() override;
 
     void setRoomPort(uint16_t port) { _settings.roomPort = port; }
+    // "http://host:port/" of the HTTP side: guests then get a drawn portrait served there, and manifest
+    // urls without a scheme are taken relative to it.
+    void setHttpBaseUrl(const std::string& url);
     void stop();
     size_t onlineCount() const { return _online.size(); }
 
@@ -52,6 +56,10 @@ private:
     void onPortrait(const std::shared_ptr<Connection>& conn, const Snake::ReqPortrait& req);
     void bindSession(const std::shared_ptr<Connection>& conn, int32_t userId);
     void endSession(const std::shared_ptr<Connection>& conn);
+    // The portrait url of a guest with no picture of its own, its picture drawn on first use; "" when
+    // the HTTP side is off or the picture cannot be written.
+    std::string guestPortraitUrl(const Account& account) const;
+    std::string portraitFolder() const;
     void sendSubServer(const std::shared_ptr<Connection>& conn, int32_t roomId, int roomType,
                        const std::vector<Snake::Robot>& robots);
 

@@ -18,6 +18,11 @@ std::string stringMember(const rapidjson::Document& doc, const char* name) {
 }
 }  // namespace
 
+std::string VersionManifest::absoluteUrl(const std::string& url) const {
+    if (url.empty() || _baseUrl.empty() || url.find("://") != std::string::npos) return url;
+    return _baseUrl + (url.front() == '/' ? url.substr(1) : url);
+}
+
 void VersionManifest::answer(const Snake::ReqVersion& req, Snake::RspVersion& rsp) const {
     rsp.set_result(0);
     // The client stores resver as its resource version whatever the result, so an answer that sends
@@ -38,8 +43,8 @@ void VersionManifest::answer(const Snake::ReqVersion& req, Snake::RspVersion& rs
     }
     const int apkver = intMember(doc, "apkver");
     const int resver = intMember(doc, "resver");
-    const std::string apkurl = stringMember(doc, "apkurl");
-    const std::string resurl = stringMember(doc, "resurl");
+    const std::string apkurl = absoluteUrl(stringMember(doc, "apkurl"));
+    const std::string resurl = absoluteUrl(stringMember(doc, "resurl"));
     if (apkver > req.apkver() && !apkurl.empty()) {
         rsp.set_result(1);
         rsp.set_url(apkurl);

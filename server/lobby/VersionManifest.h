@@ -2,7 +2,8 @@
 // package or resource update, for example
 //   {"apkver": 1002, "apkurl": "http://host/game.apk", "apksize": 20480,
 //    "resver": 1004, "resurl": "http://host/res.zip", "ressize": 512}
-// (sizes in KiB). A client older than apkver is sent to the package, else one older than resver to the
+// (sizes in KiB). A url without a scheme ("update/res.zip") is relative to the root of the server's own
+// HTTP side, which serves the data directory's "update" folder there. A client older than apkver is sent to the package, else one older than resver to the
 // resources; with no manifest, or one that cannot be read, every client is up to date.
 #pragma once
 
@@ -19,8 +20,13 @@ public:
 
     explicit VersionManifest(std::string path) : _path(std::move(path)) {}
 
+    // "http://host:port/" that relative urls are resolved against; "" leaves them as written.
+    void setBaseUrl(std::string url) { _baseUrl = std::move(url); }
     void answer(const Snake::ReqVersion& req, Snake::RspVersion& rsp) const;
 
 private:
+    std::string absoluteUrl(const std::string& url) const;
+
     std::string _path;
+    std::string _baseUrl;
 };

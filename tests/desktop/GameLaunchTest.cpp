@@ -60,6 +60,7 @@ TEST_F(GameLaunchTest, TheSummaryNamesTheModeOfTheMatchOnScreen) {
         menu->setTag(PlayScene::kMenuSceneTag);
         harness->runScene(menu);
         desktop::HostOptions options;
+        options.noRender = true;  // a run without a window stays offline on the menu
         options.playMode = c.playOption;
         desktop::GameLaunch launch(options);
         harness->step(2);  // --play starts its match on the first frame
@@ -96,8 +97,10 @@ TEST(GameLaunchSettings, ServerAndPackageOptionsReachTheGame) {
     }
     SnakeManager::setServerEndpoint(SnakeManager::kDefaultServerHost, SnakeManager::kDefaultServerPort);
     {
-        // No --server: the game's default stays; no --package: the platform names no package.
+        // No --server: the game's default stays; no --package: the platform names no package. (A run without
+        // a window, which starts no server of its own.)
         desktop::HostOptions options;
+        options.noRender = true;
         desktop::GameLaunch launch(options);
         EXPECT_EQ(SnakeManager::getServerHost(), "127.0.0.1");
         EXPECT_EQ(SnakeManager::getServerPort(), 21000);

@@ -1,24 +1,32 @@
 // The start screen against snake-server on loopback: the server answers the version check from the
 // manifest in its data directory, the resource archive it names is fetched from a stock web server (nginx)
 // and searched first, and the guest login the server accepts opens the main menu; the credential it issues
-// is kept for the next login.
+// is kept for the next login. And the same against snake-server's own HTTP side: a download it serves is
+// cut off by killing it, and the next start resumes it from a new snake-server and loads the tree first.
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <sstream>
 #include <thread>
 
 #include "DesktopPlatform.h"
 #include "EngineHarness.h"
 #include "GameServer.h"
 #include "NginxServer.h"
+#include "ServerFixture.h"
+#include "http/HttpFileServer.h"
 #include "UI/UI_MainMenu.h"
 #include "UI/UI_Start.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/scene/Director.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/Scene.h"
 #include "net/AccountCredential.h"
 #include "net/SnakeManager.h"
@@ -127,6 +135,101 @@ TEST_F(StartupServerTest, TheManifestsUpdateIsFetchedAndTheGuestReachesTheMenu) 
     ASSERT_TRUE(stepUntil([&] { return onTheMenu() && manager->getUserId() > 0; }));
     EXPECT_EQ(manager->getUserId(), guest);
     EXPECT_EQ(web.accessLog().size(), 1u);
+}
+
+TEST_F(StartupServerTest, ADownloadCutByKillingSnakeServerIsResumedFromItByTheNextStart) {
+    // A replacement background, a directory entry and bulk that takes a while at the capped rate.
+    testsupport::TempDir tree("snake-tree");
+    fs::create_directories(tree.file("main"));
+    fs::create_directories(tree.file("extra"));
+    fs::copy_file(testsupport::EngineHarness::resourcesPath() + "/start/logo.png", tree.file("main/background.png"));
+    {
+        std::mt19937 random(11);
+        std::string bulk(3 * 1024 * 1024, '\0');
+        for (char& c : bulk) c = static_cast<char>(random());
+        std::ofstream(tree.file("bulk.bin"), std::ios::binary) << bulk;
+    }
+    const std::string updates = dataDir + "/" + HttpFileServer::kUpdateFolder;
+    fs::create_directories(updates);
+    const std::string archive = updates + "/res-1004.zip";
+    const std::string zip = "cd '" + tree.path() + "' && zip -q -r '" + archive + "' main extra bulk.bin";
+    ASSERT_EQ(std::system(zip.c_str()), 0);
+    const uintmax_t archiveBytes = fs::file_size(archive);
+    // Relative to the HTTP root, so that it names whichever port the running server has.
+    std::ofstream(dataDir + "/version.json") << "{\"resver\": 1004, \"resurl\": \"update/res-1004.zip\", \"ressize\": "
+                                              << (archiveBytes + 1023) / 1024 << "}";
+    const std::string log = dataDir + "/../server.log";
+    const std::vector<std::string> common{"--lobby-port", "0", "--room-port", "0", "--http-port", "0", "--bind",
+                                          "127.0.0.1", "--data-dir", dataDir, "--log-level", "info"};
+    auto withArgs = [&](std::vector<std::string> extra) {
+        std::vector<std::string> all = common;
+        all.insert(all.end(), extra.begin(), extra.end());
+        return all;
+    };
+    const std::string partial =
+        harness->writablePath() + std::to_string(PhoneUtils::getApkVersion()) + "/" + UpdataLayer::kZipFileName;
+
+    {
+        servertest::ServerProcess slow(withArgs({"--http-rate-kib", "256"}), log);
+        ASSERT_TRUE(slow.started());
+        ASSERT_NE(slow.httpPort(), 0);
+        SnakeManager::setServerEndpoint("127.0.0.1", slow.lobbyPort());
+        harness->runScene(UI_Start::createScene());
+        ASSERT_TRUE(stepUntil([&] { return fs::exists(partial) && fs::file_size(partial) > 300000; }));
+        slow.signalAndWait(SIGKILL);
+        ASSERT_TRUE(stepUntil([&] { return harness->logContains("onError errorCode =2"); }));
+    }
+    ASSERT_TRUE(fs::exists(partial)) << "a failed transfer keeps its part";
+    const uintmax_t kept = fs::file_size(partial);
+    EXPECT_GT(kept, 0u);
+    EXPECT_LT(kept, archiveBytes);
+    EXPECT_FALSE(onTheMenu());
+
+    // The program ends (its start screen leaves the stage) and the next start runs against a new
+    // snake-server on other ports over the same data.
+    harness->runScene(engine::Scene::create());
+    harness->step();
+    manager->resetSession();
+    manager->setUserid(-1);
+    harness->clearLog();
+    servertest::ServerProcess fast(common, log);
+    ASSERT_TRUE(fast.started());
+    SnakeManager::setServerEndpoint("127.0.0.1", fast.lobbyPort());
+    harness->runScene(UI_Start::createScene());
+    ASSERT_TRUE(stepUntil([&] { return onTheMenu() && manager->getUserId() > 0; }));
+    EXPECT_TRUE(harness->logContains("end uncompressing"));
+    EXPECT_EQ(engine::KeyValueStore::getInstance()->getIntegerForKey(UpdataLayer::kResVersionKey, 0), 1004);
+    EXPECT_FALSE(fs::exists(partial)) << "the archive goes once it is unpacked";
+
+    // The second server answered one request for the archive: the rest of it, from where the part ended.
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string resumed = "http: GET /update/res-1004.zip 206 bytes=" + std::to_string(kept) + "-";
+    EXPECT_NE(text.str().find(resumed), std::string::npos) << text.str();
+
+    const std::string updated = harness->writablePath() + std::to_string(PhoneUtils::getApkVersion()) + "/";
+    EXPECT_TRUE(fs::is_directory(updated + "extra"));
+    auto bytesOf = [](const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_TRUE(bytesOf(updated + "bulk.bin") == bytesOf(tree.file("bulk.bin"))) << "the resumed archive is whole";
+    auto* files = engine::FileUtils::getInstance();
+    EXPECT_EQ(files->getSearchPaths().front(), updated);
+    EXPECT_EQ(files->fullPathForFilename("main/background.png"), updated + "main/background.png");
+    engine::Sprite* background = engine::Sprite::create("main/background.png");
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->getContentSize(), engine::Size(760, 300)) << "the updated picture, not the built-in one";
+
+    // The menu fetches the guest's drawn portrait from the same server and keeps it.
+    const std::string portraitUrl = manager->getPortraitUrl();
+    EXPECT_EQ(portraitUrl, "http://127.0.0.1:" + std::to_string(fast.httpPort()) + "/portrait/" +
+                               std::to_string(manager->getUserId()) + ".png");
+    const std::string cached = harness->writablePath() + "wechatHeadImg.jpg";
+    EXPECT_TRUE(stepUntil([&] { return fs::exists(cached) && fs::file_size(cached) > 0; }));
+    EXPECT_TRUE(bytesOf(cached) == bytesOf(dataDir + "/portrait/" + std::to_string(manager->getUserId()) + ".png"));
+    EXPECT_EQ(fast.signalAndWait(SIGTERM), 0);
 }
 
 }  // namespace

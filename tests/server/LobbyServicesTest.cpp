@@ -217,7 +217,7 @@ TEST_F(LobbyServicesTest, TwoConnectionsOfOneAccountBuyingAtOnceSpendTheGoldOnce
     second.headerUserId = guest.userId;
     ASSERT_TRUE(second.send(Cmd::ReqPresence, login));
     for (int i = 0; i < 3; ++i) {
-        // The takeover may close the first connection before all its requests are out; the gold tells.
+        // The first connection may already be closed by the second login: its sends may fail.
         buy(client, 2, guest.userId);
         ASSERT_TRUE(buy(second, 2, guest.userId));
     }

@@ -135,6 +135,12 @@ TEST_F(RoomTest, FromTheMenuIntoAnEndlessRoomOnLoopbackServersAndBack) {
         << "the room took the wait down";
     EXPECT_EQ(manager->getRoomId(), 5150);
     EXPECT_EQ(manager->getRoomType(), 0);
+    // The match is built from the room and asks where the player's snake is to be born.
+    harness->step();
+    EXPECT_EQ(harness->runningScene()->getTag(), PlayScene::kMatchSceneTag);
+    nettest::ReceivedFrame born;
+    ASSERT_TRUE(nextFrame(roomPeer, born));
+    EXPECT_EQ(born.header.cmdId, SnakeManager::CmdReqBornPoint);
 
     // Back to a new main menu: the room connection is closed.
     engine::Scene* menu = UI_MainMenu::createScene();

@@ -149,6 +149,20 @@ TEST_F(PlayRankTest, CountdownRoundsElapsedTimeToTheSecond) {
     for (int i = 0; i < 5; ++i) EXPECT_FALSE(hud->getDigitSprite(i)->isVisible()) << i;
 }
 
+TEST_F(PlayRankTest, CountdownOfAHundredMinutesOrMoreReadsNinetyNineFiftyNine) {
+    // Two minute digits: 100:00 must not wrap to 00:00.
+    struct Case { int ms; const char* shown; };
+    const Case cases[] = {{6000000, "99:59"}, {36000000, "99:59"}, {5999000, "99:59"}, {5940000, "99:00"}};
+    for (const Case& c : cases) {
+        hud->CountDown(c.ms);
+        EXPECT_EQ(countdown(), c.shown) << c.ms;
+    }
+    hud->CountDown(6001000);  // 100:01 left
+    engine::Clock::advanceSeconds(2.0);
+    hud->CountDown(0);
+    EXPECT_EQ(countdown(), "99:59");
+}
+
 TEST_F(PlayRankTest, PlatesBackTheLeaderboardAndTheRunningCountdown) {
     // The board's plate lies under every panel of the column, and under the rows.
     engine::Node* plate = hud->getBoardPlate();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,12 +59,16 @@ void InProcessServer::onIoThread(const std::function<void(GameServer&)>& fn) {
 
 std::string ServerProcess::programPath() { return std::string(SNAKE_BINARY_DIR) + "/server/snake-server"; }
 
-ServerProcess::ServerProcess(const std::vector<std::string>& args) {
+ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::string& logPath) {
     int out[2];
     if (pipe(out) != 0) return;
     _pid = fork();
     if (_pid == 0) {
         dup2(out[1], STDOUT_FILENO);
+        if (!logPath.empty()) {
+            const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+            if (log >= 0) dup2(log, STDERR_FILENO);
+        }
         ::close(out[0]);
         ::close(out[1]);
         std::vector<std::string> all{programPath()};
@@ -79,10 +84,11 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args) {
     FILE* in = fdopen(out[0], "r");
     char line[256] = {0};
     if (in && fgets(line, sizeof line, in)) {
-        unsigned lobby = 0, room = 0;
-        if (std::sscanf(line, "{\"lobby_port\":%u,\"room_port\":%u}", &lobby, &room) == 2) {
+        unsigned lobby = 0, room = 0, http = 0;
+        if (std::sscanf(line, "{\"lobby_port\":%u,\"room_port\":%u,\"http_port\":%u}", &lobby, &room, &http) >= 2) {
             _lobbyPort = static_cast<uint16_t>(lobby);
             _roomPort = static_cast<uint16_t>(room);
+            _httpPort = static_cast<uint16_t>(http);
         }
     }
     if (in) fclose(in);

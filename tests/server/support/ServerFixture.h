@@ -26,6 +26,7 @@ public:
     bool started() const { return _started; }
     uint16_t lobbyPort() const { return _server->lobbyPort(); }
     uint16_t roomPort() const { return _server->roomPort(); }
+    uint16_t httpPort() const { return _server->httpPort(); }
     // Runs fn on the server's io thread and waits for it (for arranging scenes through debug calls).
     void onIoThread(const std::function<void(GameServer&)>& fn);
     void stop();
@@ -38,13 +39,15 @@ private:
 
 class ServerProcess {
 public:
-    // Starts build/server/snake-server with args and reads its ports line.
-    explicit ServerProcess(const std::vector<std::string>& args);
+    // Starts build/server/snake-server with args and reads its ports line; its log goes to logPath when
+    // one is given.
+    explicit ServerProcess(const std::vector<std::string>& args, const std::string& logPath = std::string());
     ~ServerProcess();
 
     bool started() const { return _lobbyPort != 0; }
     uint16_t lobbyPort() const { return _lobbyPort; }
     uint16_t roomPort() const { return _roomPort; }
+    uint16_t httpPort() const { return _httpPort; }  // 0 unless started with --http-port
     pid_t pid() const { return _pid; }
     // Sends the signal and waits for the process; returns its exit status as waitpid reports it.
     int signalAndWait(int signal);
@@ -57,6 +60,7 @@ private:
     pid_t _pid = -1;
     uint16_t _lobbyPort = 0;
     uint16_t _roomPort = 0;
+    uint16_t _httpPort = 0;
 };
 
 // A client logged in as a new guest on the lobby; its user id and credential.
