@@ -106,8 +106,9 @@ bool EmbeddedServer::start(const std::string& program, const std::string& dataDi
     std::filesystem::create_directories(dataDir, made);
     ::chmod(dataDir.c_str(), 0700);
     const std::string logPath = dataDir + "/" + kLogFile;
-    std::vector<std::string> args = {program,         "--lobby-port", "0",       "--room-port", "0",
-                                     "--bind",        kLoopback,      "--host",  kLoopback,     "--data-dir",
+    // The HTTP side too, so that guests' portraits and update files are served on the local machine.
+    std::vector<std::string> args = {program,  "--lobby-port", "0",       "--room-port", "0",         "--http-port",
+                                     "0",      "--bind",       kLoopback, "--host",      kLoopback,   "--data-dir",
                                      dataDir};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
