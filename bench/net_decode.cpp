@@ -142,7 +142,8 @@ void BM_GameMsgDecoder(benchmark::State& state) {
         }
     }
     if (!buffer.isEmpty()) state.SkipWithError("frames left undecoded");
-    if (!allParsed) state.SkipWithError("a frame did not parse");
+    // A frame that does not parse is dropped by the decoder rather than queued empty.
+    if (!allParsed || decoder.droppedFrames() != 0) state.SkipWithError("a frame did not parse");
     state.SetItemsProcessed(state.iterations() * perRead);
     state.SetBytesProcessed(state.iterations() * perRead * int64_t(payloads().frames[0].size()));
 }

@@ -5,6 +5,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <typeinfo>
 
@@ -138,10 +139,26 @@ void GameLaunch::onFrame() {
         if (getcwd(cwd, sizeof cwd)) file = std::string(cwd) + "/" + file;
     }
     engine::ScreenCapture::captureScreen(
-        [file](bool ok, const std::string& path) {
+        [this, file](bool ok, const std::string& path) {
             if (!ok) engine::log("snake: could not write the screenshot %s", file.c_str());
+            (ok ? _screenshotWritten : _screenshotFailed) = true;
         },
         file);
+}
+
+bool GameLaunch::succeeded() const {
+    if (_options.screenshotFile.empty() || _screenshotWritten) return true;
+    if (!_screenshotFailed) {
+        const int target = _options.screenshotFrame > 0 ? _options.screenshotFrame : _options.frames;
+        if (target > 0) {
+            std::fprintf(stderr, "snake: the run ended before frame %d; the screenshot %s was not written\n", target,
+                         _options.screenshotFile.c_str());
+        } else {
+            std::fprintf(stderr, "snake: the screenshot %s was not written: name its frame (FILE:FRAME) or give --frames\n",
+                         _options.screenshotFile.c_str());
+        }
+    }
+    return false;
 }
 
 int roomTypeForMode(const std::string& mode) {

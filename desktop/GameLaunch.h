@@ -25,6 +25,10 @@ public:
     explicit GameLaunch(const HostOptions& options);
     ~GameLaunch();
 
+    // False when the run could not do what the command line asked: the --screenshot was not written (the
+    // file could not be written, or the run ended before its frame). Says why on standard error.
+    bool succeeded() const;
+
 private:
     void onFrame();
 
@@ -34,6 +38,8 @@ private:
     KeyboardControls _keys;
     int _frame = 0;
     bool _started = false;
+    bool _screenshotWritten = false;
+    bool _screenshotFailed = false;
     bool _showPending = false;    // --show waits one frame for the main menu to be the running scene
     bool _onlinePending = false;  // an online --play waits one frame for the start screen to leave
     const MapCreate* _lastMap = nullptr;  // the world seen on the last frame, to count the matches played

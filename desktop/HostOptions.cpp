@@ -15,6 +15,8 @@ namespace {
 constexpr double kDefaultFixedDt = 1.0 / 60.0;
 // A step longer than this is surely a typo (a frame count given as seconds).
 constexpr double kMaxFixedDt = 1.0;
+// A step shorter than this is lost in the clock's microseconds and game timers: time would stand still.
+constexpr double kMinFixedDt = 0.001;
 
 bool parseInt(const std::string& text, long lo, long hi, int& out) {
     if (text.empty()) return false;
@@ -31,7 +33,7 @@ bool parseSeconds(const std::string& text, double& out) {
     errno = 0;
     char* end = nullptr;
     double value = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(value) || value <= 0.0 || value > kMaxFixedDt) return false;
+    if (errno != 0 || *end != '\0' || !(value >= kMinFixedDt && value <= kMaxFixedDt)) return false;
     out = value;
     return true;
 }
@@ -119,11 +121,11 @@ const std::vector<HostOption>& hostOptions() {
              return false;
          }},
         {"--fixed-dt", nullptr, "SECONDS", "a number of seconds",
-         {"advance the clock by exactly this per frame", "(default with --headless or --no-render: 1/60;",
+         {"advance the clock by exactly this per frame, 0.001 to 1", "(default with --headless or --no-render: 1/60;",
           "online modes keep the real clock)"},
          [](const std::string& value, ParseState& s, std::string& error) {
              if (!parseSeconds(value, s.options.fixedDt)) {
-                 error = "--fixed-dt needs seconds above 0 and at most 1, not \"" + value + "\"";
+                 error = "--fixed-dt needs seconds from 0.001 to 1, not \"" + value + "\"";
                  return false;
              }
              s.fixedDtGiven = true;
@@ -289,6 +291,11 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
         } else if (!option->apply(value, state, error)) {
             return false;
         }
+    }
+    if (options.screenshotFrame > 0 && options.frames > 0 && options.screenshotFrame > options.frames) {
+        error = "--screenshot frame " + std::to_string(options.screenshotFrame) + " comes after the last frame (--frames " +
+                std::to_string(options.frames) + ")";
+        return false;
     }
     // An online match keeps the server's time: it runs on the real clock unless a step is asked for.
     if (!state.fixedDtGiven && (options.headless || options.noRender) && !isOnlineMode(options.playMode))

@@ -12,5 +12,7 @@ int main(int argc, char** argv) {
     // A bad command line is reported by the host itself.
     if (!desktop::parseHostOptions(argc, argv, options, error) || options.help) return desktop::runHost(argc, argv);
     desktop::GameLaunch launch(options);
-    return desktop::runHost(argc, argv);
+    const int status = desktop::runHost(argc, argv);
+    // A run that could not do what was asked must not look like a success to a script.
+    return status == 0 && !launch.succeeded() ? 1 : status;
 }

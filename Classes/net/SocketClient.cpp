@@ -12,8 +12,6 @@
 #include "net/SocketAddress.h"
 #include "net/SocketNetwork.h"
 #include "net/codec/SocketApi.h"
-#include "net/codec/SocketBuffer.h"
-#include "net/codec/SocketMsgDecoder.h"
 
 namespace {
 // Room for the longest accepted host, or the six synthesized prefix groups in front of it.
@@ -25,9 +23,6 @@ SocketClient::SocketClient(SocketNetwork* network, SocketMsgDecoder* decoder, So
     : _decoder(decoder), _handler(handler), _network(network) {}
 
 SocketClient::~SocketClient() {
-    delete _decoder;
-    delete _readBuffer;
-    delete _sendBuffer;
     if (_socket != -1) socket_close(_socket);
 }
 
@@ -85,19 +80,29 @@ void SocketClient::close() {
 
 int SocketClient::send(const void* data, int length) {
     if (length < 0 || (!data && length > 0)) return -1;
+    int waiting = 0;
     {
         MutualExclusion::ScopedLock hold(_sendLock);
         if (_state != Connected) return -1;
-        if (!_sendBuffer) _sendBuffer = new SocketBuffer();
-        if (!_sendBuffer->append(data, length)) return -1;
+        if (!_sendBuffer) _sendBuffer = std::make_unique<SocketBuffer>();
+        waiting = _sendBuffer->getLength();
+        if (length <= kMaxSendBufferBytes - waiting) {
+            if (!_sendBuffer->append(data, length)) return -1;
+            waiting = -1;
+        }
+    }
+    if (waiting >= 0) {
+        // Taken after the send lock is released: the list lock comes first in the lock order.
+        _network->failOverfullSend(this, waiting + length);
+        return -1;
     }
     _network->notifyNetworkThread();
     return length;
 }
 
 SocketBuffer* SocketClient::getReadBuffer() {
-    if (!_readBuffer) _readBuffer = new SocketBuffer();
-    return _readBuffer;
+    if (!_readBuffer) _readBuffer = std::make_unique<SocketBuffer>();
+    return _readBuffer.get();
 }
 
 void SocketClient::addref() {

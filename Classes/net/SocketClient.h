@@ -4,12 +4,14 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <memory>
 
 #include "net/codec/MutualExclusion.h"
+#include "net/codec/SocketBuffer.h"
+#include "net/codec/SocketMsgDecoder.h"
 
-class SocketBuffer;
 class SocketClientHandler;
-class SocketMsgDecoder;
 class SocketNetwork;
 
 class SocketClient {
@@ -18,6 +20,9 @@ public:
     enum State { Idle = 0, Connecting = 2, Connected = 3, Failed = 4 };
     // Longest host text connect accepts.
     static constexpr int kMaxHostLength = 127;
+    // Bytes the send buffer may hold for a peer that does not read; past it the connection fails. Room for
+    // several of the largest frames, far more than the client sends between two network passes.
+    static constexpr int kMaxSendBufferBytes = 4 << 20;
 
 protected:
     // Only release() deletes a client, since the network list and pending jobs may still hold it. Declared
@@ -32,7 +37,9 @@ public:
     // that from here on no callback reaches the old handler, even for events already posted. The client
     // is Idle again. Without a socket it does nothing.
     virtual void close();
-    // Queues bytes for the network thread; returns length, or -1 (data dropped) when not Connected.
+    // Queues bytes for the network thread; returns length, or -1 (data dropped) when not Connected. When
+    // the bytes would take the send buffer past kMaxSendBufferBytes the connection fails as a broken one
+    // does (a log line, then onClose) and -1 is returned.
     virtual int send(const void* data, int length);
 
     // The buffer the network thread reads into; created on first use.
@@ -44,7 +51,7 @@ public:
     int getState() const { return _state; }
     int getSocket() const { return _socket; }
     int getConnectDeadline() const { return _connectDeadline; }
-    SocketMsgDecoder* getDecoder() const { return _decoder; }
+    SocketMsgDecoder* getDecoder() const { return _decoder.get(); }
     SocketClientHandler* getHandler() const { return _handler; }
 
 private:
@@ -62,11 +69,16 @@ private:
     std::atomic<int> _socket{-1};
     // Wall-clock seconds after which a connect counts as timed out; 0: no limit.
     std::atomic<int> _connectDeadline{0};
-    SocketBuffer* _readBuffer = nullptr;
+    std::unique_ptr<SocketBuffer> _readBuffer;  // network thread; created on the first read
     MutualExclusion _sendLock;
-    SocketBuffer* _sendBuffer = nullptr;  // guarded by _sendLock; created on the first send
-    SocketMsgDecoder* _decoder;           // owned
-    SocketClientHandler* _handler;        // not owned; cleared by close
+    std::unique_ptr<SocketBuffer> _sendBuffer;  // guarded by _sendLock; created on the first send
+    std::unique_ptr<SocketMsgDecoder> _decoder;
+    SocketClientHandler* _handler;  // not owned; cleared by close
+    // Monotonic milliseconds at which the incomplete frame at the front of the read buffer began to
+    // arrive; 0 while the buffer holds no partial frame. Network thread only.
+    int64_t _frameStartedMs = 0;
+    // Dropped frames already written to the log. Network thread only.
+    unsigned long _droppedLogged = 0;
 
     SocketNetwork* _network;
     // Changes with every connect and close, so that readiness the network thread saw for an old

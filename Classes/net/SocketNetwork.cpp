@@ -24,6 +24,18 @@ const int kWakeupReadSize = 64;
 const useconds_t kSelectRetryDelayUs = 10000;
 
 bool isTryAgain(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+
+// Milliseconds on a clock that never jumps, never 0 (0 marks "no partial frame").
+int64_t monotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000 + 1;
+}
+
+bool isMessagesJobFor(const SocketJob* job, const SocketClient* client) {
+    const auto* event = dynamic_cast<const SocketEventJob*>(job);
+    return event && event->getClient() == client && event->getKind() == SocketEventJob::KindMessages;
+}
 }  // namespace
 
 SocketNetwork* SocketNetwork::sharedNetwork() {
@@ -106,11 +118,44 @@ void SocketNetwork::checkConnectExpire() {
     }
 }
 
+void SocketNetwork::checkFrameExpire() {
+    const int64_t limitMs = static_cast<int64_t>(_frameTimeLimitSeconds) * 1000;
+    const int64_t now = monotonicMs();
+    MutualExclusion::ScopedLock hold(_listLock);
+    for (SocketClient* client : _clients) {
+        if (client->_state == SocketClient::Connected && client->_frameStartedMs != 0 &&
+            now - client->_frameStartedMs > limitMs) {
+            engine::log("socket %d: frame still incomplete after %d s, closing\n", static_cast<int>(client->_socket),
+                        static_cast<int>(_frameTimeLimitSeconds));
+            failBroken(client);
+        }
+    }
+}
+
+void SocketNetwork::setFrameTimeLimit(int seconds) {
+    _frameTimeLimitSeconds = seconds < 1 ? 1 : seconds;
+    notifyNetworkThread();
+}
+
 void SocketNetwork::update(float dt) {
     std::vector<SocketJob*> jobs;
     {
         MutualExclusion::ScopedLock hold(_queueLock);
         jobs.swap(_jobs);
+    }
+    {
+        // Each decoder hands out this frame's share. Messages left over from an earlier frame have no job
+        // of their own any more: one goes in front, since they were decoded before anything queued now.
+        std::vector<SocketJob*> leftOver;
+        MutualExclusion::ScopedLock hold(_listLock);
+        for (SocketClient* client : _clients) {
+            SocketMsgDecoder* decoder = client->getDecoder();
+            if (!decoder || !client->_handler || decoder->admit(kMessagesPerFrame) == 0) continue;
+            const bool announced = std::any_of(jobs.begin(), jobs.end(),
+                                               [client](const SocketJob* job) { return isMessagesJobFor(job, client); });
+            if (!announced) leftOver.push_back(new SocketEventJob(client, SocketEventJob::KindMessages, SocketEventJob::CodeNone));
+        }
+        jobs.insert(jobs.begin(), leftOver.begin(), leftOver.end());
     }
     for (SocketJob* job : jobs) {
         job->run();
@@ -142,6 +187,8 @@ int SocketNetwork::detachSocket(SocketClient* client) {
     client->_state = SocketClient::Idle;
     client->_connectDeadline = 0;
     client->_session = 0;
+    client->_frameStartedMs = 0;
+    client->_droppedLogged = 0;
     // Bytes of the old connection must never reach a later one, in either direction.
     if (client->_readBuffer) client->_readBuffer->clear();
     MutualExclusion::ScopedLock holdSend(client->_sendLock);
@@ -166,8 +213,9 @@ void SocketNetwork::threadproc() {
             serviceClients(readSet, writeSet);
         }
         // After every pass, woken or not: a UI thread that keeps waking the loop must not postpone a
-        // connect's time limit indefinitely.
+        // connect's or a frame's time limit indefinitely.
         checkConnectExpire();
+        checkFrameExpire();
     }
 }
 
@@ -249,29 +297,74 @@ void SocketNetwork::readAndDecode(SocketClient* client, int fd) {
         postEvent(client, SocketEventJob::KindFailure, SocketEventJob::CodeReadFailed);
         return;
     }
-    SocketMsgDecoder* decoder = client->_decoder;
+    SocketMsgDecoder* decoder = client->getDecoder();
     if (!decoder || buffer->isEmpty()) return;
 
     int decoded = 0;
-    bool broken = false;
+    int consumed = 0;  // frames taken off the buffer, queued or dropped
+    int result = SocketMsgDecoder::kNeedMoreData;
     for (;;) {
         const int before = buffer->getLength();
-        const int result = decoder->decode(buffer);
-        if (result == SocketMsgDecoder::kNeedMoreData) break;
-        if (result == SocketMsgDecoder::kMessageDecoded) {
+        const unsigned long droppedBefore = decoder->droppedFrames();
+        result = decoder->decode(buffer);
+        if (result != SocketMsgDecoder::kMessageDecoded) break;
+        ++consumed;
+        if (decoder->droppedFrames() != droppedBefore) {
+            logDroppedFrame(client, fd);
+        } else {
             ++decoded;
-            // Progress that consumed nothing would repeat forever on the same bytes.
-            if (buffer->getLength() < before) continue;
         }
-        broken = true;
-        break;
+        // Progress that consumed nothing would repeat forever on the same bytes.
+        if (buffer->getLength() >= before) {
+            result = SocketMsgDecoder::kStreamBroken;
+            break;
+        }
     }
     if (decoded > 0) postEvent(client, SocketEventJob::KindMessages, SocketEventJob::CodeNone);
-    if (broken) {
-        engine::log("socket %d: undecodable stream, closing\n", fd);
-        client->_state = SocketClient::Failed;
-        postEvent(client, SocketEventJob::KindFailure, SocketEventJob::CodeReadFailed);
+    if (result == SocketMsgDecoder::kNeedMoreData) {
+        // The time limit runs from the first byte of the frame now waiting at the front.
+        if (buffer->isEmpty()) {
+            client->_frameStartedMs = 0;
+        } else if (client->_frameStartedMs == 0 || consumed > 0) {
+            client->_frameStartedMs = monotonicMs();
+        }
+        return;
     }
+    if (result == SocketMsgDecoder::kQueueFull) {
+        engine::log("socket %d: %d messages waiting to be handled, closing\n", fd, decoder->queued());
+    } else {
+        engine::log("socket %d: undecodable stream, closing\n", fd);
+    }
+    failBroken(client);
+}
+
+void SocketNetwork::logDroppedFrame(SocketClient* client, int fd) {
+    SocketMsgDecoder* decoder = client->getDecoder();
+    if (client->_droppedLogged < kLoggedDropsPerConnection) {
+        engine::log("socket %d: frame dropped: %s\n", fd, decoder->lastDropReason());
+    } else if (client->_droppedLogged == kLoggedDropsPerConnection) {
+        engine::log("socket %d: frame dropped: %s; further dropped frames are not logged\n", fd,
+                    decoder->lastDropReason());
+    }
+    ++client->_droppedLogged;
+}
+
+void SocketNetwork::failBroken(SocketClient* client) {
+    client->_state = SocketClient::Failed;
+    client->_frameStartedMs = 0;
+    postEvent(client, SocketEventJob::KindFailure, SocketEventJob::CodeReadFailed);
+}
+
+void SocketNetwork::failOverfullSend(SocketClient* client, int bytes) {
+    {
+        MutualExclusion::ScopedLock hold(_listLock);
+        if (client->_state != SocketClient::Connected) return;
+        engine::log("socket %d: %d bytes waiting to be sent, more than %d, closing\n", static_cast<int>(client->_socket),
+                    bytes, SocketClient::kMaxSendBufferBytes);
+        client->_state = SocketClient::Failed;
+        postEvent(client, SocketEventJob::KindFailure, SocketEventJob::CodeWriteFailed);
+    }
+    notifyNetworkThread();
 }
 
 void SocketNetwork::postEvent(SocketClient* client, int kind, int code) {

@@ -1,6 +1,7 @@
 #include "platform/CommStr.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -42,7 +43,45 @@ int parseKey(const std::string& text, size_t begin, size_t colon) {
     return std::atoi(text.substr(pos, colon - pos).c_str());
 }
 
+// Whether text is well-formed UTF-8 (no overlong forms, surrogates or values above U+10FFFF).
+bool isUtf8(const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        int more = 0;
+        uint32_t value = 0;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            value = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            value = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            value = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= more) return false;
+        for (int i = 1; i <= more; ++i) {
+            if ((p[i] & 0xC0) != 0x80) return false;
+            value = value << 6 | (p[i] & 0x3F);
+        }
+        const uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+        if (value < smallest[more] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+        p += more + 1;
+    }
+    return true;
+}
+
 }  // namespace
+
+const char* const CommStr::kNotUtf8 = "not UTF-8 text; its texts are empty";
+const char* const CommStr::kNoColon = "text after the last entry has no colon and is ignored";
 
 bool CommStr::init() {
     if (!engine::Node::init()) return false;
@@ -101,15 +140,25 @@ void CommStr::InitByType(int table, const std::string& fileName, CommStrTable* a
     }
     auto* files = engine::FileUtils::getInstance();
     std::string fullPath = files->fullPathForFilename(fileName);
-    if (fullPath.empty()) return;
+    if (fullPath.empty()) {
+        engine::log("CommStr: %s not found; its texts are empty\n", fileName.c_str());
+        return;
+    }
     bool ok = false;
     std::string text = files->getStringFromFile(fullPath, &ok);
-    if (!ok) return;
-    parseEntries(text, *array);
+    if (!ok) {
+        engine::log("CommStr: cannot read %s; its texts are empty\n", fullPath.c_str());
+        return;
+    }
+    if (const char* problem = parseEntries(text, *array)) {
+        engine::log("CommStr: %s: %s\n", fullPath.c_str(), problem);
+    }
 }
 
-void CommStr::parseEntries(const std::string& input, CommStrTable& out) {
+const char* CommStr::parseEntries(const std::string& input, CommStrTable& out) {
     const std::string text = input.compare(0, 3, kByteOrderMark) == 0 ? input.substr(3) : input;
+    // Texts go straight to labels; bytes that are not characters would show as nothing or as garbage.
+    if (!isUtf8(text)) return kNotUtf8;
     const size_t end = text.size();
     size_t cursor = 0;
     size_t start = 0;
@@ -122,7 +171,10 @@ void CommStr::parseEntries(const std::string& input, CommStrTable& out) {
         }
         if (readingKey) {
             size_t colon = text.find(':', cursor);
-            if (colon == std::string::npos) return;  // a key without its colon ends the file
+            if (colon == std::string::npos) {  // a key without its colon ends the file
+                const bool blank = text.find_first_not_of(" \t\r\n", cursor) == std::string::npos;
+                return blank ? nullptr : kNoColon;
+            }
             key = parseKey(text, start, colon);
             cursor = start = colon + 1;
             readingKey = false;
@@ -139,4 +191,5 @@ void CommStr::parseEntries(const std::string& input, CommStrTable& out) {
             readingKey = true;
         }
     }
+    return nullptr;
 }

@@ -46,11 +46,17 @@ public:
     const CommStrTable* getArray(int table) const;
 
     // Reads one file into a table. With a null `array` the table's slot gets a fresh table; otherwise the
-    // entries are appended to `array`. A missing or unreadable file adds nothing.
+    // entries are appended to `array`. A missing or unreadable file adds nothing; it, and a file that is
+    // not entirely entries, is reported in the log by name.
     void InitByType(int table, const std::string& fileName, CommStrTable* array);
 
-    // The scan of one file's text, appending its entries to `out`.
-    static void parseEntries(const std::string& text, CommStrTable& out);
+    // Problems parseEntries reports (one object each, so that they compare by address).
+    static const char* const kNotUtf8;
+    static const char* const kNoColon;
+    // The scan of one file's text, appending its entries to `out`. Returns null when the whole text was
+    // entries, else what was wrong: text that is not UTF-8 (nothing is appended) or trailing text
+    // without a colon (the entries before it are kept).
+    static const char* parseEntries(const std::string& text, CommStrTable& out);
 
 private:
     CommStr() = default;

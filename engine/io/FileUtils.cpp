@@ -154,20 +154,30 @@ bool FileUtils::writeStringToFile(const std::string& data, const std::string& fu
 }
 
 bool FileUtils::writeDataToFile(const void* data, size_t size, const std::string& fullPath) const {
-    if (fullPath.empty() || fullPath.back() == '/') return false;
-    std::string temp = fullPath + ".tmpXXXXXX";
-    int fd = ::mkstemp(&temp[0]);
-    if (fd < 0) {
-        log("FileUtils: cannot create %s: %s", temp.c_str(), std::strerror(errno));
-        return false;
+    bool creating = false;
+    const int error = tryWriteDataToFile(data, size, fullPath, &creating);
+    if (error != 0) {
+        log("FileUtils: cannot %s %s: %s", creating ? "create a temporary file for" : "write", fullPath.c_str(),
+            std::strerror(error));
     }
-    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, static_cast<const uint8_t*>(data), size) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temp.c_str(), fullPath.c_str()) == 0;
-    if (!ok) {
-        log("FileUtils: cannot write %s: %s", fullPath.c_str(), std::strerror(errno));
+    return error == 0;
+}
+
+int FileUtils::tryWriteDataToFile(const void* data, size_t size, const std::string& fullPath, bool* creating) const {
+    if (creating) *creating = true;
+    if (fullPath.empty() || fullPath.back() == '/') return EINVAL;
+    std::string temp = fullPath + kTemporarySuffix + "XXXXXX";
+    int fd = ::mkstemp(&temp[0]);
+    if (fd < 0) return errno;
+    if (creating) *creating = false;
+    int error = 0;
+    if (::fchmod(fd, 0644) != 0 || !writeAll(fd, static_cast<const uint8_t*>(data), size) || ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temp.c_str(), fullPath.c_str()) != 0) error = errno;
+    if (error != 0) {
         ::unlink(temp.c_str());
-        return false;
+        return error;
     }
     // The rename itself must reach the disk too, or a crash could bring the old name back.
     std::string dir = fs::path(fullPath).parent_path().string();
@@ -176,7 +186,7 @@ bool FileUtils::writeDataToFile(const void* data, size_t size, const std::string
         ::fsync(dirFd);
         ::close(dirFd);
     }
-    return true;
+    return 0;
 }
 
 std::string FileUtils::getWritablePath() const {

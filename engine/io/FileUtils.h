@@ -45,6 +45,13 @@ public:
     // Atomic whole-file writes to a full path; false (and the old file untouched) on any failure.
     bool writeStringToFile(const std::string& data, const std::string& fullPath) const;
     bool writeDataToFile(const void* data, size_t size, const std::string& fullPath) const;
+    // The same without a log line, for callers that report failures themselves: 0, or the errno of the
+    // step that failed (EINVAL for a path that cannot name a file). `creating`, when given, tells whether
+    // it was the temporary file that could not be created.
+    int tryWriteDataToFile(const void* data, size_t size, const std::string& fullPath, bool* creating = nullptr) const;
+    // The suffix of the temporary file a write goes through before it is renamed into place (followed by
+    // six random characters).
+    static constexpr const char* kTemporarySuffix = ".tmp";
     bool writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const {
         return writeDataToFile(data.data(), data.size(), fullPath);
     }

@@ -4,7 +4,9 @@
 #include <SDL_image.h>
 #include <png.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "engine/base/Log.h"
@@ -37,6 +39,54 @@ bool writePNG(FILE* file, const uint8_t* rgba, int width, int height) {
     return true;
 }
 
+const uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+const uint8_t kJpegSignature[] = {0xFF, 0xD8, 0xFF};
+
+uint32_t bigEndian(const uint8_t* p, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = v << 8 | p[i];
+    return v;
+}
+
+// The size a PNG's header chunk declares; false when the bytes do not start with one.
+bool pngSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height) {
+    if (size < 24 || std::memcmp(data, kPngSignature, sizeof kPngSignature) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0)
+        return false;
+    width = bigEndian(data + 16, 4);
+    height = bigEndian(data + 20, 4);
+    return true;
+}
+
+// The size in a JPEG's start-of-frame segment, found by walking the segments before it.
+bool jpegSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height) {
+    if (size < sizeof kJpegSignature || std::memcmp(data, kJpegSignature, sizeof kJpegSignature) != 0) return false;
+    size_t at = 2;
+    while (at + 4 <= size) {
+        if (data[at] != 0xFF) return false;
+        const uint8_t marker = data[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // segments without a length
+            at += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) return false;  // the picture data begins before any size
+        const size_t length = bigEndian(data + at + 2, 2);
+        if (length < 2) return false;
+        const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (startOfFrame) {
+            if (length < 7 || at + 9 > size) return false;
+            height = bigEndian(data + at + 5, 2);
+            width = bigEndian(data + at + 7, 2);
+            return true;
+        }
+        at += 2 + length;
+    }
+    return false;
+}
+
 }  // namespace
 
 Image::Image(int width, int height)
@@ -55,9 +105,34 @@ bool Image::initWithBytes(const uint8_t* data, size_t size, const std::string& w
         log("Image: %s is empty", what.c_str());
         return false;
     }
+    // Only the formats the game ships, told by their signature, and only after the size the header declares
+    // is known to fit the budget: a decoder left to guess the format, or trusting a header, will allocate
+    // whatever a downloaded file asks for.
+    uint32_t width = 0, height = 0;
+    const bool png = pngSize(data, size, width, height);
+    if (!png && !jpegSize(data, size, width, height)) {
+        log("Image: %s is neither a PNG nor a JPEG picture", what.c_str());
+        return false;
+    }
+    if (width == 0 || height == 0 || width > uint32_t(kMaxSide) || height > uint32_t(kMaxSide) ||
+        uint64_t(width) * height > uint64_t(kMaxPixels)) {
+        log("Image: %s declares %u x %u pixels, more than the %d pixels a picture may have", what.c_str(), width, height,
+            kMaxPixels);
+        return false;
+    }
+    if (size > size_t(INT_MAX)) {
+        log("Image: %s is too large a file", what.c_str());
+        return false;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!rw) return false;
-    SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+    SDL_Surface* loaded = png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+    SDL_RWclose(rw);
+    if (loaded && (uint32_t(loaded->w) != width || uint32_t(loaded->h) != height)) {
+        SDL_FreeSurface(loaded);
+        log("Image: %s decodes to another size than its header says", what.c_str());
+        return false;
+    }
     if (!loaded) {
         log("Image: %s is not a picture (%s)", what.c_str(), IMG_GetError());
         return false;

@@ -1,5 +1,5 @@
-// A decoded picture in memory: premultiplied RGBA rows, top row first. Decoding goes through SDL_image
-// (PNG, JPEG); saving writes straight-alpha PNG through libpng. Premultiplied storage lets the software
+// A decoded picture in memory: premultiplied RGBA rows, top row first. Decoding goes through SDL_image,
+// for PNG and JPEG only, told apart by their signatures; saving writes straight-alpha PNG through libpng. Premultiplied storage lets the software
 // rasteriser and render-texture reads blend exactly as the fixed-function factors say.
 #pragma once
 
@@ -11,10 +11,16 @@ namespace engine {
 
 class Image {
 public:
+    // The most pixels a decoded picture may have (64 MB of pixels), and the longest side: far above any
+    // picture of the game, far below what a hostile header can ask for.
+    static constexpr int kMaxPixels = 4096 * 4096;
+    static constexpr int kMaxSide = 16384;
+
     Image() = default;
     Image(int width, int height);  // transparent black
 
-    // Decodes PNG or JPEG bytes; false (and a log line naming `what`) when the bytes are not a picture.
+    // Decodes PNG or JPEG bytes; false (and a log line naming `what`) when the bytes are neither, or declare
+    // more than kMaxPixels, or do not decode.
     bool initWithBytes(const uint8_t* data, size_t size, const std::string& what = "image");
     // Takes straight-alpha RGBA rows (top row first) and premultiplies them.
     void initWithStraightRGBA(const uint8_t* rgba, int width, int height);

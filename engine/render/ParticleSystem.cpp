@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/render/ParticleFileCache.h"
@@ -17,6 +19,14 @@ namespace {
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.f;
 // A finish size of -1 means "the start size", and so does a finish radius of -1.
 constexpr float kSameAsStart = -1.f;
+constexpr int kMaxParticles = 100000;
+// Bounds of a particle file's values. A size is in pixels, and no particle is drawn larger than a big
+// screen; every other value (speeds, accelerations, positions, radii, angles, colours, times) stays far
+// inside what the float arithmetic of a few minutes' motion and the drawing code handle.
+constexpr double kMaxParticleSize = 4096;
+constexpr double kMaxParticleValue = 1e6;
+const char* const kSizeKeys[] = {"startParticleSize", "startParticleSizeVariance", "finishParticleSize",
+                                 "finishParticleSizeVariance"};
 
 bool factorFromGL(double value, BlendFunc::Factor& out) {
     switch (static_cast<int>(value)) {
@@ -62,19 +72,46 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
         log("ParticleSystem: %s is not a particle file (%s)", path.c_str(), error.empty() ? "no root dict" : error.c_str());
         return false;
     }
-    const PlistValue& root = *parsed;
-    return initWithDictionary(root, ResourceReader::folderOf(plistFile));
+    return initWithDictionary(*parsed, ResourceReader::folderOf(plistFile), path);
 }
 
-bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& folder) {
-    auto num = [&](const char* key, double fallback = 0) { return static_cast<float>(d.numberFor(key, fallback)); };
-    int total = static_cast<int>(num("maxParticles"));
-    if (total <= 0 || total > 100000) {
-        log("ParticleSystem: maxParticles %d is out of range", total);
+bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& folder, const std::string& file) {
+    // Every value must be a finite number in range: out-of-range ones reach float-to-int conversions in
+    // drawing and counting. The first bad one refuses the file.
+    std::string bad;
+    double badValue = 0;
+    auto num = [&](const char* key, double fallback = 0) {
+        double limit = kMaxParticleValue;
+        for (const char* sizeKey : kSizeKeys)
+            if (std::strcmp(key, sizeKey) == 0) limit = kMaxParticleSize;
+        double v = fallback;
+        if (const PlistValue* value = d.find(key)) {
+            if (value->isNumber()) {
+                v = value->number;
+            } else if (value->type == PlistValue::Type::String) {
+                // Read here rather than by numberFor, which would quietly take a "nan" for the fallback.
+                char* end = nullptr;
+                const double n = std::strtod(value->text.c_str(), &end);
+                if (end != value->text.c_str()) v = n;
+            }
+        }
+        if (!(std::fabs(v) <= limit)) {
+            if (bad.empty()) {
+                bad = key;
+                badValue = v;
+            }
+            return 0.f;
+        }
+        return static_cast<float>(v);
+    };
+    const double total = num("maxParticles");
+    if (!(total >= 1 && total <= kMaxParticles)) {
+        log("ParticleSystem: %s: maxParticles %g is out of range (1 to %d)", file.c_str(), bad.empty() ? total : badValue,
+            kMaxParticles);
         return false;
     }
-    _totalParticles = total;
-    _particles.reserve(static_cast<size_t>(total));
+    _totalParticles = static_cast<int>(total);
+    _particles.reserve(static_cast<size_t>(_totalParticles));
     _angle = num("angle");
     _angleVar = num("angleVariance");
     _duration = num("duration", -1);
@@ -122,12 +159,17 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
                                            : (_life > 0 ? static_cast<float>(_totalParticles) / _life : 0.f);
     int positionType = static_cast<int>(num("positionType"));
     _positionType = positionType == 1 ? PositionType::RELATIVE : positionType == 2 ? PositionType::GROUPED : PositionType::FREE;
+    if (!bad.empty()) {
+        log("ParticleSystem: %s: %s %g is not a finite number within range", file.c_str(), bad.c_str(), badValue);
+        return false;
+    }
 
     std::string textureName = d.stringFor("textureFileName");
     if (!textureName.empty()) {
         std::string beside = folder + textureName;
         Texture2D* texture = TextureCache::getInstance().addImage(!ResourceReader::fullPath(beside).empty() ? beside : textureName);
-        if (!texture) log("ParticleSystem: texture %s unusable; the particles are not drawn", textureName.c_str());
+        if (!texture)
+            log("ParticleSystem: %s: texture %s unusable; the particles are not drawn", file.c_str(), textureName.c_str());
         _texture = texture;
     }
     return true;

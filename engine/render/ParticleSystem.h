@@ -26,7 +26,9 @@ public:
     enum class PositionType { FREE, RELATIVE, GROUPED };
     enum class Mode { GRAVITY, RADIUS };
 
-    // Null, with a log line, when the file is missing or is not a particle plist.
+    // Null, with a log line naming the file, when it is missing, is not a particle plist, or holds a value
+    // that is not a finite number within range (maxParticles 1 to 100000, sizes up to 4096, others up to
+    // 10^6 in magnitude).
     static ParticleSystem* create(const std::string& plistFile);
 
     void update(float dt) override;
@@ -73,7 +75,8 @@ public:
 protected:
     ParticleSystem() = default;
     bool initWithFile(const std::string& plistFile);
-    bool initWithDictionary(const PlistValue& dict, const std::string& folder);
+    // `file` names the particle file in log lines.
+    bool initWithDictionary(const PlistValue& dict, const std::string& folder, const std::string& file);
 
 private:
     struct Colour { float r = 0, g = 0, b = 0, a = 0; };

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,7 +17,8 @@ bool readNumbers(const std::string& text, float* out, int count) {
         if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '+' || *p == '.') {
             char* end = nullptr;
             double v = std::strtod(p, &end);
-            if (end == p) return false;
+            // "-nan", "1e99": numbers to strtod, but no position or size can be one.
+            if (end == p || !std::isfinite(static_cast<float>(v))) return false;
             out[found++] = static_cast<float>(v);
             p = end;
         } else if (*p == '{' || *p == '}' || *p == ',' || *p == ' ' || *p == '\t') {
@@ -72,8 +74,8 @@ bool parseNode(const pugi::xml_node& node, PlistValue& out, std::string& error, 
         const char* text = node.text().get();
         char* end = nullptr;
         out.number = std::strtod(text, &end);
-        if (end == text) {
-            error = std::string("<") + name + "> \"" + text + "\" is not a number";
+        if (end == text || !std::isfinite(out.number)) {
+            error = std::string("<") + name + "> \"" + text + "\" is not a finite number";
             return false;
         }
     } else if (std::strcmp(name, "true") == 0 || std::strcmp(name, "false") == 0) {
@@ -103,7 +105,7 @@ double PlistValue::numberFor(const std::string& key, double fallback) const {
     if (v->type == Type::String) {
         char* end = nullptr;
         double n = std::strtod(v->text.c_str(), &end);
-        if (end != v->text.c_str()) return n;
+        if (end != v->text.c_str() && std::isfinite(n)) return n;
     }
     return fallback;
 }

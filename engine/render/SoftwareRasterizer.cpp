@@ -17,6 +17,12 @@ namespace {
 
 constexpr int kFixedShift = 16;
 constexpr int32_t kFixedOne = 1 << kFixedShift;
+// Quads outside these bounds are not drawn, so that every float-to-int conversion below stays in range and
+// 16.16 texel positions never overflow while a span steps along: screen positions within 2^24 pixels, texel
+// positions at the corners within 2^14 texels, and at most 2^12 texels per pixel.
+constexpr float kMaxScreenCoordinate = 16777216.f;
+constexpr float kMaxTexelCoordinate = 16384.f;
+constexpr float kMaxTexelsPerPixel = 4096.f;
 
 // a * b / 255, rounded, for a and b in 0..255.
 inline uint32_t mul255(uint32_t a, uint32_t b) {
@@ -616,6 +622,9 @@ void drawPolygon(Image& target, const Vertex* const* corners, int cornerCount, c
     const Vertex& p2 = *corners[2];
     float det = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
     if (det == 0.f || !std::isfinite(det)) return;
+    auto finitePlane = [](const float plane[3]) {
+        return std::isfinite(plane[0]) && std::isfinite(plane[1]) && std::isfinite(plane[2]);
+    };
     double orientation = det > 0 ? 1.0 : -1.0;
     Edge edges[4];
     for (int i = 0; i < cornerCount; ++i) edges[i] = makeEdge(*corners[i], *corners[(i + 1) % cornerCount], orientation);
@@ -627,14 +636,21 @@ void drawPolygon(Image& target, const Vertex* const* corners, int cornerCount, c
     setup.constantColour = p0.color == p1.color && p0.color == p2.color;
     setup.colour[0] = p0.color.r; setup.colour[1] = p0.color.g; setup.colour[2] = p0.color.b; setup.colour[3] = p0.color.a;
     auto channel = [](const Color4B& c, int i) { return static_cast<float>(i == 0 ? c.r : i == 1 ? c.g : i == 2 ? c.b : c.a); };
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         planeFor(channel(v[0]->color, i), channel(v[1]->color, i), channel(v[2]->color, i), p0, p1, p2, det, setup.c[i]);
+        if (!finitePlane(setup.c[i])) return;
+    }
 
     Sampling mode = Sampling::None;
     if (sampler) {
         float w = static_cast<float>(sampler->width), h = static_cast<float>(sampler->height);
         planeFor(p0.u * w, p1.u * w, p2.u * w, p0, p1, p2, det, setup.s);
         planeFor(p0.v * h, p1.v * h, p2.v * h, p0, p1, p2, det, setup.t);
+        // A sliver so thin that one pixel crosses thousands of texels shows nothing worth the overflow risk.
+        auto steep = [](const float plane[3]) {
+            return !(std::fabs(plane[1]) <= kMaxTexelsPerPixel && std::fabs(plane[2]) <= kMaxTexelsPerPixel);
+        };
+        if (steep(setup.s) || steep(setup.t)) return;
         mode = linear ? Sampling::Bilinear : Sampling::Nearest;
         // One texel per pixel on texel centres: bilinear would read exactly the nearest texel, so skip its cost.
         auto near = [](float a, float b) { return std::fabs(a - b) < 1e-4f; };
@@ -735,6 +751,10 @@ void fillRows(Image& target, const Color4B& color, int y0, int y1) {
 void drawQuadRows(Image& target, const Quad& quad, const Texture2D* texture, bool opaqueTexture, const BlendFunc& blend,
                   const Rect* clip, int rowBegin, int rowEnd) {
     int x0 = 0, y0 = rowBegin, x1 = target.width(), y1 = rowEnd;
+    auto inRange = [](float v, float limit) { return std::fabs(v) <= limit; };  // false for NaN
+    if (clip && !(inRange(clip->minX(), kMaxScreenCoordinate) && inRange(clip->maxX(), kMaxScreenCoordinate) &&
+                  inRange(clip->minY(), kMaxScreenCoordinate) && inRange(clip->maxY(), kMaxScreenCoordinate)))
+        return;
     if (clip) {
         x0 = std::max(x0, static_cast<int>(std::lround(clip->minX())));
         y0 = std::max(y0, static_cast<int>(std::lround(clip->minY())));
@@ -746,6 +766,12 @@ void drawQuadRows(Image& target, const Quad& quad, const Texture2D* texture, boo
     float top = std::min(std::min(quad.tl.y, quad.bl.y), std::min(quad.tr.y, quad.br.y));
     float bottom = std::max(std::max(quad.tl.y, quad.bl.y), std::max(quad.tr.y, quad.br.y));
     if (!(bottom + 0.5f >= static_cast<float>(y0) && top - 0.5f <= static_cast<float>(y1))) return;
+    for (const Vertex* v : {&quad.tl, &quad.bl, &quad.tr, &quad.br}) {
+        if (!inRange(v->x, kMaxScreenCoordinate) || !inRange(v->y, kMaxScreenCoordinate)) return;
+        if (texture && (!inRange(v->u * static_cast<float>(texture->getPixelsWide()), kMaxTexelCoordinate) ||
+                        !inRange(v->v * static_cast<float>(texture->getPixelsHigh()), kMaxTexelCoordinate)))
+            return;
+    }
     Sampler sampler;
     const Sampler* samplerPtr = nullptr;
     bool linear = false;

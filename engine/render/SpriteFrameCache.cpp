@@ -74,18 +74,21 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string& texture
         Vec2 offset;
         Size sourceSize;
         if (!f.isDict() || !PropertyList::parseRect(f.stringFor("frame"), rect) ||
-            rect.size.width < 0 || rect.size.height < 0) {
+            !(rect.size.width >= 0) || !(rect.size.height >= 0)) {
             log("SpriteFrameCache: %s: frame %s is malformed", path.c_str(), entry.first.c_str());
             return false;
         }
         bool rotated = f.boolFor("rotated", false);
         if (!PropertyList::parsePoint(f.stringFor("offset", "{0,0}"), offset)) offset = Vec2();
-        if (!PropertyList::parseSize(f.stringFor("sourceSize"), sourceSize)) sourceSize = rect.size;
+        if (!PropertyList::parseSize(f.stringFor("sourceSize"), sourceSize) || !(sourceSize.width >= 0) ||
+            !(sourceSize.height >= 0))
+            sourceSize = rect.size;
         // The stored rectangle must lie inside the picture, or sprites would sample outside it.
         float storedW = rotated ? rect.size.height : rect.size.width;
         float storedH = rotated ? rect.size.width : rect.size.height;
-        if (rect.origin.x < 0 || rect.origin.y < 0 || rect.origin.x + storedW > texture->getPixelsWide() ||
-            rect.origin.y + storedH > texture->getPixelsHigh()) {
+        // Written so that a NaN fails it too (every comparison with NaN is false).
+        if (!(rect.origin.x >= 0 && rect.origin.y >= 0 && rect.origin.x + storedW <= texture->getPixelsWide() &&
+              rect.origin.y + storedH <= texture->getPixelsHigh())) {
             log("SpriteFrameCache: %s: frame %s lies outside the picture", path.c_str(), entry.first.c_str());
             return false;
         }

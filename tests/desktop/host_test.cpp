@@ -132,6 +132,11 @@ TEST(HostOptionsTest, InvalidCommandLinesAreRefusedWithAReason) {
         {"--package", ""},      {"--window", "1024"},      {"--window", "0x720"},    {"--window", "1280x"},
         {"--window", "99999x720"}, {"--show", "mail"},      {"--show"},              {"--raster-threads"},
         {"--raster-threads", "-1"}, {"--raster-threads", "9"}, {"--raster-threads", "two"},
+        // Steps that would freeze time: lost in the clock's microseconds, or no step at all.
+        {"--fixed-dt", "1e-300"}, {"--fixed-dt", "0"},     {"--fixed-dt", "0.0001"}, {"--fixed-dt", "-nan"},
+        {"--fixed-dt", "inf"},
+        // A frame the run never reaches.
+        {"--screenshot", "f.png:50", "--frames", "5"},     {"--frames", "5", "--screenshot=f.png:6"},
     };
     for (const auto& args : bad) {
         HostOptions o;
@@ -284,4 +289,32 @@ TEST(SnakeProgramTest, RunsHeadlessAndPrintsOneSummaryLine) {
     ProgramRun help = runProgram({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--no-render"), std::string::npos);
+}
+
+TEST(SnakeProgramTest, FailsWithANonZeroStatusWhenItCannotDoWhatWasAsked) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "snake-host-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(&pattern[0]), nullptr);
+    const std::string dataDir = pattern + "/data";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+    };
+    const Case cases[] = {
+        {"screenshot into a directory that does not exist",
+         {"--headless", "--frames", "3", "--screenshot", pattern + "/no/such/dir/shot.png"}, 1},
+        {"screenshot frame after the last frame", {"--headless", "--frames", "5", "--screenshot", pattern + "/late.png:50"}, 2},
+        {"a step that freezes time", {"--no-render", "--frames", "5", "--fixed-dt", "1e-300"}, 2},
+        {"screenshot of a frame that is drawn", {"--headless", "--frames", "3", "--screenshot", pattern + "/shot.png:2"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.push_back("--data-dir");
+        args.push_back(dataDir);
+        EXPECT_EQ(runProgram(args).status, c.status);
+    }
+    EXPECT_FALSE(std::filesystem::exists(pattern + "/late.png"));
+    EXPECT_TRUE(std::filesystem::exists(pattern + "/shot.png"));
+    std::filesystem::remove_all(pattern);
 }

@@ -198,6 +198,53 @@ TEST_F(ParticleTest, BadFilesGiveNoSystem) {
     EXPECT_EQ(ParticleSystem::create("absent.plist"), nullptr);
 }
 
+TEST_F(ParticleTest, ValuesThatAreNotFiniteOrOutOfRangeRefuseTheFile) {
+    const std::string good = particlePlist(-1, 2.5, 20, 1, 30);
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* logged;  // what the log line must also name
+    };
+    const Case cases[] = {
+        {"maxParticles nan", replaced("<key>maxParticles</key><real>50.000000</real>",
+                                      "<key>maxParticles</key><string>nan</string>"), "maxParticles"},
+        {"maxParticles 1e11", replaced("<key>maxParticles</key><real>50.000000</real>",
+                                       "<key>maxParticles</key><real>1e11</real>"), "maxParticles"},
+        {"startParticleSize 1e10", replaced("<key>startParticleSize</key><real>6.000000</real>",
+                                            "<key>startParticleSize</key><real>1e10</real>"), "startParticleSize"},
+        {"finishParticleSize -1e9", replaced("<key>finishParticleSize</key><real>-1.000000</real>",
+                                             "<key>finishParticleSize</key><real>-1e9</real>"), "finishParticleSize"},
+        {"speed as the text nan", replaced("<key>speed</key><real>30.000000</real>",
+                                           "<key>speed</key><string>-nan</string>"), "speed"},
+        {"gravity beyond a float", replaced("<key>gravityx</key><real>0.000000</real>",
+                                            "<key>gravityx</key><real>1e300</real>"), "gravityx"},
+        {"a real that is nan", replaced("<key>angle</key><real>90.000000</real>", "<key>angle</key><real>nan</real>"),
+         "not a finite number"},
+        {"an infinite emission rate", replaced("<key>emissionRate</key><real>20.000000</real>",
+                                               "<key>emissionRate</key><real>inf</real>"), "not a finite number"},
+    };
+    std::vector<std::string> lines;
+    engine::setLogSink([&lines](const engine::LogLine& line) { lines.push_back(line.text); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines.clear();
+        writeFile("odd.plist", c.text);
+        EXPECT_EQ(ParticleSystem::create("odd.plist"), nullptr);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("odd.plist"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.logged), std::string::npos) << lines[0];
+    }
+    engine::setLogSink(nullptr);
+    writeFile("fine.plist", good);
+    EXPECT_NE(ParticleSystem::create("fine.plist"), nullptr) << "the unchanged file still loads";
+}
+
 TEST_F(ParticleTest, AFileIsParsedOnceAndAgainWhenItChanges) {
     ParticleFileCache& cache = ParticleFileCache::getInstance();
     writeFile("trail.plist", particlePlist(-1, 2.5, 20, 1, 30));

@@ -31,6 +31,8 @@ constexpr int kHeight = 421;
 // quad's border shows, with a soft transparent hole in the middle for the skipping of empty texels.
 RefPtr<Texture2D> rampTexture(bool repeat) {
     RefPtr<Texture2D> texture = Texture2D::create(64, 64);
+    // Owned by the returned pointer alone: the pool's reference goes now, as the end of a frame drops it.
+    AutoreleasePool::getInstance().clear();
     std::vector<uint8_t>& px = texture->mutableImage().pixels();
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
@@ -142,6 +144,7 @@ TEST_F(RasterizerBandsTest, BandedFrameEqualsTheQuadsDrawnOneByOne) {
 // pattern; the rows below are transparent, so that only a picture of exactly 64 rows is opaque.
 RefPtr<Texture2D> patternTexture(int height) {
     RefPtr<Texture2D> texture = Texture2D::create(64, height);
+    AutoreleasePool::getInstance().clear();  // owned by the returned pointer alone, as after a frame
     std::vector<uint8_t>& px = texture->mutableImage().pixels();
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
@@ -195,6 +198,7 @@ TEST(RasterizerOpaqueTest, ARepeatingOpaquePictureMatchesItsTilesLaidOut) {
     tile->setTexParameters(repeat);
     constexpr int kTiles = 12;
     RefPtr<Texture2D> laidOut = Texture2D::create(64 * kTiles, 64);
+    AutoreleasePool::getInstance().clear();
     for (int y = 0; y < 64; ++y)
         for (int t = 0; t < kTiles; ++t)
             std::memcpy(&laidOut->mutableImage().pixels()[static_cast<size_t>((y * 64 * kTiles + t * 64) * 4)],
@@ -301,6 +305,7 @@ TEST_F(RasterizerBandsTest, BandsHiddenByAnOpaqueQuadComeOutAsIfClearedAndDrawnI
 // are those of its other side, and a clamped quad never reads texels outside the part it shows.
 TEST(RasterizerFilteringTest, UprightSpansBlendNeighbouringTexelsAcrossSeamsAndEdges) {
     RefPtr<Texture2D> ramp = Texture2D::create(4, 2);
+    AutoreleasePool::getInstance().clear();  // owned by `ramp` alone, as after the end of a frame
     const uint8_t greys[4] = {40, 80, 120, 200};
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x) {
@@ -344,6 +349,47 @@ TEST(RasterizerFilteringTest, UprightSpansBlendNeighbouringTexelsAcrossSeamsAndE
                 EXPECT_EQ(p[0], c.expected[x - 11]) << "x " << x << ", row " << row;
                 EXPECT_EQ(p[3], 255);
             }
+    }
+}
+
+// Quads no picture should hold, as runaway particles or broken files could make them: each is skipped (or
+// drawn where it is sane) without a float-to-int conversion out of range or an overflowing texel step, which
+// the sanitizer run of the suite reports.
+TEST(RasterizerLimitsTest, QuadsBeyondEveryRangeAreSkippedAndLeaveThePictureAlone) {
+    RefPtr<Texture2D> ramp = rampTexture(false);
+    RefPtr<Texture2D> tile = rampTexture(true);
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    struct Case {
+        const char* name;
+        Quad quad;
+        Texture2D* texture;
+    };
+    const Color4B white(255, 255, 255, 255);
+    Quad sliver = turnedQuad(20, 20, 10, 0, 0, 0, 1, 1, white);
+    sliver.tr.x = sliver.tl.x + 1e-4f;  // a needle: thousands of texels per pixel across it
+    sliver.br.x = sliver.bl.x + 1e-4f;
+    sliver.br.y += 3.f;
+    const Case cases[] = {
+        {"NaN corner", turnedQuad(nan, 20, 10, 0, 0, 0, 1, 1, white), ramp.get()},
+        {"infinite size", turnedQuad(20, 20, inf, 0, 0, 0, 1, 1, white), ramp.get()},
+        {"size 1e18, finite but beyond int", turnedQuad(20, 20, 1e18f, 0, 0, 0, 1, 1, white), nullptr},
+        {"size 1e10 textured", turnedQuad(20, 20, 1e10f, 0.3f, 0, 0, 1, 1, white), ramp.get()},
+        {"far away", turnedQuad(3e9f, -3e9f, 100, 0, 0, 0, 1, 1, white), ramp.get()},
+        {"texture coordinates beyond 16.16", turnedQuad(20, 20, 30, 0, 0, 0, 1e6f, 1e6f, white), tile.get()},
+        {"NaN texture coordinate", turnedQuad(20, 20, 30, 0, nan, 0, 1, 1, white), ramp.get()},
+        {"needle", sliver, tile.get()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image image(40, 40);
+        SoftwareRasterizer::clear(image, Color4B(1, 2, 3, 255));
+        const std::vector<uint8_t> before = image.pixels();
+        SoftwareRasterizer::drawQuad(image, c.quad, c.texture, BlendFunc::ALPHA_PREMULTIPLIED, nullptr);
+        const Rect nanClip(nan, 0, 10, 10);
+        SoftwareRasterizer::drawQuad(image, turnedQuad(20, 20, 10, 0, 0, 0, 1, 1, white), ramp.get(),
+                                     BlendFunc::ALPHA_PREMULTIPLIED, &nanClip);
+        EXPECT_TRUE(image.pixels() == before) << "nothing drawn";
     }
 }
 

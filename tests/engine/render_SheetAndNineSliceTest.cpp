@@ -2,6 +2,7 @@
 // from rotated and trimmed sheet frames.
 #include "render_support.h"
 
+#include "engine/base/Log.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -121,6 +122,31 @@ TEST_F(SheetTest, MalformedSheetsAddNoFrame) {
         EXPECT_FALSE(SpriteFrameCache::getInstance().isSpriteFramesWithFileLoaded("bad.plist"));
     }
     EXPECT_FALSE(SpriteFrameCache::getInstance().addSpriteFramesWithFile("absent.plist"));
+}
+
+TEST_F(SheetTest, RectanglesThatAreNotFiniteAreRefusedWithALogLineNamingTheSheet) {
+    struct Case { const char* what; std::string rect; };
+    const Case cases[] = {
+        {"NaN origin", "{{-nan,0},{20,10}}"},
+        {"NaN width", "{{0,0},{-nan,10}}"},
+        {"NaN height", "{{0,0},{20,-nan}}"},
+        {"width beyond a float", "{{0,0},{1e39,10}}"},
+        {"origin beyond a float", "{{-1e39,0},{20,10}}"},
+    };
+    std::vector<std::string> lines;
+    engine::setLogSink([&lines](const engine::LogLine& line) { lines.push_back(line.text); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lines.clear();
+        writeFile("food.plist", sheetPlist(frameEntry("good.png", "{{0,0},{20,10}}", false) + frameEntry("nan.png", c.rect, false)));
+        EXPECT_FALSE(SpriteFrameCache::getInstance().addSpriteFramesWithFile("food.plist"));
+        EXPECT_EQ(SpriteFrameCache::getInstance().getSpriteFrameByName("nan.png"), nullptr);
+        EXPECT_EQ(SpriteFrameCache::getInstance().getSpriteFrameByName("good.png"), nullptr) << "all or nothing";
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("food.plist"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("nan.png"), std::string::npos) << lines[0];
+    }
+    engine::setLogSink(nullptr);
 }
 
 TEST_F(SheetTest, RemovingASheetRemovesItsFrames) {

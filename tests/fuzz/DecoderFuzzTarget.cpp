@@ -2,8 +2,8 @@
 // reads of a size the first byte chooses, so that frames are split at every possible boundary. Every
 // decode result is checked against the header read independently from the bytes: too short or an
 // incomplete frame waits and leaves the buffer alone, a length no frame can have breaks the stream, and a
-// complete frame is consumed exactly, with its command id, and yields a message exactly when the payload
-// parses on its own as the registered type (and then that very message). Decoding must also terminate
+// complete frame is consumed exactly and yields a message, with its command id, exactly when the payload
+// parses on its own as the registered type (and then that very message); otherwise it is counted as dropped. Decoding must also terminate
 // and never touch memory it does not own (the sanitizer's part).
 #include <cstddef>
 #include <cstdint>
@@ -32,19 +32,20 @@ int32_t readLittleEndian32(const char* p) {
     return static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
 }
 
-// The frame at the front of what was in the buffer before decode: what the decoder must have made of it.
-void checkDecodedFrame(const std::string& frame, const GameMessage& message) {
+// The frame at the front of what was in the buffer before decode: what the decoder must have made of it
+// (null when it dropped the frame).
+void checkDecodedFrame(const std::string& frame, const GameMessage* message) {
     const auto* b = reinterpret_cast<const unsigned char*>(frame.data());
     const uint16_t cmdId = static_cast<uint16_t>(b[8] | b[9] << 8);
-    check(message.getCmdId() == cmdId);
-    check(message.getMsgCount() <= 1);
-
     std::unique_ptr<google::protobuf::Message> expected(SnakeProtoFactory::getInstance()->create(cmdId));
     const bool parses = expected && expected->ParseFromArray(frame.data() + FrameHeader::kSize,
                                                              static_cast<int>(frame.size()) - FrameHeader::kSize);
-    check(message.getMsgCount() == (parses ? 1 : 0));
-    const google::protobuf::Message* msg = message.getMsg(0);
-    if (!msg) return;
+    check(parses == (message != nullptr));
+    if (!message) return;
+    check(message->getCmdId() == cmdId);
+    check(message->getMsgCount() == 1);
+    const google::protobuf::Message* msg = message->getMsg(0);
+    check(msg != nullptr);
     const std::string once = msg->SerializeAsString();
     check(once == expected->SerializeAsString());
     std::unique_ptr<google::protobuf::Message> again(SnakeProtoFactory::getInstance()->create(cmdId));
@@ -74,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         left -= n;
         for (;;) {
             const std::string before(buffer.getData(), static_cast<size_t>(buffer.getLength()));
+            const unsigned long droppedBefore = decoder.droppedFrames();
             const int result = decoder.decode(&buffer);
             const bool unchanged = std::string(buffer.getData(), static_cast<size_t>(buffer.getLength())) == before;
             if (before.size() < size_t(FrameHeader::kSize)) {
@@ -93,8 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(result == GameMsgDecoder::kMessageDecoded);
             check(std::string(buffer.getData(), static_cast<size_t>(buffer.getLength())) == before.substr(size_t(length)));
             std::unique_ptr<GameMessage> message(static_cast<GameMessage*>(decoder.popMsg()));
-            check(message != nullptr);
-            checkDecodedFrame(before.substr(0, size_t(length)), *message);
+            const bool dropped = decoder.droppedFrames() != droppedBefore;
+            check(dropped == (message == nullptr));
+            check(!dropped || decoder.lastDropReason() != nullptr);
+            checkDecodedFrame(before.substr(0, size_t(length)), message.get());
             check(decoder.popMsg() == nullptr);
         }
     }

@@ -1,7 +1,7 @@
-// Runs the decoder's fuzz entry point without libFuzzer, so that every compiler's build fuzzes something:
-// the seed inputs, then mutations of them from a fixed pseudo-random sequence (repeatable from --seed).
-//   fuzz_decoder_driver [--runs N] [--seed S] [FILE...]   fuzz (files are extra seeds, e.g. a saved crash)
-//   fuzz_decoder_driver --write-seeds DIR                 write the seeds as a corpus for libFuzzer
+// Runs a fuzz entry point without libFuzzer, so that every compiler's build fuzzes something: the seed
+// inputs, then mutations of them from a fixed pseudo-random sequence (repeatable from --seed).
+//   fuzz_<name>_driver [--runs N] [--seed S] [FILE...]   fuzz (files are extra seeds, e.g. a saved crash)
+//   fuzz_<name>_driver --write-seeds DIR                 write the seeds as a corpus for libFuzzer
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -18,13 +18,12 @@
 
 #include <sys/stat.h>
 
-#include "FuzzSeeds.h"
+#include "FuzzTarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
-const size_t kMaxInputSize = 8192;
 const uint8_t kInterestingBytes[] = {0x00, 0x01, 0x09, 0x0A, 0x7F, 0x80, 0xFF};
 
 std::string mutate(const std::string& input, const std::vector<std::string>& pool, std::mt19937& random) {
@@ -61,24 +60,25 @@ std::string mutate(const std::string& input, const std::vector<std::string>& poo
                 break;
         }
     }
-    if (out.size() > kMaxInputSize) out.resize(kMaxInputSize);
+    if (out.size() > fuzzMaxInputSize()) out.resize(fuzzMaxInputSize());
     return out;
 }
 
-const char* const kCrashFile = "fuzz_decoder_crash.bin";
+// Made before the first input runs: the signal handler may not build strings.
+char crashFile[256];
+char crashNote[320];
 const std::string* currentInput = nullptr;
 
 // A failed check aborts; keep the input that did it, as libFuzzer would, so that it can be replayed.
 void saveCrashingInput(int signal) {
     if (currentInput) {
-        const int fd = open(kCrashFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int fd = open(crashFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0) {
             const ssize_t written = write(fd, currentInput->data(), currentInput->size());
             (void)written;
             close(fd);
         }
-        const char note[] = "fuzz_decoder_driver: fault; input saved to fuzz_decoder_crash.bin\n";
-        const ssize_t shown = write(STDERR_FILENO, note, sizeof note - 1);
+        const ssize_t shown = write(STDERR_FILENO, crashNote, strlen(crashNote));
         (void)shown;
     }
     ::signal(signal, SIG_DFL);
@@ -94,7 +94,7 @@ void run(const std::string& input) {
 int writeSeeds(const char* dir) {
     mkdir(dir, 0755);
     int index = 0;
-    for (const std::string& seed : decoderSeeds()) {
+    for (const std::string& seed : fuzzSeeds()) {
         const std::string path = std::string(dir) + "/seed" + std::to_string(index++);
         std::ofstream file(path, std::ios::binary);
         file << seed;
@@ -112,7 +112,14 @@ int writeSeeds(const char* dir) {
 int main(int argc, char** argv) {
     long runs = 20000;
     unsigned seed = 1;
-    std::vector<std::string> pool = decoderSeeds();
+    snprintf(crashFile, sizeof crashFile, "fuzz_%s_crash.bin", fuzzName());
+    snprintf(crashNote, sizeof crashNote, "fuzz_%s_driver: fault; input saved to %s\n", fuzzName(), crashFile);
+    std::vector<std::string> pool = fuzzSeeds();
+    const size_t seeds = pool.size();
+    if (pool.empty()) {
+        fprintf(stderr, "fuzz_%s_driver: no seeds\n", fuzzName());
+        return 1;
+    }
     for (int i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "--write-seeds") && i + 1 < argc) return writeSeeds(argv[i + 1]);
         if (!strcmp(argv[i], "--runs") && i + 1 < argc) {
@@ -139,6 +146,6 @@ int main(int argc, char** argv) {
         // Every 64th input joins the pool, so that mutations stack instead of always starting from a seed.
         if (r % 64 == 0 && pool.size() < 512) pool.push_back(std::move(input));
     }
-    printf("%zu seeds and %ld mutated inputs decoded without a fault (seed %u)\n", decoderSeeds().size(), runs, seed);
+    printf("fuzz_%s_driver: %zu seeds and %ld mutated inputs without a fault (seed %u)\n", fuzzName(), seeds, runs, seed);
     return 0;
 }

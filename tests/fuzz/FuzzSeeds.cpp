@@ -1,4 +1,5 @@
 #include "FuzzSeeds.h"
+#include "FuzzTarget.h"
 
 #include "msg_snakesgame.pb.h"
 #include "net/codec/FrameHeader.h"
@@ -94,3 +95,7 @@ std::vector<std::string> decoderSeeds() {
         std::string(1, '\x07') + header(FrameHeader::kMaxFrameLength + 1, 10),
     };
 }
+
+const char* fuzzName() { return "decoder"; }
+std::vector<std::string> fuzzSeeds() { return decoderSeeds(); }
+size_t fuzzMaxInputSize() { return 8192; }

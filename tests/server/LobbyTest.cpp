@@ -80,8 +80,10 @@ TEST_F(LobbyTest, GuestLoginIssuesACredentialThatLogsInAgain) {
     EXPECT_EQ(storeBytes().find(credential), std::string::npos) << "the credential is stored only as a hash";
 
     TestClient second;
-    ASSERT_TRUE(connected(second).login(id, credential, reply));
-    const auto& again = *reply.as<Snake::RspPresence>();
+    // A reply of its own: `rsp` still reads the first one.
+    Received secondReply;
+    ASSERT_TRUE(connected(second).login(id, credential, secondReply));
+    const auto& again = *secondReply.as<Snake::RspPresence>();
     EXPECT_EQ(again.player().userid(), id);
     EXPECT_EQ(again.player().nickname(), rsp.player().nickname());
     EXPECT_EQ(again.player().money(), rsp.player().money());

@@ -1,6 +1,6 @@
 // One frame off the wire: its command id and, when the id is registered and the payload parsed, the
-// protocol message. A frame that could not be understood still becomes a GameMessage, an empty one, so
-// that the stream moves on and dispatch simply finds nothing to hand out.
+// protocol message. A frame that could not be understood leaves the object empty, with the reason in
+// getProblem(); the decoder then drops it instead of handing an empty message to the game.
 #pragma once
 
 #include <cstdint>
@@ -34,9 +34,12 @@ public:
     // Fills this object from the complete frame at the front of buffer, which it leaves as it is.
     // Always 1: a payload that does not parse leaves the object empty rather than failing the stream.
     int parseFromBuffer(SocketBuffer* buffer);
+    // Why the last parse left the object empty (a static text), or null when it holds its message.
+    const char* getProblem() const { return _problem; }
 
 private:
     uint16_t _cmdId = 0;
+    const char* _problem = nullptr;
     // Holds the parsed message with all its parts. A room broadcast is a thousand small objects (every
     // point of every snake); taking them from a few blocks instead of one heap allocation each is what
     // keeps a burst of frames cut from one read as cheap per frame as parsing a single one, and frees

@@ -1,5 +1,7 @@
 #include "net/codec/GameMsgDecoder.h"
 
+#include <memory>
+
 #include "net/codec/FrameHeader.h"
 #include "net/codec/GameMessage.h"
 #include "net/codec/SocketBuffer.h"
@@ -10,10 +12,18 @@ int GameMsgDecoder::decode(SocketBuffer* buffer) {
     // Checked before waiting for the rest: no amount of further data makes such a frame whole.
     if (!FrameHeader::isValidLength(header.length)) return kStreamBroken;
     if (header.length > buffer->getLength()) return kNeedMoreData;
+    if (queued() >= kMaxQueuedMessages) return kQueueFull;
 
-    auto* msg = new GameMessage();
+    auto msg = std::make_unique<GameMessage>();
     msg->parseFromBuffer(buffer);
-    pushMsg(msg);
+    if (msg->getProblem()) {
+        // Handlers would only find nothing in it; the transport logs the drop instead.
+        noteDropped(msg->getProblem());
+    } else if (pushMsg(msg.get())) {
+        msg.release();
+    } else {
+        return kQueueFull;
+    }
     buffer->erase(0, header.length);
     return kMessageDecoded;
 }

@@ -6,8 +6,10 @@
 
 class GameMsgDecoder : public SocketMsgDecoder {
 public:
-    // kMessageDecoded after queueing one GameMessage and removing its frame; kNeedMoreData while the
-    // front frame is incomplete (the buffer is left as it is); kStreamBroken when the front frame's length
-    // field is below the header size or above FrameHeader::kMaxFrameLength.
+    // kMessageDecoded after removing one frame and queueing its GameMessage, or dropping it (counted in
+    // droppedFrames) when its command id is unknown, its payload does not parse or lacks a required field;
+    // kNeedMoreData while the front frame is incomplete (the buffer is left as it is); kStreamBroken when
+    // the front frame's length field is below the header size or above FrameHeader::kMaxFrameLength;
+    // kQueueFull when kMaxQueuedMessages already wait (the buffer is left as it is).
     int decode(SocketBuffer* buffer) override;
 };

@@ -392,6 +392,10 @@ std::string checkTextTable(const std::string& d, int count) {
         if (d[i] == '\n' && (i == 0 || d[i - 1] != '\r')) return "a line feed without carriage return";
         if (d[i] == '\r' && (i + 1 == d.size() || d[i + 1] != '\n')) return "a carriage return without line feed";
     }
+    // The entries go to the autorelease pool, which no frame drains here: emptied when the table is gone.
+    struct DrainPool {
+        ~DrainPool() { engine::AutoreleasePool::getInstance().clear(); }
+    } drain;
     CommStrTable table;
     CommStr::parseEntries(d, table);
     if (int(table.size()) != count) return "reads as " + std::to_string(table.size()) + " entries, wants " + std::to_string(count);

@@ -44,6 +44,9 @@ struct DecodeCase {
     std::vector<int> results;        // decode's results, in order, until the first non-zero one
     std::vector<Expected> messages;  // queued GameMessages, in order
     std::string remaining;           // what stays at the front of the buffer
+    // Frames consumed but dropped because they could not be understood, and why the last one was.
+    unsigned long dropped = 0;
+    const char* dropReason = nullptr;
 };
 
 std::vector<DecodeCase> decodeCases() {
@@ -59,18 +62,22 @@ std::vector<DecodeCase> decodeCases() {
         {"payload cut short", move1.substr(0, move1.size() - 1), {kMore}, {}, move1.substr(0, move1.size() - 1)},
         {"two and a half frames", move1 + move2 + half, {kDecoded, kDecoded, kMore}, {{10, 1}, {10, 1}}, half},
         {"empty payload, type without required fields", rawFrame(8, ""), {kDecoded, kMore}, {{8, 1}}, ""},
-        {"empty payload, type with a required field", rawFrame(14, ""), {kDecoded, kMore}, {{14, 0}}, ""},
+        // Frames that cannot be understood are consumed and dropped: no empty message reaches a handler.
+        {"empty payload, type with a required field", rawFrame(14, ""), {kDecoded, kMore}, {}, "", 1,
+         "a required field is missing"},
         {"unregistered id 9, then a good frame", rawFrame(9, "\x08\x01") + move1, {kDecoded, kDecoded, kMore},
-         {{9, 0}, {10, 1}}, ""},
-        {"player without its required id", rawFrame(1, presenceWithoutPlayerId()), {kDecoded, kMore}, {{1, 0}}, ""},
-        {"payload that is not a message", rawFrame(5, "\xff\xff\xff"), {kDecoded, kMore}, {{5, 0}}, ""},
+         {{10, 1}}, "", 1, "unknown command id"},
+        {"player without its required id", rawFrame(1, presenceWithoutPlayerId()), {kDecoded, kMore}, {}, "", 1,
+         "a required field is missing"},
+        {"payload that is not a message", rawFrame(5, "\xff\xff\xff"), {kDecoded, kMore}, {}, "", 1,
+         "payload does not parse"},
         {"length below the header", rawFrame(10, "", 9), {kBroken}, {}, rawFrame(10, "", 9)},
         {"length zero", rawFrame(10, "", 0), {kBroken}, {}, rawFrame(10, "", 0)},
         {"negative length", rawFrame(10, "", -20), {kBroken}, {}, rawFrame(10, "", -20)},
         {"length above the bound, before its bytes arrive", rawFrame(10, "", kMax + 1), {kBroken}, {},
          rawFrame(10, "", kMax + 1)},
         {"frame exactly at the bound", rawFrame(9, std::string(kMax - FrameHeader::kSize, '\0')),
-         {kDecoded, kMore}, {{9, 0}}, ""},
+         {kDecoded, kMore}, {}, "", 1, "unknown command id"},
     };
 }
 
@@ -95,7 +102,47 @@ TEST(GameMsgDecoder, CutsFramesOffTheFrontAndQueuesOneMessageEach) {
         }
         EXPECT_EQ(decoder.popMsg(), nullptr);
         EXPECT_TRUE(std::string(buffer.getData(), buffer.getLength()) == c.remaining);
+        EXPECT_EQ(decoder.droppedFrames(), c.dropped);
+        if (c.dropReason) {
+            ASSERT_NE(decoder.lastDropReason(), nullptr);
+            EXPECT_STREQ(decoder.lastDropReason(), c.dropReason);
+        }
     }
+}
+
+TEST(GameMsgDecoder, FullQueueLeavesTheFrameInTheBufferAndSaysSo) {
+    GameMsgDecoder decoder;
+    SocketBuffer buffer;
+    const std::string frame = frameOf(10, sampleMove(1));
+    for (int i = 0; i < GameMsgDecoder::kMaxQueuedMessages; ++i) {
+        buffer.append(frame.data(), static_cast<int>(frame.size()));
+        ASSERT_EQ(decoder.decode(&buffer), GameMsgDecoder::kMessageDecoded);
+    }
+    buffer.append(frame.data(), static_cast<int>(frame.size()));
+    EXPECT_EQ(decoder.decode(&buffer), GameMsgDecoder::kQueueFull);
+    EXPECT_EQ(buffer.getLength(), static_cast<int>(frame.size())) << "the frame that did not fit stays";
+    EXPECT_EQ(decoder.queued(), GameMsgDecoder::kMaxQueuedMessages);
+    delete decoder.popMsg();
+    EXPECT_EQ(decoder.decode(&buffer), GameMsgDecoder::kMessageDecoded) << "room again once one is handled";
+}
+
+TEST(GameMsgDecoder, AdmitMetersWhatPopHandsOut) {
+    GameMsgDecoder decoder;
+    SocketBuffer buffer;
+    const std::string frame = frameOf(10, sampleMove(1));
+    for (int i = 0; i < 5; ++i) buffer.append(frame.data(), static_cast<int>(frame.size()));
+    while (decoder.decode(&buffer) == GameMsgDecoder::kMessageDecoded) {
+    }
+    EXPECT_EQ(decoder.size(), 5) << "not metered before the first admit";
+    EXPECT_EQ(decoder.admit(2), 2);
+    EXPECT_EQ(decoder.size(), 2);
+    delete decoder.popMsg();
+    delete decoder.popMsg();
+    EXPECT_EQ(decoder.popMsg(), nullptr) << "this drain's share is used up";
+    EXPECT_EQ(decoder.queued(), 3);
+    EXPECT_EQ(decoder.admit(10), 3) << "never more than are queued";
+    for (int i = 0; i < 3; ++i) delete decoder.popMsg();
+    EXPECT_EQ(decoder.popMsg(), nullptr);
 }
 
 TEST(GameMsgDecoder, DecodedMessageEqualsWhatWasSent) {

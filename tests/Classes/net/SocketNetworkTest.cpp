@@ -4,15 +4,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "FrameTestHelpers.h"
 #include "LoopbackServer.h"
 #include "RecordingHandler.h"
+#include "engine/base/Log.h"
 #include "msg_snakesgame.pb.h"
 #include "net/SocketAddress.h"
 #include "net/SocketClient.h"
@@ -40,6 +44,28 @@ std::string timeStampFrame(int64_t stamp) {
     FrameWriter::write(14, -1, msg, frame);
     return frame;
 }
+
+// Collects the engine's log lines while it lives.
+class LogCapture {
+public:
+    LogCapture() {
+        engine::setLogSink([this](const engine::LogLine& line) {
+            std::lock_guard<std::mutex> hold(_mutex);
+            _lines.push_back(line.text);
+        });
+    }
+    ~LogCapture() { engine::setLogSink(nullptr); }
+    size_t count(const std::string& text) {
+        std::lock_guard<std::mutex> hold(_mutex);
+        return static_cast<size_t>(std::count_if(_lines.begin(), _lines.end(), [&](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        }));
+    }
+
+private:
+    std::mutex _mutex;
+    std::vector<std::string> _lines;
+};
 
 // Claims to have decoded a message without taking a byte off the buffer.
 class StuckDecoder : public SocketMsgDecoder {
@@ -368,6 +394,127 @@ TEST_F(SocketNetworkTest, DottedHostGoesThroughTheSynthesizedIpv6AddressOnAnIpv6
     EXPECT_EQ(local.ss_family, AF_INET6);
     EXPECT_TRUE(pumpUntil([&] { return handler.count(SocketEvent::Connect) == 1; }, kEventWait));
     EXPECT_GE(server.acceptOne(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SocketNetworkTest, StartedFrameThatNeverCompletesFailsTheConnectionAfterTheTimeLimit) {
+    LogCapture log;
+    network->setFrameTimeLimit(1);
+    LoopbackServer server;
+    int peer = -1;
+    connectedClient(server, handler, &peer);
+    // A frame of 1 MiB announced, 90 bytes of it sent, then silence.
+    const std::string announced = rawFrame(10, std::string(80, '\x01'), FrameHeader::kMaxFrameLength);
+    ASSERT_TRUE(LoopbackServer::sendAll(peer, announced));
+    const bool closed = pumpUntil([&] { return handler.count(SocketEvent::Close) == 1; },
+                                  1 + 1 + SocketNetwork::kSelectTimeoutSeconds + kEventWait);
+    network->setFrameTimeLimit(SocketNetwork::kFrameTimeLimitSeconds);
+    ASSERT_TRUE(closed) << "a connection holding half a frame must not sit for ever";
+    EXPECT_EQ(log.count("frame still incomplete"), 1u);
+    EXPECT_EQ(handler.count(SocketEvent::Handler), 0);
+}
+
+TEST_F(SocketNetworkTest, FrameThatArrivesInPiecesWithinTheLimitIsDelivered) {
+    LoopbackServer server;
+    int peer = -1;
+    connectedClient(server, handler, &peer);
+    const std::string frame = timeStampFrame(42);
+    ASSERT_TRUE(LoopbackServer::sendAll(peer, frame.substr(0, 7)));
+    pumpFor(0.2);
+    ASSERT_TRUE(LoopbackServer::sendAll(peer, frame.substr(7)));
+    ASSERT_TRUE(pumpUntil([&] { return handler.messages.size() == 1; }, kEventWait));
+    EXPECT_EQ(handler.count(SocketEvent::Close), 0);
+}
+
+TEST_F(SocketNetworkTest, FloodOfSmallFramesIsHandedOutInBoundedSharesFrameByFrame) {
+    LoopbackServer server;
+    int peer = -1;
+    SocketClient* client = connectedClient(server, handler, &peer);
+    const int total = 1000;
+    std::string flood;
+    for (int i = 0; i < total; ++i) flood += timeStampFrame(i);
+    ASSERT_TRUE(LoopbackServer::sendAll(peer, flood));
+    // Everything decoded before the first drain, so that the shares are the drain's doing alone.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (client->getDecoder()->queued() < total && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(client->getDecoder()->queued(), total);
+
+    network->update(0.f);
+    EXPECT_EQ(handler.messages.size(), size_t(SocketNetwork::kMessagesPerFrame)) << "one frame's share";
+    ASSERT_TRUE(pumpUntil([&] { return handler.messages.size() == size_t(total); }, kEventWait))
+        << "the rest comes on later frames";
+    for (const SocketEvent& event : handler.events) {
+        if (event.type != SocketEvent::Handler) continue;
+        EXPECT_LE(event.queued, SocketNetwork::kMessagesPerFrame);
+    }
+    EXPECT_GE(handler.count(SocketEvent::Handler), (total + SocketNetwork::kMessagesPerFrame - 1) / SocketNetwork::kMessagesPerFrame);
+    for (int i = 0; i < total; ++i) {
+        const auto* stamp = dynamic_cast<const Snake::TimeStamp*>(handler.messages[size_t(i)]->getMsg(0));
+        ASSERT_NE(stamp, nullptr);
+        ASSERT_EQ(stamp->timestamp(), i) << "in order";
+    }
+    EXPECT_EQ(handler.count(SocketEvent::Close), 0);
+}
+
+TEST_F(SocketNetworkTest, DecoderQueuePastItsBoundFailsTheConnectionWithALogLine) {
+    LogCapture log;
+    LoopbackServer server;
+    int peer = -1;
+    connectedClient(server, handler, &peer);
+    // Nothing is drained while the flood arrives: the queue reaches its bound.
+    std::string flood;
+    for (int i = 0; i < SocketMsgDecoder::kMaxQueuedMessages + 500; ++i) flood += timeStampFrame(i);
+    ASSERT_TRUE(LoopbackServer::sendAll(peer, flood));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (log.count("messages waiting to be handled") == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(log.count("messages waiting to be handled"), 1u);
+    ASSERT_TRUE(pumpUntil([&] { return handler.count(SocketEvent::Close) == 1; }, kEventWait));
+    EXPECT_LE(handler.messages.size(), size_t(SocketMsgDecoder::kMaxQueuedMessages));
+}
+
+TEST_F(SocketNetworkTest, SendBufferPastItsBoundFailsTheConnectionWithALogLine) {
+    LogCapture log;
+    LoopbackServer server;
+    int peer = -1;
+    SocketClient* client = connectedClient(server, handler, &peer);
+    // The peer never reads: the kernel's buffers fill, then ours.
+    const std::string chunk(64 * 1024, 'x');
+    int refusedAfter = -1;
+    for (int i = 0; i < 2000 && refusedAfter < 0; ++i) {
+        if (client->send(chunk.data(), static_cast<int>(chunk.size())) < 0) refusedAfter = i;
+    }
+    ASSERT_GE(refusedAfter, 0) << "the send buffer took 128 MB for a peer that never reads";
+    EXPECT_EQ(client->getState(), SocketClient::Failed);
+    EXPECT_EQ(client->send("x", 1), -1);
+    EXPECT_EQ(log.count("bytes waiting to be sent"), 1u);
+    ASSERT_TRUE(pumpUntil([&] { return handler.count(SocketEvent::Close) == 1; }, kEventWait));
+    pumpFor(0.1);
+    EXPECT_EQ(handler.count(SocketEvent::Close), 1);
+}
+
+TEST_F(SocketNetworkTest, BrokenFramesAreDroppedWithALogLineAndTheStreamGoesOn) {
+    LogCapture log;
+    LoopbackServer server;
+    int peer = -1;
+    connectedClient(server, handler, &peer);
+    const std::string broken = rawFrame(9, "\x08\x01") +  // no such command id
+                               rawFrame(5, "\xff\xff\xff") +  // not a message
+                               rawFrame(14, "");               // lacks its required time stamp
+    ASSERT_TRUE(LoopbackServer::sendAll(peer, broken + timeStampFrame(77)));
+    ASSERT_TRUE(pumpUntil([&] { return handler.messages.size() == 1; }, kEventWait));
+    pumpFor(0.1);
+    ASSERT_EQ(handler.messages.size(), 1u) << "no empty message reaches the handler";
+    EXPECT_EQ(handler.messages[0]->getCmdId(), 14);
+    EXPECT_EQ(handler.messages[0]->getMsgCount(), 1);
+    EXPECT_EQ(log.count("frame dropped: unknown command id"), 1u);
+    EXPECT_EQ(log.count("frame dropped: payload does not parse"), 1u);
+    EXPECT_EQ(log.count("frame dropped: a required field is missing"), 1u);
+    EXPECT_EQ(handler.count(SocketEvent::Close), 0);
 }
 
 }  // namespace

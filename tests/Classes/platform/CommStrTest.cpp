@@ -16,10 +16,14 @@ namespace {
 using Entries = std::vector<std::pair<int, std::string>>;
 
 Entries parse(const std::string& text) {
-    CommStrTable table;
-    CommStr::parseEntries(text, table);
     Entries out;
-    for (const auto& entry : table) out.emplace_back(entry->getKey(), entry->getString());
+    {
+        CommStrTable table;
+        CommStr::parseEntries(text, table);
+        for (const auto& entry : table) out.emplace_back(entry->getKey(), entry->getString());
+    }
+    // The entries were handed to the autorelease pool, which no frame drains here.
+    engine::AutoreleasePool::getInstance().clear();
     return out;
 }
 
@@ -144,6 +148,62 @@ TEST_F(CommStrFiles, ShippedFilesHoldEveryCitedEntry) {
     EXPECT_GE(texts->getStrCount(0), testsupport::kCommonTexts);
     EXPECT_EQ(texts->getStrCount(1), 50);
     for (int n = 1; n <= 50; ++n) EXPECT_FALSE(texts->getStr(n, 1).empty()) << n;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommStrFiles, MissingUnreadableOrGarbageFilesAreReportedByName) {
+    struct Case {
+        const char* name;
+        const char* setting;    // content of setting.ini; null: no such file
+        const char* robotName;  // content of robotname.txt
+        const char* file;       // the file the log line must name
+        const char* says;
+        int settingEntries;
+        int robotEntries;
+    };
+    const Case cases[] = {
+        {"no setting.ini", nullptr, "1:Rex;", "setting.ini", "not found", 0, 1},
+        {"no robotname.txt", "1:Hello;", nullptr, "robotname.txt", "not found", 1, 0},
+        {"setting.ini not UTF-8", "1:Hel\xffo;2:x;", "1:Rex;", "setting.ini", "not UTF-8", 0, 1},
+        {"robotname.txt with a truncated character", "1:Hello;", "1:R\xE8\x9B;", "robotname.txt", "not UTF-8", 1, 0},
+        {"robotname.txt ending in words without a colon", "1:Hello;", "1:Rex;2:Ivy;garbage words", "robotname.txt",
+         "no colon", 1, 2},
+    };
+    const std::string dir = harness->writablePath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove((dir + "setting.ini").c_str());
+        std::remove((dir + "robotname.txt").c_str());
+        if (c.setting) write("setting.ini", c.setting);
+        if (c.robotName) write("robotname.txt", c.robotName);
+        // The shipped files stand behind ours; a missing one must be missing everywhere.
+        engine::FileUtils::getInstance()->setSearchPaths({});
+        engine::FileUtils::getInstance()->setDefaultResourceRootPath(dir);
+        CommStr::removeCommStr();
+        harness->clearLog();
+        CommStr* texts = CommStr::getCommStr();
+        const auto lines = harness->logLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].text.find(c.file), std::string::npos) << lines[0].text;
+        EXPECT_NE(lines[0].text.find(c.says), std::string::npos) << lines[0].text;
+        EXPECT_EQ(texts->getStrCount(CommStr::kSettingTable), c.settingEntries);
+        EXPECT_EQ(texts->getStrCount(CommStr::kRobotNameTable), c.robotEntries);
+    }
+}
+
+TEST_F(CommStrFiles, AFileThatCannotBeReadIsReportedByName) {
+    engine::FileUtils::getInstance()->setSearchPaths({});
+    engine::FileUtils::getInstance()->setDefaultResourceRootPath(harness->writablePath());
+    write("robotname.txt", "1:Rex;");
+    // A directory where the file should be: found, but no text can be read from it.
+    ASSERT_TRUE(engine::FileUtils::getInstance()->createDirectory(harness->writablePath() + "setting.ini"));
+    harness->clearLog();
+    CommStr* texts = CommStr::getCommStr();
+    EXPECT_EQ(texts->getStrCount(CommStr::kSettingTable), 0);
+    EXPECT_EQ(harness->logCount("setting.ini"), 1u);
 }
 
 }  // namespace

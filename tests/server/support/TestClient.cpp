@@ -10,6 +10,7 @@
 
 
 #include "msg_snakesgame.pb.h"
+#include "net/codec/FrameHeader.h"
 #include "net/codec/FrameWriter.h"
 #include "net/codec/GameMessage.h"
 
@@ -80,11 +81,13 @@ bool TestClient::fill(std::chrono::steady_clock::time_point deadline) {
 bool TestClient::next(Received& out, std::chrono::milliseconds patience) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;) {
+        const uint16_t cmdId = _buffer.getLength() >= FrameHeader::kSize ? FrameHeader::read(_buffer.getData()).cmdId : 0;
         if (_buffer.getLength() > 0 && _decoder.decode(&_buffer) == SocketMsgDecoder::kMessageDecoded) {
+            // A frame the decoder dropped (it did not parse) queues nothing: reported with no message.
             std::unique_ptr<GameMessage> frame(static_cast<GameMessage*>(_decoder.popMsg()));
-            out.cmdId = frame->getCmdId();
+            out.cmdId = frame ? frame->getCmdId() : cmdId;
             out.msg.reset();
-            if (google::protobuf::Message* m = frame->getMsg(0)) {
+            if (google::protobuf::Message* m = frame ? frame->getMsg(0) : nullptr) {
                 out.msg.reset(m->New());
                 out.msg->CopyFrom(*m);
             }
