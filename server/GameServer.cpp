@@ -41,6 +41,7 @@ bool GameServer::start(std::string& error) {
     RoomSettings rooms;
     rooms.capacity = _options.roomCapacity;
     rooms.robotFill = _options.roomFill;
+    rooms.gearCount = _options.gearCount;
     rooms.limitMs = int64_t(_options.matchSeconds) * 1000;
     _rooms = std::make_unique<RoomServer>(_io, *_store, *_tickets, rooms);
 

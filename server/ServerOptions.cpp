@@ -29,6 +29,7 @@ const char* ServerOptions::usage() {
            "  --room-fill N     snakes (robots included) in endless and time-limited rooms (default 11)\n"
            "  --room-capacity N players per room (default 100)\n"
            "  --match-seconds N length of a time-limited or sport match (default 300)\n"
+           "  --gears N         deadly gear obstacles on each room's field (default 4)\n"
            "  --frame-time-limit-ms N    a started frame must be complete within this (default 5000)\n"
            "  --session-time-limit-ms N  a new connection must log in or enter within this (default 30000)\n"
            "  --send-queue-kib N         bytes queued for a slow reader before it is dropped (default 2048)\n";
@@ -70,6 +71,12 @@ bool ServerOptions::parse(const std::vector<std::string>& args, std::string& err
                 error = "bad log level '" + value + "'";
                 return false;
             }
+        } else if (flag == "--gears") {
+            if (!toInt(value, 0, kMaxGears, n)) {
+                error = "bad number '" + value + "' for " + flag;
+                return false;
+            }
+            gearCount = static_cast<int>(n);
         } else if (flag == "--room-fill" || flag == "--room-capacity" || flag == "--match-seconds") {
             if (!toInt(value, flag == "--room-fill" ? 0 : 1, 100000, n)) {
                 error = "bad number '" + value + "' for " + flag;

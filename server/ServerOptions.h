@@ -29,6 +29,9 @@ struct ServerOptions {
     int roomCapacity = 100;
     // Length of a time-limited or sport match, seconds.
     int matchSeconds = 300;
+    // Deadly gear obstacles on each room's field; a test that must not lose its snake to chance sets 0.
+    static constexpr int kMaxGears = 100;
+    int gearCount = 4;
     // Connection limits (net/Connection.h): a frame may stay half received this long, a new connection
     // may stay without a session this long, and a slow reader may have this much queued for it.
     int frameTimeLimitMs = 5000;

@@ -249,7 +249,8 @@ TEST_F(OnlineMatchTest, APlayerLoggedInAtLaunchEntersAnEndlessRoomFromTheMenu) {
 }
 
 TEST_F(OnlineMatchTest, TimeLimitedRoomPlaysToItsEnd) {
-    ASSERT_TRUE(startServer({"--room-fill", "3", "--match-seconds", "10"}));
+    // The player alone on a field without gears: a robot's body or a gear could end the round by a death.
+    ASSERT_TRUE(startServer({"--room-fill", "1", "--gears", "0", "--match-seconds", "10"}));
     ASSERT_TRUE(startGame(1));
     ASSERT_TRUE(runUntil([this] { return inMatch(); }, 20.0));
     EXPECT_EQ(map()->getRoomType(), 1);
