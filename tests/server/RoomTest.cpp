@@ -234,8 +234,10 @@ TEST_F(RoomTest, EatingFoodInThePathIsBroadcast) {
 }
 
 TEST_F(RoomTest, ARocketKillNamesItsShooter) {
-    // Only the two players: a robot crossing either snake would end the case before the rocket flies.
-    options.roomFill = 2;
+    // Only the two players, no robot (a fill counts robots in, and one joins before the second player
+    // does) and no gear: either could end the case or fire a rocket of its own before ours flies.
+    options.roomFill = 0;
+    options.gearCount = 0;
     start(options);
     Player shooter, target;
     join(shooter);
