@@ -69,14 +69,14 @@ void Room::addSeatRobots(const std::vector<Snake::Robot>& robots, int64_t nowMs)
     std::mt19937 rng(static_cast<uint32_t>(_id));
     std::uniform_real_distribution<float> x(minX, maxX), y(minY, maxY);
     for (const Snake::Robot& r : robots) {
-        sim::SnakeSpec spec;
-        spec.id = r.robotid() < 0 ? r.robotid() : 0;
-        spec.robot = true;
-        spec.nickname = r.nickname();
-        spec.skin = r.skinid();
-        spec.effect = r.vision();
-        spec.born = {x(rng), y(rng)};
-        const sim::AddResult added = _world.addSnake(spec, nowMs);
+        sim::SnakeSetup setup;
+        setup.id = r.robotid() < 0 ? r.robotid() : 0;
+        setup.robot = true;
+        setup.nickname = r.nickname();
+        setup.skin = r.skinid();
+        setup.effect = r.vision();
+        setup.born = {x(rng), y(rng)};
+        const sim::AddResult added = _world.addSnake(setup, nowMs);
         if (added.result != sim::SimResult::Ok) {
             Log::warn("room %d: seat robot %d not added: %s", _id, r.robotid(), sim::simResultName(added.result));
         }
@@ -132,17 +132,17 @@ sim::SimResult Room::bornPoint(int32_t userId, float x, float y, int64_t nowMs) 
     if (m.alive) return sim::SimResult::DuplicateId;
     // A sport match is one life.
     if (_type == sim::RoomType::Sport && m.recorded) return sim::SimResult::MatchOver;
-    sim::SnakeSpec spec;
-    spec.id = userId;
-    spec.nickname = m.account.nickname;
-    spec.skin = m.account.skin;
-    spec.effect = m.account.effect;
-    spec.born = {x, y};
-    const sim::AddResult added = _world.addSnake(spec, nowMs);
+    sim::SnakeSetup setup;
+    setup.id = userId;
+    setup.nickname = m.account.nickname;
+    setup.skin = m.account.skin;
+    setup.effect = m.account.effect;
+    setup.born = {x, y};
+    const sim::AddResult added = _world.addSnake(setup, nowMs);
     if (added.result == sim::SimResult::Ok) {
         m.alive = true;
         m.recorded = false;
-        m.view = spec.born;
+        m.view = setup.born;
     }
     return added.result;
 }

@@ -13,7 +13,7 @@ World::~World() = default;
 
 const WorldConfig& World::config() const { return _state->config(); }
 
-AddResult World::addSnake(const SnakeSpec& spec, int64_t nowMs) { return _state->addSnake(spec, nowMs); }
+AddResult World::addSnake(const SnakeSetup& setup, int64_t nowMs) { return _state->addSnake(setup, nowMs); }
 
 SimResult World::removeSnake(SnakeId id, int64_t nowMs) { return _state->removeSnake(id, nowMs); }
 

@@ -22,7 +22,7 @@ namespace sim {
 class WorldState;
 
 // A snake to add. Players bring their user id (> 0); robots bring a negative id or 0 (the world picks one).
-struct SnakeSpec {
+struct SnakeSetup {
     SnakeId id = kNoSnake;
     bool robot = false;
     std::string nickname;
@@ -50,7 +50,7 @@ public:
 
     // A new snake of mass 60, invincible for 3000 ms, its body gathered at the born point; its first step
     // (23 units along its heading) is announced at once in `entries`.
-    AddResult addSnake(const SnakeSpec& spec, int64_t nowMs);
+    AddResult addSnake(const SnakeSetup& setup, int64_t nowMs);
     // The snake leaves (ReqExitRoom, a dropped connection); its remains turn into food like a death's.
     SimResult removeSnake(SnakeId id, int64_t nowMs);
     // Steering (ReqControl): the heading turns toward `angle` by at most 0.25 rad per 1/60 s; boost needs

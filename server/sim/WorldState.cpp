@@ -122,31 +122,31 @@ int WorldState::playerCount() const {
     return n;
 }
 
-AddResult WorldState::addSnake(const SnakeSpec& spec, int64_t nowMs) {
+AddResult WorldState::addSnake(const SnakeSetup& setup, int64_t nowMs) {
     if (_ended) return {SimResult::MatchOver, kNoSnake};
-    if (!insideBornBand(spec.born)) return {SimResult::BadPoint, kNoSnake};
-    if (spec.hasHeading && !std::isfinite(spec.heading)) return {SimResult::BadAngle, kNoSnake};
-    if (spec.robot ? spec.id > 0 : spec.id <= 0) return {SimResult::BadId, kNoSnake};
-    if (spec.id != kNoSnake && find(spec.id)) return {SimResult::DuplicateId, kNoSnake};
+    if (!insideBornBand(setup.born)) return {SimResult::BadPoint, kNoSnake};
+    if (setup.hasHeading && !std::isfinite(setup.heading)) return {SimResult::BadAngle, kNoSnake};
+    if (setup.robot ? setup.id > 0 : setup.id <= 0) return {SimResult::BadId, kNoSnake};
+    if (setup.id != kNoSnake && find(setup.id)) return {SimResult::DuplicateId, kNoSnake};
     int live = 0;
     for (const auto& s : _snakes) live += s->alive ? 1 : 0;
     if (live >= _config.maxSnakes) return {SimResult::RoomFull, kNoSnake};
-    SnakeId id = spec.id;
+    SnakeId id = setup.id;
     if (id == kNoSnake) {
         while (find(_nextRobotId)) --_nextRobotId;
         id = _nextRobotId--;
     }
-    return {SimResult::Ok, spawn(spec, id, nowMs).id};
+    return {SimResult::Ok, spawn(setup, id, nowMs).id};
 }
 
-Snake& WorldState::spawn(const SnakeSpec& spec, SnakeId id, int64_t nowMs) {
+Snake& WorldState::spawn(const SnakeSetup& setup, SnakeId id, int64_t nowMs) {
     auto s = std::make_unique<Snake>();
     s->id = id;
-    s->robot = spec.robot;
-    s->nickname = spec.nickname;
-    s->skin = spec.skin;
-    s->effect = spec.effect;
-    s->heading = spec.hasHeading ? normalizeAngle(spec.heading)
+    s->robot = setup.robot;
+    s->nickname = setup.nickname;
+    s->skin = setup.skin;
+    s->effect = setup.effect;
+    s->heading = setup.hasHeading ? normalizeAngle(setup.heading)
                                  : normalizeAngle(static_cast<float>(_rng.unit() * 2 * kPi));
     s->target = s->heading;
     s->bornAt = nowMs;
@@ -154,9 +154,9 @@ Snake& WorldState::spawn(const SnakeSpec& spec, SnakeId id, int64_t nowMs) {
     s->maxMass = s->mass;
     // The body gathers at the born point and the head is already on its way: the first step is announced
     // with the entry, due one step from now.
-    s->body.assign(static_cast<size_t>(Snake::segmentsForMass(s->mass)), spec.born);
-    s->body.front() = Vec2{spec.born.x + Snake::kStepLength * std::cos(s->heading),
-                           spec.born.y + Snake::kStepLength * std::sin(s->heading)};
+    s->body.assign(static_cast<size_t>(Snake::segmentsForMass(s->mass)), setup.born);
+    s->body.front() = Vec2{setup.born.x + Snake::kStepLength * std::cos(s->heading),
+                           setup.born.y + Snake::kStepLength * std::sin(s->heading)};
     s->nextStepAt = nowMs + Snake::kStepMs;
     s->nextThinkAt = nowMs + _rng.below(RobotBrain::kThinkMs);  // robots' thinking spread over the period
     int slot = static_cast<int>(_snakes.size());
@@ -173,21 +173,21 @@ void WorldState::fillRobots(int64_t nowMs, int atMost) {
     for (const auto& s : _snakes) live += s->alive ? 1 : 0;
     int target = std::min(_config.robotFill, _config.maxSnakes);
     for (int n = 0; n < atMost && live < target; ++n, ++live) {
-        SnakeSpec spec;
-        spec.robot = true;
-        spec.hasHeading = true;
-        spec.heading = static_cast<float>(_rng.unit() * 2 * kPi);
-        spec.born = randomPoint(kSpawnMargin);
+        SnakeSetup setup;
+        setup.robot = true;
+        setup.hasHeading = true;
+        setup.heading = static_cast<float>(_rng.unit() * 2 * kPi);
+        setup.born = randomPoint(kSpawnMargin);
         if (_config.robotNames.empty()) {
-            spec.nickname = "Robot " + std::to_string(++_nextRobotName);
+            setup.nickname = "Robot " + std::to_string(++_nextRobotName);
         } else {
             _nextRobotName %= static_cast<int>(_config.robotNames.size());
-            spec.nickname = _config.robotNames[static_cast<size_t>(_nextRobotName++)];
+            setup.nickname = _config.robotNames[static_cast<size_t>(_nextRobotName++)];
         }
-        spec.skin = _rng.below(kRobotSkins);
-        spec.effect = _rng.below(2) == 0 ? kRobotEffectBase + _rng.below(kRobotEffects) : 0;
+        setup.skin = _rng.below(kRobotSkins);
+        setup.effect = _rng.below(2) == 0 ? kRobotEffectBase + _rng.below(kRobotEffects) : 0;
         while (find(_nextRobotId)) --_nextRobotId;
-        spawn(spec, _nextRobotId--, nowMs);
+        spawn(setup, _nextRobotId--, nowMs);
     }
 }
 

@@ -17,7 +17,7 @@
 
 namespace sim {
 
-struct SnakeSpec;
+struct SnakeSetup;
 struct AddResult;
 
 class WorldState {
@@ -34,7 +34,7 @@ public:
 
     WorldState(const WorldConfig& config, int64_t nowMs);
 
-    AddResult addSnake(const SnakeSpec& spec, int64_t nowMs);
+    AddResult addSnake(const SnakeSetup& setup, int64_t nowMs);
     SimResult removeSnake(SnakeId id, int64_t nowMs);
     SimResult setControl(SnakeId id, float angle, bool boost);
     SimResult usePowerUp(SnakeId id, int propType, int64_t nowMs);
@@ -83,7 +83,7 @@ private:
     };
 
     bool insideBornBand(Vec2 p) const;
-    Snake& spawn(const SnakeSpec& spec, SnakeId id, int64_t nowMs);
+    Snake& spawn(const SnakeSetup& setup, SnakeId id, int64_t nowMs);
     void fillRobots(int64_t nowMs, int atMost);
     void step(Snake& s, int64_t at, int64_t nowMs);
     void crashTest(int slot, int64_t nowMs);

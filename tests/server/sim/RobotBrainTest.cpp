@@ -32,12 +32,12 @@ protected:
 
     // A robot whose head stands at `head` with its body trailing behind along the heading.
     Snake& robot(Vec2 head, float heading, int segments = 5) {
-        sim::SnakeSpec spec;
-        spec.robot = true;
-        spec.born = {1600, 1600};
-        spec.hasHeading = true;
-        spec.heading = heading;
-        sim::AddResult r = world.addSnake(spec, 0);
+        sim::SnakeSetup setup;
+        setup.robot = true;
+        setup.born = {1600, 1600};
+        setup.hasHeading = true;
+        setup.heading = heading;
+        sim::AddResult r = world.addSnake(setup, 0);
         EXPECT_EQ(r.result, sim::SimResult::Ok);
         Snake& s = *world.find(r.id);
         lay(s, head, heading, segments);

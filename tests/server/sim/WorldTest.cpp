@@ -33,13 +33,13 @@ protected:
     explicit WorldTest(sim::WorldConfig cfg = quietConfig()) : world(cfg, 0) {}
 
     SnakeId add(SnakeId id, Vec2 born, float heading) {
-        sim::SnakeSpec spec;
-        spec.id = id;
-        spec.nickname = "p" + std::to_string(id);
-        spec.born = born;
-        spec.hasHeading = true;
-        spec.heading = heading;
-        sim::AddResult r = world.addSnake(spec, now);
+        sim::SnakeSetup setup;
+        setup.id = id;
+        setup.nickname = "p" + std::to_string(id);
+        setup.born = born;
+        setup.hasHeading = true;
+        setup.heading = heading;
+        sim::AddResult r = world.addSnake(setup, now);
         EXPECT_EQ(r.result, SimResult::Ok);
         return r.id;
     }
@@ -576,10 +576,10 @@ TEST(WorldMatchTest, TimeLimitedRoomEndsOnceAtItsLimit) {
     cfg.limitMs = 10000;
     sim::World world(cfg, 1000);
     EXPECT_EQ(world.limitLeftMs(1000), 10000);
-    sim::SnakeSpec spec;
-    spec.id = 5;
-    spec.born = {1600, 1600};
-    ASSERT_EQ(world.addSnake(spec, 1000).result, SimResult::Ok);
+    sim::SnakeSetup setup;
+    setup.id = 5;
+    setup.born = {1600, 1600};
+    ASSERT_EQ(world.addSnake(setup, 1000).result, SimResult::Ok);
     int timeUps = 0;
     for (int64_t t = 1046; t <= 12000; t += 46) {
         world.tick(t);
@@ -596,8 +596,8 @@ TEST(WorldMatchTest, TimeLimitedRoomEndsOnceAtItsLimit) {
     EXPECT_EQ(timeUps, 1);
     EXPECT_TRUE(world.ended());
     EXPECT_EQ(world.limitLeftMs(12000), 0);
-    spec.id = 6;
-    EXPECT_EQ(world.addSnake(spec, 12000).result, SimResult::MatchOver);
+    setup.id = 6;
+    EXPECT_EQ(world.addSnake(setup, 12000).result, SimResult::MatchOver);
     auto totals = world.totals();
     ASSERT_EQ(totals.size(), 1u);
     EXPECT_EQ(totals[0].id, 5);
@@ -633,10 +633,10 @@ TEST(WorldMatchTest, RobotsKeepTheRoomFilledAfterEveryTick) {
     }
     world.tick(92);
     // A player makes it 12: robots are not thrown out for players.
-    sim::SnakeSpec spec;
-    spec.id = 77;
-    spec.born = {1600, 1600};
-    ASSERT_EQ(world.addSnake(spec, 92).result, SimResult::Ok);
+    sim::SnakeSetup setup;
+    setup.id = 77;
+    setup.born = {1600, 1600};
+    ASSERT_EQ(world.addSnake(setup, 92).result, SimResult::Ok);
     world.takeEvents();
     int64_t t = 92;
     int deaths = 0;
@@ -666,12 +666,12 @@ TEST(WorldMatchTest, SportRoomGetsNoRobotsOfItsOwnAndIsDecidedByTheLastAlive) {
     cfg.maxPowerUps = 0;
     sim::World world(cfg, 0);
     EXPECT_EQ(world.snakeCount(), 0);
-    sim::SnakeSpec a;
+    sim::SnakeSetup a;
     a.id = 1;
     a.born = {1600, 1600};
     a.hasHeading = true;
     a.heading = kPi / 2;
-    sim::SnakeSpec b = a;
+    sim::SnakeSetup b = a;
     b.id = 2;
     b.born = {200, 800};
     b.heading = kPi;  // into the left wall
@@ -768,13 +768,13 @@ TEST(WorldGearTest, GearsLieInsideTheFieldAndKillAHeadWithinHalfTheirWidth) {
     for (const auto& other : snap.gears) {
         if (other.point.x > g.point.x) g = other;
     }
-    sim::SnakeSpec spec;
-    spec.id = 1;
-    spec.hasHeading = true;
-    spec.heading = 0.f;
-    spec.born = {g.point.x - g.killRadius - 800.f, g.point.y};
-    ASSERT_GE(spec.born.x, 100.f) << "every gear of this seed lies near the left wall";
-    ASSERT_EQ(world.addSnake(spec, 0).result, SimResult::Ok);
+    sim::SnakeSetup setup;
+    setup.id = 1;
+    setup.hasHeading = true;
+    setup.heading = 0.f;
+    setup.born = {g.point.x - g.killRadius - 800.f, g.point.y};
+    ASSERT_GE(setup.born.x, 100.f) << "every gear of this seed lies near the left wall";
+    ASSERT_EQ(world.addSnake(setup, 0).result, SimResult::Ok);
     sim::DeathCause cause = sim::DeathCause::Wall;
     bool died = false;
     int64_t diedAt = 0;
@@ -822,27 +822,27 @@ TEST_F(WorldTest, BadInputsAreRefusedAndChangeNothing) {
         {{99, 1600}, SimResult::BadPoint},  {{1600, 3101}, SimResult::BadPoint}, {{5000, 5000}, SimResult::BadPoint},
     };
     for (const auto& c : born) {
-        sim::SnakeSpec spec;
-        spec.id = 2;
-        spec.born = c.born;
-        EXPECT_EQ(world.addSnake(spec, now).result, c.expected) << c.born.x << "," << c.born.y;
+        sim::SnakeSetup setup;
+        setup.id = 2;
+        setup.born = c.born;
+        EXPECT_EQ(world.addSnake(setup, now).result, c.expected) << c.born.x << "," << c.born.y;
     }
-    sim::SnakeSpec spec;
-    spec.born = {1000, 1000};
-    spec.id = 1;
-    EXPECT_EQ(world.addSnake(spec, now).result, SimResult::DuplicateId);
-    spec.id = 0;
-    EXPECT_EQ(world.addSnake(spec, now).result, SimResult::BadId);  // players bring their user id
-    spec.id = -3;
-    EXPECT_EQ(world.addSnake(spec, now).result, SimResult::BadId);
-    spec.robot = true;
-    spec.id = 3;
-    EXPECT_EQ(world.addSnake(spec, now).result, SimResult::BadId);
-    spec.robot = false;
-    spec.id = 2;
-    spec.hasHeading = true;
-    spec.heading = nan;
-    EXPECT_EQ(world.addSnake(spec, now).result, SimResult::BadAngle);
+    sim::SnakeSetup setup;
+    setup.born = {1000, 1000};
+    setup.id = 1;
+    EXPECT_EQ(world.addSnake(setup, now).result, SimResult::DuplicateId);
+    setup.id = 0;
+    EXPECT_EQ(world.addSnake(setup, now).result, SimResult::BadId);  // players bring their user id
+    setup.id = -3;
+    EXPECT_EQ(world.addSnake(setup, now).result, SimResult::BadId);
+    setup.robot = true;
+    setup.id = 3;
+    EXPECT_EQ(world.addSnake(setup, now).result, SimResult::BadId);
+    setup.robot = false;
+    setup.id = 2;
+    setup.hasHeading = true;
+    setup.heading = nan;
+    EXPECT_EQ(world.addSnake(setup, now).result, SimResult::BadAngle);
 
     EXPECT_EQ(world.removeSnake(99, now), SimResult::UnknownSnake);
     EXPECT_EQ(world.snakeCount(), 1);
@@ -856,29 +856,29 @@ TEST_F(WorldTest, ARoomHoldsAtMostItsMaximumOfSnakes) {
     sim::WorldConfig cfg = quietConfig();
     cfg.maxSnakes = 2;
     sim::World small(cfg, 0);
-    sim::SnakeSpec spec;
-    spec.born = {1000, 1000};
+    sim::SnakeSetup setup;
+    setup.born = {1000, 1000};
     for (SnakeId id : {1, 2}) {
-        spec.id = id;
-        EXPECT_EQ(small.addSnake(spec, 0).result, SimResult::Ok);
+        setup.id = id;
+        EXPECT_EQ(small.addSnake(setup, 0).result, SimResult::Ok);
     }
-    spec.id = 3;
-    EXPECT_EQ(small.addSnake(spec, 0).result, SimResult::RoomFull);
+    setup.id = 3;
+    EXPECT_EQ(small.addSnake(setup, 0).result, SimResult::RoomFull);
 }
 
 // --- views ----------------------------------------------------------------------------------------------
 
 TEST_F(WorldTest, EntryAndSnapshotDescribeTheSnakeAsTheClientDrawsIt) {
     collect();
-    sim::SnakeSpec spec;
-    spec.id = 9;
-    spec.nickname = "nine";
-    spec.skin = 4;
-    spec.effect = 502;
-    spec.born = {1600, 1600};
-    spec.hasHeading = true;
-    spec.heading = 0.f;
-    ASSERT_EQ(world.addSnake(spec, now).result, SimResult::Ok);
+    sim::SnakeSetup setup;
+    setup.id = 9;
+    setup.nickname = "nine";
+    setup.skin = 4;
+    setup.effect = 502;
+    setup.born = {1600, 1600};
+    setup.hasHeading = true;
+    setup.heading = 0.f;
+    ASSERT_EQ(world.addSnake(setup, now).result, SimResult::Ok);
     sim::TickEvents ev = world.takeEvents();
     ASSERT_EQ(ev.entries.size(), 1u);
     const sim::SnakeView& v = ev.entries[0];
@@ -900,9 +900,9 @@ TEST_F(WorldTest, EntryAndSnapshotDescribeTheSnakeAsTheClientDrawsIt) {
 
     // A bent snake whose box overlaps a view that none of its segments is in: not near it.
     SnakeId bent = 10;
-    spec.id = bent;
-    spec.born = {1000, 1000};
-    ASSERT_EQ(world.addSnake(spec, now).result, SimResult::Ok);
+    setup.id = bent;
+    setup.born = {1000, 1000};
+    ASSERT_EQ(world.addSnake(setup, now).result, SimResult::Ok);
     std::vector<Vec2> corner = line({1000, 1000}, 23.f, 0.f, 9);  // along y = 1000 to x = 1184
     for (int i = 1; i <= 9; ++i) corner.push_back(Vec2{1207.f, 1000.f + 23.f * i});
     ASSERT_TRUE(world.debugSetMass(bent, 18 * 12));
