@@ -81,15 +81,6 @@ engine::Scene* UI_Head::createScene(const Snake::RespUserData* resp, UI_Button* 
     return scene;
 }
 
-UI_Head* UI_Head::create() {
-    auto* profile = new (std::nothrow) UI_Head();
-    if (profile && profile->init()) {
-        profile->autorelease();
-        return profile;
-    }
-    delete profile;
-    return nullptr;
-}
 
 int UI_Head::storedAge() { return engine::KeyValueStore::getInstance()->getIntegerForKey(kAgeKey, 0); }
 

@@ -34,7 +34,7 @@ public:
     static constexpr const char* kAccountPicture = "wechatHeadImg.jpg";
 
     static engine::Scene* createScene(const Snake::RespUserData* resp, UI_Button* buttonBar);
-    static UI_Head* create();
+    ENGINE_CREATE_FUNC(UI_Head)
     bool headInit(const Snake::RespUserData* resp, UI_Button* buttonBar);
 
     // After a confirmed change: labels, toggle and stored values, and the bar's nickname.

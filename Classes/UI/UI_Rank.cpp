@@ -86,15 +86,6 @@ engine::Scene* UI_Rank::createScene(const Snake::RespRank* resp) {
     return scene;
 }
 
-UI_Rank* UI_Rank::create() {
-    auto* board = new (std::nothrow) UI_Rank();
-    if (board && board->init()) {
-        board->autorelease();
-        return board;
-    }
-    delete board;
-    return nullptr;
-}
 
 UI_Rank::~UI_Rank() {
     for (auto& list : lists)

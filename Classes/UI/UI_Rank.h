@@ -43,7 +43,7 @@ public:
     static constexpr int kModes = 3;
 
     static engine::Scene* createScene(const Snake::RespRank* resp);
-    static UI_Rank* create();
+    ENGINE_CREATE_FUNC(UI_Rank)
     ~UI_Rank() override;
     bool rankInit(const Snake::RespRank* resp);
 

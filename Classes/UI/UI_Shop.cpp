@@ -101,15 +101,6 @@ engine::Scene* UI_Shop::createScene(const Snake::Player* player, UI_Button* butt
     return scene;
 }
 
-UI_Shop* UI_Shop::create() {
-    auto* shop = new (std::nothrow) UI_Shop();
-    if (shop && shop->init()) {
-        shop->autorelease();
-        return shop;
-    }
-    delete shop;
-    return nullptr;
-}
 
 UI_Shop::~UI_Shop() {
     for (LeftTimeLabel& left : leftTimes)

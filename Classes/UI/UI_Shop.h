@@ -82,7 +82,7 @@ public:
     static constexpr int kNothingChosen = -1;
 
     static engine::Scene* createScene(const Snake::Player* player, UI_Button* buttonBar);
-    static UI_Shop* create();
+    ENGINE_CREATE_FUNC(UI_Shop)
     ~UI_Shop() override;
     bool shopInit(const Snake::Player* player, UI_Button* buttonBar);
     void onEnter() override;
