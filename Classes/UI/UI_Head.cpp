@@ -81,7 +81,6 @@ engine::Scene* UI_Head::createScene(const Snake::RespUserData* resp, UI_Button* 
     return scene;
 }
 
-
 int UI_Head::storedAge() { return engine::KeyValueStore::getInstance()->getIntegerForKey(kAgeKey, 0); }
 
 std::string UI_Head::standingText(float rank) {

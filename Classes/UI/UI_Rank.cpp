@@ -86,7 +86,6 @@ engine::Scene* UI_Rank::createScene(const Snake::RespRank* resp) {
     return scene;
 }
 
-
 UI_Rank::~UI_Rank() {
     for (auto& list : lists)
         for (playerRank& line : list)

@@ -101,7 +101,6 @@ engine::Scene* UI_Shop::createScene(const Snake::Player* player, UI_Button* butt
     return scene;
 }
 
-
 UI_Shop::~UI_Shop() {
     for (LeftTimeLabel& left : leftTimes)
         if (left.label) left.label->release();
