@@ -205,7 +205,9 @@ private:
 };
 
 TEST_F(OnlineMatchTest, EndlessRoomPlayedDiedReplayedAndLeft) {
-    ASSERT_TRUE(startServer({"--room-fill", "4"}));
+    // One robot (the world must hold another snake) and no gears: a chance death in the first seconds
+    // would end the case before its replay.
+    ASSERT_TRUE(startServer({"--room-fill", "2", "--gears", "0"}));
     // Another player keeps the room open: the replay finds the room it left still there.
     servertest::TestClient otherLobby, otherRoom;
     servertest::Received reply;
@@ -224,7 +226,9 @@ TEST_F(OnlineMatchTest, EndlessRoomPlayedDiedReplayedAndLeft) {
 // Alone in the room: leaving it closes it, and the replay's ticket, still good, takes the player to a room
 // of the same type whether or not the room was already gone.
 TEST_F(OnlineMatchTest, EndlessRoomPlayedDiedReplayedAndLeftAlone) {
-    ASSERT_TRUE(startServer({"--room-fill", "4"}));
+    // One robot (the world must hold another snake) and no gears: a chance death in the first seconds
+    // would end the case before its replay.
+    ASSERT_TRUE(startServer({"--room-fill", "2", "--gears", "0"}));
     playDieReplayAndLeave();
 }
 
