@@ -12,7 +12,8 @@
 #include "net/Listener.h"
 #include "room/RoomServer.h"
 #include "room/Ticket.h"
-#include "store/SqliteStore.h"
+#include "store/Store.h"
+#include "store/StoreLocation.h"
 
 GameServer::GameServer(const ServerOptions& options) : _options(options) {}
 
@@ -34,8 +35,11 @@ bool GameServer::start(std::string& error) {
                 (made ? made.message() : std::string("not a directory"));
         return false;
     }
-    _store = SqliteStore::open(_options.dataDir + "/" + SqliteStore::kFileName, error);
+    StoreLocation location = StoreLocation::inDataDir(_options.dataDir);
+    if (!_options.store.empty() && !StoreLocation::parse(_options.store, location, error)) return false;
+    _store = location.openAccounts(error);
     if (!_store) return false;
+    Log::info("store: %s", location.describe().c_str());
     _tickets = std::make_unique<TicketSigner>();
 
     RoomSettings rooms;
@@ -48,6 +52,7 @@ bool GameServer::start(std::string& error) {
     LobbySettings lobby;
     lobby.roomHost = _options.host;
     lobby.dataDir = _options.dataDir;
+    lobby.store = location;
     _lobby = std::make_unique<LobbyServer>(*_store, *_tickets, *_rooms, lobby);
 
     ConnectionLimits limits;

@@ -29,7 +29,7 @@ LobbyServer::LobbyServer(Store& store, const TicketSigner& tickets, RoomServer& 
                            const std::vector<Snake::Robot>& robots) {
           sendSubServer(conn, roomId, static_cast<int>(sim::RoomType::Sport), robots);
       }),
-      _services(LobbyServices::open(store, settings.dataDir)) {}
+      _services(LobbyServices::open(store, settings.store.value_or(StoreLocation::inDataDir(settings.dataDir)), settings.dataDir)) {}
 
 LobbyServer::~LobbyServer() = default;
 
