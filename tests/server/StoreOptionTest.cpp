@@ -1,0 +1,123 @@
+// The built program on the store it is told to use: a guest's match on PostgreSQL outlives a restart of
+// the server, and a store that cannot be had ends the start with a clear reason and exit code (never the
+// password of its connection string).
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <fstream>
+
+#include "CommandId.h"
+#include "LoopbackPort.h"
+#include "PostgresEnvironment.h"
+#include "PostgresServer.h"
+#include "store/PgStore.h"
+#include "support/RoomSteps.h"
+#include "support/ServerFixture.h"
+
+using namespace servertest;
+using testsupport::PostgresServer;
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const kPostgres =
+    ::testing::AddGlobalTestEnvironment(new testsupport::PostgresEnvironment);
+
+std::vector<std::string> serverArgs(const std::string& dataDir, const std::string& store) {
+    return {"--lobby-port", "0", "--room-port", "0", "--bind", "127.0.0.1", "--data-dir", dataDir, "--store", store,
+            "--log-level", "debug", "--room-fill", "0", "--gears", "0"};
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(StoreOptionTest, OnPostgresAGuestsMatchOutlivesARestartOfTheServer) {
+    PostgresServer* postgres = PostgresServer::shared();
+    ASSERT_NE(postgres, nullptr);
+    const std::string uri = postgres->createDatabase();
+    ASSERT_FALSE(uri.empty());
+    TempDir dir;
+    const std::string log = dir.file("server.log");
+    Guest guest;
+    int32_t money = 0;
+    {
+        ServerProcess server(serverArgs(dir.file("data"), uri), log);
+        ASSERT_TRUE(server.started()) << readFile(log);
+        TestClient lobby;
+        TestClient room;
+        ASSERT_TRUE(lobby.connect(server.lobbyPort()));
+        Received reply;
+        ASSERT_TRUE(lobby.login(0, "0", reply));
+        guest.userId = reply.as<Snake::RspPresence>()->player().userid();
+        guest.password = reply.as<Snake::RspPresence>()->password();
+        money = reply.as<Snake::RspPresence>()->player().money();
+        // Born by the left wall and heading into it: a match that ends at once, in a death.
+        Snake::RoomInit init;
+        ASSERT_TRUE(joinRoom(lobby, room, guest.userId, 0, init));
+        ASSERT_TRUE(sendBornPoint(room, init, 150, 1600));
+        ASSERT_TRUE(sendControl(room, init, 3.14159f, false));
+        bool died = false;
+        while (!died && room.waitFor(Cmd::BroadSnakeDie, reply)) {
+            for (int id : reply.as<Snake::BroadSnakeDie>()->userid()) died |= id == guest.userId;
+        }
+        ASSERT_TRUE(died);
+        EXPECT_EQ(server.signalAndWait(SIGTERM), 0);
+    }
+    {
+        ServerProcess again(serverArgs(dir.file("data"), uri), log);
+        ASSERT_TRUE(again.started()) << readFile(log);
+        TestClient lobby;
+        ASSERT_TRUE(lobby.connect(again.lobbyPort()));
+        Received reply;
+        ASSERT_TRUE(lobby.login(guest.userId, guest.password, reply));
+        EXPECT_EQ(reply.as<Snake::RspPresence>()->player().userid(), guest.userId) << "the credential still opens it";
+        EXPECT_EQ(reply.as<Snake::RspPresence>()->player().money(), money);
+        EXPECT_EQ(again.signalAndWait(SIGTERM), 0);
+    }
+    std::string error;
+    std::unique_ptr<PgStore> store = PgStore::open(uri, error);
+    ASSERT_NE(store, nullptr) << error;
+    const std::optional<Account> account = store->loadAccount(guest.userId);
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->matches, 1) << "the match ended in the death was recorded in the database";
+    const std::string written = readFile(log);
+    EXPECT_NE(written.find("store: postgresql://snake:***@127.0.0.1"), std::string::npos) << written;
+    EXPECT_EQ(written.find(postgres->password()), std::string::npos) << "the password is never logged";
+}
+
+TEST(StoreOptionTest, AStoreThatCannotBeHadEndsTheStartWithTheReasonAndAnExitCode) {
+    TempDir dir;
+    const std::string closed = std::to_string(testsupport::freeLoopbackPort());
+    struct Case {
+        const char* name;
+        std::string store;
+        int exitCode;  // 2: a bad command line; 1: a store that cannot be opened
+        const char* says;
+    };
+    const Case cases[] = {
+        {"another kind of database", "mysql://snake@127.0.0.1/snake", 2, "--store takes"},
+        {"no path", "sqlite:", 2, "sqlite:PATH"},
+        {"a URI libpq cannot read", "postgresql://snake:secretpw%zz@127.0.0.1/snake", 2, "not a valid PostgreSQL URI"},
+        {"nobody listens", "postgresql://snake:secretpw@127.0.0.1:" + closed + "/snake", 1, "cannot connect"},
+        {"a file that is not a database", "sqlite:" + dir.file("text.db"), 1, "not a database"},
+    };
+    std::ofstream(dir.file("text.db")) << "this is no database, just text that is long enough";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string log = dir.file("refused.log");
+        std::remove(log.c_str());
+        ServerProcess server(serverArgs(dir.file("data"), c.store), log);
+        EXPECT_FALSE(server.started());
+        const int status = server.signalAndWait(0);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal, not an exit";
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+        const std::string written = readFile(log);
+        EXPECT_NE(written.find(c.says), std::string::npos) << written;
+        EXPECT_EQ(written.find("secretpw"), std::string::npos) << written;
+    }
+}
+
+}  // namespace
