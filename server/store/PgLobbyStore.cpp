@@ -39,7 +39,7 @@ LobbyStore::Purchase PgLobbyStore::buyArticle(int32_t userId, int32_t articleId,
     if (!tx.begun()) return Purchase::Failed;
     // The row lock holds every other purchase of this account until this transaction ends; under READ
     // COMMITTED the waiting one then reads the balance and articles as they were left.
-    const PgResult gold = _db->exec("SELECT gold FROM accounts WHERE id = $1 FOR UPDATE", {int64_t(userId)});
+    const PgResult gold = _db->exec("SELECT gold FROM accounts WHERE id = $1 FOR NO KEY UPDATE", {int64_t(userId)});
     if (!gold.ok()) return Purchase::Failed;
     if (gold.rows() == 0) return Purchase::NoAccount;
     const PgResult owned = _db->exec(

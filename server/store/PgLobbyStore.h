@@ -1,8 +1,8 @@
 // The lobby services' store in PostgreSQL, beside the accounts PgStore keeps: a connection of its own,
 // with the schema steps of its own indexes recorded in "lobby_schema". A purchase locks the buyer's
-// account row (SELECT ... FOR UPDATE) before it reads the balance and what is owned, so purchases of one
-// account from any number of connections or lobby processes run one after another and spend the gold
-// once.
+// account row (SELECT ... FOR NO KEY UPDATE, which does not hold back rows that only refer to the account)
+// before it reads the balance and what is owned, so purchases of one account from any number of
+// connections or lobby processes run one after another and spend the gold once.
 #pragma once
 
 #include <memory>

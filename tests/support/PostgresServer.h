@@ -31,6 +31,9 @@ public:
     bool running() const { return _pid > 0; }
 
     int port() const { return _port; }
+    pid_t pid() const { return _pid; }
+    // The temporary directory holding the cluster, its socket and its log.
+    const std::string& directory() const { return _dir.path(); }
     const std::string& password() const { return _password; }
     // "postgresql://snake:<password>@127.0.0.1:<port>/<database>".
     std::string uri(const std::string& database) const;
