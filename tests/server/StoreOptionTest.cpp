@@ -1,17 +1,19 @@
 // The built program on the store it is told to use: a guest's match on PostgreSQL outlives a restart of
-// the server, and a store that cannot be had ends the start with a clear reason and exit code (never the
+// the server, two servers on one database spend an account's gold once, and a store that cannot be had ends the start with a clear reason and exit code (never the
 // password of its connection string).
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "CommandId.h"
 #include "LoopbackPort.h"
 #include "PostgresEnvironment.h"
 #include "PostgresServer.h"
+#include "lobby/ShopCatalogue.h"
 #include "store/PgStore.h"
 #include "support/RoomSteps.h"
 #include "support/ServerFixture.h"
@@ -23,6 +25,9 @@ namespace {
 
 [[maybe_unused]] ::testing::Environment* const kPostgres =
     ::testing::AddGlobalTestEnvironment(new testsupport::PostgresEnvironment);
+
+constexpr uint16_t kRspAlterUserData = 20;
+constexpr uint16_t kReqBuyArticle = 24;
 
 std::vector<std::string> serverArgs(const std::string& dataDir, const std::string& store) {
     return {"--lobby-port", "0", "--room-port", "0", "--bind", "127.0.0.1", "--data-dir", dataDir, "--store", store,
@@ -86,6 +91,58 @@ TEST(StoreOptionTest, OnPostgresAGuestsMatchOutlivesARestartOfTheServer) {
     const std::string written = readFile(log);
     EXPECT_NE(written.find("store: postgresql://snake:***@127.0.0.1"), std::string::npos) << written;
     EXPECT_EQ(written.find(postgres->password()), std::string::npos) << "the password is never logged";
+}
+
+// Two lobby processes on one database, one account logged in on each: the same skin bought through both at
+// the same moment is paid for once.
+TEST(StoreOptionTest, TwoServersOnOneDatabaseSpendAnAccountsGoldOnce) {
+    PostgresServer* postgres = PostgresServer::shared();
+    ASSERT_NE(postgres, nullptr);
+    const std::string uri = postgres->createDatabase();
+    ASSERT_FALSE(uri.empty());
+    TempDir dir;
+    constexpr int32_t kPrice = 900;  // of a guest's 1000: once only
+    const std::string skins = R"({"skins": [{"id": 0, "price": 0}, {"id": 2, "price": 900}]})";
+    const std::string effects = R"({"effects": []})";
+    std::vector<std::unique_ptr<ServerProcess>> servers;
+    for (const char* name : {"a", "b"}) {
+        const std::string data = dir.file(name);
+        const std::string catalogue = data + "/" + ShopCatalogue::kDataSubdirectory;
+        std::filesystem::create_directories(catalogue + "/skin");
+        std::filesystem::create_directories(catalogue + "/effect");
+        std::ofstream(catalogue + "/skin/snake.skin.json") << skins;
+        std::ofstream(catalogue + "/effect/effect.json") << effects;
+        servers.push_back(std::make_unique<ServerProcess>(serverArgs(data, uri), dir.file(std::string(name) + ".log")));
+        ASSERT_TRUE(servers.back()->started()) << readFile(dir.file(std::string(name) + ".log"));
+    }
+    TestClient first;
+    ASSERT_TRUE(first.connect(servers[0]->lobbyPort()));
+    Guest guest;
+    ASSERT_TRUE(loginGuest(first, guest));
+    TestClient second;
+    ASSERT_TRUE(second.connect(servers[1]->lobbyPort()));
+    Received reply;
+    ASSERT_TRUE(second.login(guest.userId, guest.password, reply)) << "the other process knows the account";
+    EXPECT_EQ(reply.as<Snake::RspPresence>()->player().userid(), guest.userId);
+
+    Snake::ReqBuyArticle buy;
+    buy.set_articleid(2);
+    buy.set_userid(guest.userId);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(first.send(kReqBuyArticle, buy));
+        ASSERT_TRUE(second.send(kReqBuyArticle, buy));
+    }
+    for (TestClient* c : {&first, &second}) {
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(c->waitFor(kRspAlterUserData, reply));
+    }
+    std::string error;
+    std::unique_ptr<PgStore> store = PgStore::open(uri, error);
+    ASSERT_NE(store, nullptr) << error;
+    const std::optional<Account> account = store->loadAccount(guest.userId);
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->gold, 1000 - kPrice);
+    ASSERT_EQ(account->articles.size(), 1u);
+    EXPECT_EQ(account->articles[0].articleId, 2);
 }
 
 TEST(StoreOptionTest, AStoreThatCannotBeHadEndsTheStartWithTheReasonAndAnExitCode) {
