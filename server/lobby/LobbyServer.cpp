@@ -17,6 +17,11 @@ namespace {
 bool plausibleBeforeLogin(int32_t headerUserId, int32_t fieldUserId) {
     return headerUserId == -1 || headerUserId == 0 || headerUserId == fieldUserId;
 }
+
+// Where the lobby's parts of the store are: the accounts' store, by default the SQLite file in dataDir.
+StoreLocation storeOf(const LobbySettings& settings) {
+    return settings.store.value_or(StoreLocation::inDataDir(settings.dataDir));
+}
 }  // namespace
 
 LobbyServer::LobbyServer(Store& store, const TicketSigner& tickets, RoomServer& rooms, const LobbySettings& settings)
@@ -29,7 +34,7 @@ LobbyServer::LobbyServer(Store& store, const TicketSigner& tickets, RoomServer& 
                            const std::vector<Snake::Robot>& robots) {
           sendSubServer(conn, roomId, static_cast<int>(sim::RoomType::Sport), robots);
       }),
-      _services(LobbyServices::open(store, settings.store.value_or(StoreLocation::inDataDir(settings.dataDir)), settings.dataDir)) {}
+      _services(LobbyServices::open(store, storeOf(settings), settings.dataDir)) {}
 
 LobbyServer::~LobbyServer() = default;
 
