@@ -7,6 +7,7 @@
 #include "Log.h"
 #include "ServerClock.h"
 #include "WireRecords.h"
+#include "room/Outfit.h"
 #include "net/Connection.h"
 #include "net/codec/FrameHeader.h"
 #include "net/codec/FrameWriter.h"
@@ -135,8 +136,12 @@ sim::SimResult Room::bornPoint(int32_t userId, float x, float y, int64_t nowMs) 
     sim::SnakeSetup setup;
     setup.id = userId;
     setup.nickname = m.account.nickname;
-    setup.skin = m.account.skin;
-    setup.effect = m.account.effect;
+    // What the account owns now, not what it owned when it entered: a rental may end between two lives.
+    const Outfit outfit = Outfit::worn(m.account, _settings.wallClock ? _settings.wallClock() : ServerClock::wallMs());
+    m.account.skin = outfit.skin;
+    m.account.effect = outfit.effect;
+    setup.skin = outfit.skin;
+    setup.effect = outfit.effect;
     setup.born = {x, y};
     const sim::AddResult added = _world.addSnake(setup, nowMs);
     if (added.result == sim::SimResult::Ok) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <memory>
@@ -27,6 +28,9 @@ struct RoomSettings {
     // (1280 x 720) with room for the camera to move and long bodies to reach into view.
     float viewHalfWidth = 1000.f;
     float viewHalfHeight = 700.f;
+    // Wall-clock milliseconds since the epoch, against which rentals end when a snake is set up; the
+    // system's clock when empty.
+    std::function<int64_t()> wallClock;
 };
 
 class Room {

@@ -370,8 +370,8 @@ TEST_F(OnlineMatchTest, ALostConnectionShowsTheNoticeThenTheMenuAndTheServerDrop
 TEST_F(OnlineMatchTest, ThroughADelayOfAHundredMillisecondsTheHeadNeverJumpsBackAndRarelyStandsStill) {
     const int roomPort = e2e::freeLoopbackPort();
     ASSERT_TRUE(startServer({"--host", "127.0.0.2", "--room-port", std::to_string(roomPort), "--room-fill", "6"}));
-    // 100 ms +- 30 ms between sending and receiving, round trip: each way is held 50 ms +- 15 ms.
-    e2e::DelayProxy relay("127.0.0.2", roomPort, kLoopback, roomPort, 35, 65);
+    // Each way is held 100 ms +- 30 ms.
+    e2e::DelayProxy relay("127.0.0.2", roomPort, kLoopback, roomPort, 70, 130);
     ASSERT_TRUE(relay.isListening());
     ASSERT_TRUE(startGame(0));
     ASSERT_TRUE(runUntil([this] { return inMatch(); }, 20.0));
