@@ -7,6 +7,7 @@
 #include "Log.h"
 #include "ServerClock.h"
 #include "WireRecords.h"
+#include "room/MatchReward.h"
 #include "room/Outfit.h"
 #include "net/Connection.h"
 #include "net/codec/FrameHeader.h"
@@ -182,7 +183,17 @@ void Room::recordResult(Member& m, int mass, int kills) {
     r.mass = mass;
     r.kills = kills;
     r.day = ServerClock::today();
-    if (!_store.recordMatch(r)) Log::error("room %d: result of player %d not stored", _id, r.userId);
+    r.gold = MatchReward::gold(mass, kills);
+    if (!_store.recordMatch(r)) {
+        Log::error("room %d: result of player %d not stored", _id, r.userId);
+        return;
+    }
+    // The gold was stored with the result: the player's count goes up by the same.
+    if (r.gold > 0 && m.conn) {
+        Snake::BroadGoldChange change;
+        change.set_money(r.gold);
+        m.conn->send(Cmd::BroadGoldChange, change);
+    }
 }
 
 void Room::tick(int64_t nowMs) {

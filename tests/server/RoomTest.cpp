@@ -10,6 +10,7 @@
 
 #include "CommandId.h"
 #include "ServerClock.h"
+#include "room/MatchReward.h"
 #include "room/RoomServer.h"
 #include "store/SqliteLobbyStore.h"
 #include "store/SqliteStore.h"
@@ -206,6 +207,33 @@ TEST_F(RoomTest, AWallDeathTurnsTheSnakeIntoFood) {
     }
     EXPECT_TRUE(died);
     EXPECT_TRUE(remains) << "food where it died, sent before its death";
+}
+
+// A life that ends earns gold for its mass and kills: stored with the result and told to the player's match
+// connection, which the game adds to its count.
+TEST_F(RoomTest, AFinishedLifeEarnsGoldThatIsStoredAndToldToThePlayer) {
+    start(options);
+    Player p;
+    join(p);
+    int32_t goldBefore = -1;
+    server->onIoThread([&](GameServer& g) { goldBefore = g.store().loadAccount(p.guest.userId)->gold; });
+    float minX, minY, maxX, maxY;
+    withWorld(p, [&](sim::World& w) { w.bornBand(minX, minY, maxX, maxY); });
+    born(p, minX + 5, 1600);
+    ASSERT_TRUE(sendControl(p.room, p.init, static_cast<float>(M_PI), false));
+    Received r;
+    ASSERT_TRUE(p.room.waitFor(Cmd::BroadGoldChange, r));
+    const int32_t earned = r.as<Snake::BroadGoldChange>()->money();
+    EXPECT_GE(earned, MatchReward::gold(60, 0)) << "a new snake's mass earns some";
+    int32_t goldAfter = -1;
+    server->onIoThread([&](GameServer& g) { goldAfter = g.store().loadAccount(p.guest.userId)->gold; });
+    EXPECT_EQ(goldAfter, goldBefore + earned);
+
+    struct Case {
+        int32_t mass, kills, gold;
+    };
+    const Case rule[] = {{60, 0, 6}, {1234, 0, 123}, {60, 2, 26}, {0, 0, 0}, {-5, -1, 0}};
+    for (const Case& c : rule) EXPECT_EQ(MatchReward::gold(c.mass, c.kills), c.gold) << c.mass << " " << c.kills;
 }
 
 TEST_F(RoomTest, EatingFoodInThePathIsBroadcast) {
