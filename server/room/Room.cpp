@@ -138,7 +138,7 @@ sim::SimResult Room::bornPoint(int32_t userId, float x, float y, int64_t nowMs) 
     setup.id = userId;
     setup.nickname = m.account.nickname;
     // What the account owns now, not what it owned when it entered: a rental may end between two lives.
-    const Outfit outfit = Outfit::worn(m.account, _settings.wallClock ? _settings.wallClock() : ServerClock::wallMs());
+    const Outfit outfit = Outfit::worn(m.account, wallNowMs());
     m.account.skin = outfit.skin;
     m.account.effect = outfit.effect;
     setup.skin = outfit.skin;
@@ -173,6 +173,8 @@ void Room::leave(int32_t userId, int64_t nowMs, const Connection* via) {
     _members.erase(it);
     Log::info("room %d: player %d left (%d members)", _id, userId, memberCount());
 }
+
+int64_t Room::wallNowMs() const { return _settings.wallClock ? _settings.wallClock() : ServerClock::wallMs(); }
 
 void Room::recordResult(Member& m, int mass, int kills) {
     if (m.recorded) return;
@@ -216,7 +218,8 @@ void Room::publish(sim::TickEvents& ev, int64_t nowMs) {
         Snake::BroadEnterRoom enter;
         WireRecords::fillPlayer(s, enter.mutable_player());
         auto member = _members.find(s.id);
-        if (!s.robot && member != _members.end()) WireRecords::fillPlayer(member->second.account, enter.mutable_player());
+        if (!s.robot && member != _members.end())
+            WireRecords::fillPlayer(member->second.account, wallNowMs(), enter.mutable_player());
         WireRecords::fillSnake(s, enter.mutable_snake());
         enter.mutable_snake()->set_timeval(nowMs);
         broadcast(Cmd::BroadEnterRoom, enter);

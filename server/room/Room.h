@@ -93,6 +93,8 @@ private:
     void sendMoves(const std::vector<sim::StepEvent>& steps, int64_t nowMs);
     void publish(sim::TickEvents& events, int64_t nowMs);
     void recordResult(Member& member, int mass, int kills);
+    // The wall clock that rentals end by.
+    int64_t wallNowMs() const;
     int liveReservations(int64_t nowMs) const;
     static sim::WorldConfig worldConfig(sim::RoomType type, const RoomSettings& settings, uint64_t seed);
 
