@@ -53,6 +53,7 @@ bool GameServer::start(std::string& error) {
     lobby.roomHost = _options.host;
     lobby.dataDir = _options.dataDir;
     lobby.store = location;
+    lobby.startingGold = _options.startingGold;
     _lobby = std::make_unique<LobbyServer>(*_store, *_tickets, *_rooms, lobby);
 
     ConnectionLimits limits;

@@ -112,9 +112,9 @@ bool PgStore::recordMatch(const MatchResult& r) {
     PgConnection::Transaction tx(*_db);
     if (!tx.begun()) return false;
     const PgResult totals = _db->exec(
-        "UPDATE accounts SET total_mass = total_mass + $1, total_kills = total_kills + $2, matches = matches + 1 "
-        "WHERE id = $3",
-        {int64_t(r.mass), int64_t(r.kills), int64_t(r.userId)});
+        "UPDATE accounts SET total_mass = total_mass + $1, total_kills = total_kills + $2, matches = matches + 1, "
+        "gold = gold + $3 WHERE id = $4",
+        {int64_t(r.mass), int64_t(r.kills), int64_t(r.gold), int64_t(r.userId)});
     if (totals.affected() != 1) return false;
     const PgResult day = _db->exec(
         "INSERT INTO day_records (account_id, day, room_type, best_mass, best_kills) VALUES ($1, $2, $3, $4, $5) "

@@ -64,11 +64,19 @@ TEST(StoreOptionTest, OnPostgresAGuestsMatchOutlivesARestartOfTheServer) {
         ASSERT_TRUE(joinRoom(lobby, room, guest.userId, 0, init));
         ASSERT_TRUE(sendBornPoint(room, init, 150, 1600));
         ASSERT_TRUE(sendControl(room, init, 3.14159f, false));
-        bool died = false;
-        while (!died && room.waitFor(Cmd::BroadSnakeDie, reply)) {
-            for (int id : reply.as<Snake::BroadSnakeDie>()->userid()) died |= id == guest.userId;
+        bool died = false, paid = false;
+        while (!(died && paid) && room.next(reply)) {
+            if (reply.cmdId == Cmd::BroadSnakeDie) {
+                for (int id : reply.as<Snake::BroadSnakeDie>()->userid()) died |= id == guest.userId;
+            }
+            if (reply.cmdId == Cmd::BroadGoldChange) {
+                // The gold the match earned, stored with its result.
+                money += reply.as<Snake::BroadGoldChange>()->money();
+                paid = true;
+            }
         }
         ASSERT_TRUE(died);
+        ASSERT_TRUE(paid);
         EXPECT_EQ(server.signalAndWait(SIGTERM), 0);
     }
     {
