@@ -198,6 +198,9 @@ const std::vector<HostOption>& hostOptions() {
         {"--package", nullptr, "FILE", "a file",
          {"the installation package (a zip archive) the game reads", "its inviting parent's id from (default: none)"},
          nullptr, &HostOptions::packageFile},
+        {"--scan-image", nullptr, "FILE", "a file",
+         {"the picture (PNG or JPEG) the QR scanner reads (default:", "the next file dropped onto the window)"},
+         nullptr, &HostOptions::scanImage},
         {"--window", nullptr, "WIDTHxHEIGHT", "WIDTHxHEIGHT",
          {"the window's size in pixels at start (default 1280x720)"},
          [](const std::string& value, ParseState& s, std::string& error) {
