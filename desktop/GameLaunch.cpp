@@ -14,6 +14,7 @@
 #include "LobbyPreview.h"
 #include "UI/UI_MainMenu.h"
 #include "UI/UI_Room.h"
+#include "UI/UI_Share.h"
 #include "PlayScene.h"
 #include "SinglePlayScene.h"
 #include "game/GMSnake.h"
@@ -69,6 +70,7 @@ GameLaunch::GameLaunch(const HostOptions& options) : _options(options) {
     DesktopPlatform::install();
     DesktopPlatform::setPackagePath(_options.packageFile);
     if (!_options.scanImage.empty()) DesktopQrScanner::choosePicture(_options.scanImage);
+    if (!_options.sharePage.empty()) UI_Share::setSharePage(_options.sharePage);
     _dropListener = engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
         engine::Director::kEventFileDropped, [](engine::EventCustom* event) {
             if (auto* path = static_cast<const std::string*>(event->getUserData()))

@@ -1,6 +1,7 @@
 #include "UI/UI_Share.h"
 
 #include <tuple>
+#include <utility>
 
 #include "UI/LobbyWidgets.h"
 #include "UI/UI_Button.h"
@@ -160,9 +161,13 @@ void UI_Share::setLabel() {
     }
     add(panel, kRewardsText, kFont, kGreen, kRewardsAt);
     add(panel, kInviteText, kFont, kGreen, Vec2(kInviteFromTopLeft.x, top - kInviteFromTopLeft.y));
-    add(panel, kFirstHintText, kSmallFont, kGrey, Vec2(kFirstHintFromTopLeft.x, top - kFirstHintFromTopLeft.y))
-        ->setDimensions(kHintBox.width, kHintBox.height);
-    add(panel, kSecondHintText, kSmallFont, kGrey, kSecondHintAt)->setDimensions(kHintBox.width, kHintBox.height);
+    for (auto [text, at] : {std::pair<int, Vec2>{kFirstHintText, Vec2(kFirstHintFromTopLeft.x, top - kFirstHintFromTopLeft.y)},
+                            std::pair<int, Vec2>{kSecondHintText, kSecondHintAt}}) {
+        engine::Label* hint = add(panel, text, kSmallFont, kGrey, at);
+        hint->setDimensions(kHintBox.width, kHintBox.height);
+        // Centred in its box, so that a hint of one line and one of two sit alike under their heading.
+        hint->setVerticalAlignment(engine::TextVAlignment::CENTER);
+    }
     add(panel, kLinkCaptionText, kSmallFont, kGreen, kLinkCaptionAt);
 
     engine::Node* strip = LobbyWidgets::nineSlice("share/text.png", LobbyWidgets::kPanelInsets, kStripSize);
