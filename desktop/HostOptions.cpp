@@ -55,7 +55,8 @@ const std::vector<std::string>& lobbyScreens() {
     static const std::vector<std::string> screens = {
         "settings", "rules",        "rules2", "rules3",  "notice",    "quit",         "purchase",
         "invite",   "sport-room",   "sport-invite", "shop", "shop-effects", "shop-buy", "rank",
-        "profile",  "profile-edit", "friend", "friend-list", "friend-delete", "friend-requests", "mail",
+        "profile",  "profile-edit", "friend", "friend-list", "friend-delete", "friend-requests", "friend-scan",
+        "mail",
         "mail-gold", "mail-text", "share"};
     return screens;
 }

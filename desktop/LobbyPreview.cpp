@@ -204,6 +204,8 @@ void showFriends(const std::string& name) {
     engine::Scene* scene = UI_friend::createScene();
     UI_friend* screen = firstLayer<UI_friend>(scene);
     if (screen && name == "friend-requests") screen->friendrequestfun(nullptr);
+    // The scanner reads the --scan-image picture (or waits for a drop) and its answer shows the notice.
+    if (screen && name == "friend-scan") screen->openScanner();
     if (screen && (name == "friend-list" || name == "friend-delete")) screen->friendlistfun(nullptr);
     if (screen && name == "friend-delete") {
         screen->deleteFriendcall(nullptr);
