@@ -29,7 +29,7 @@ void QrScanBridge::openZxing(QrScanCallback callback, void* context) {
 void QrScanBridge::commMsgCallback(int messageId, const char* statusText, const char* text, QrScanBridge* bridge,
                                    void* context) {
     engine::log("commMsgCallback msgId %d", messageId);
-    if (messageId != kScanMessageId || !bridge || !bridge->_callback || !context) return;
+    if (messageId != kScanMessageId || !bridge || !bridge->_callback) return;
     int code = messageId;
     if (statusText) {
         engine::log("commMsgCallback status %s", statusText);
