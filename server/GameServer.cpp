@@ -8,10 +8,13 @@
 
 #include "Log.h"
 #include "http/HttpFileServer.h"
+#include "http/SharePage.h"
+#include "lobby/ShopCatalogue.h"
 #include "lobby/LobbyServer.h"
 #include "net/Listener.h"
 #include "room/RoomServer.h"
 #include "room/Ticket.h"
+#include "store/SqliteSocialStore.h"
 #include "store/SqliteStore.h"
 
 GameServer::GameServer(const ServerOptions& options) : _options(options) {}
@@ -48,6 +51,8 @@ bool GameServer::start(std::string& error) {
     LobbySettings lobby;
     lobby.roomHost = _options.host;
     lobby.dataDir = _options.dataDir;
+    lobby.social.welcomeGold = _options.welcomeGold;
+    lobby.social.shareCoinsPerDay = _options.shareCoinsPerDay;
     _lobby = std::make_unique<LobbyServer>(*_store, *_tickets, *_rooms, lobby);
 
     ConnectionLimits limits;
@@ -61,11 +66,26 @@ bool GameServer::start(std::string& error) {
     _lobby->setRoomPort(_roomListener->port());
     if (_options.httpPort != ServerOptions::kHttpOff) {
         _http = std::make_unique<HttpFileServer>(_options.dataDir, long(_options.httpRateKiB) * 1024);
+        // The page's store is a connection of its own: the HTTP threads never touch the lobby's.
+        std::unique_ptr<SqliteSocialStore> pageStore =
+            SqliteSocialStore::open(_options.dataDir + "/" + SqliteStore::kFileName, error);
+        if (!pageStore) return false;
+        _http->setSharePage(std::make_shared<SharePage>(
+            std::move(pageStore), _options.dataDir + "/" + ShopCatalogue::kDataSubdirectory, SNAKE_SERVER_CATALOGUES));
         if (!_http->start(_options.bind, static_cast<uint16_t>(_options.httpPort), error)) return false;
         _lobby->setHttpBaseUrl("http://" + _options.host + ":" + std::to_string(_http->port()) + "/");
     }
     _rooms->start();
+    watchMailbox();
     return true;
+}
+
+void GameServer::watchMailbox() {
+    _lobby->checkMailbox();
+    _mailboxTimer.expires_after(kMailboxInterval);
+    _mailboxTimer.async_wait([this](const asio::error_code& e) {
+        if (!e) watchMailbox();
+    });
 }
 
 void GameServer::run() { _io.run(); }
@@ -77,6 +97,7 @@ void GameServer::stop() {
         if (_roomListener) _roomListener->close();
         if (_lobby) _lobby->stop();
         if (_rooms) _rooms->stop();
+        _mailboxTimer.cancel();
         // Let the closes finish, then leave run().
         asio::post(_io, [this] { _io.stop(); });
     });
