@@ -158,8 +158,8 @@ void SocialServices::onFriendOper(const std::shared_ptr<Connection>& conn, const
             switch (result) {
                 case SocialStore::AddFriend::Requested:
                     Log::info("lobby: player %d asked %d to be friends", me, other);
+                    // The asker's lists show nothing of a request sent.
                     pushEntry(other, me, Snake::STATUS_IN);
-                    pushEntry(me, other, Snake::STATUS_OUT);
                     return;
                 case SocialStore::AddFriend::BecameFriends:
                     Log::info("lobby: players %d and %d are friends", me, other);
