@@ -60,8 +60,8 @@ LobbyStore::Purchase SqliteLobbyStore::buyArticle(int32_t userId, int32_t articl
     if (pay.step() != SQLITE_DONE || sqlite3_changes(_db) != 1) return Purchase::Failed;
     // A rental that ran out is renewed in place.
     SqliteStatement record(_db,
-                 "INSERT INTO articles (account_id, article_id, expires_at) VALUES (?, ?, ?) "
-                 "ON CONFLICT (account_id, article_id) DO UPDATE SET expires_at = excluded.expires_at");
+                           "INSERT INTO articles (account_id, article_id, expires_at) VALUES (?, ?, ?) "
+                           "ON CONFLICT (account_id, article_id) DO UPDATE SET expires_at = excluded.expires_at");
     record.bind(1, userId).bind(2, articleId).bind(3, expiresAtMs);
     if (record.step() != SQLITE_DONE) return Purchase::Failed;
     return tx.commit() ? Purchase::Bought : Purchase::Failed;
@@ -99,8 +99,8 @@ bool SqliteLobbyStore::setProfile(int32_t userId, const std::string& nickname, b
 std::vector<LobbyStore::RankLine> SqliteLobbyStore::rankBoard(int32_t roomType, Measure measure, int limit) {
     std::vector<RankLine> lines;
     SqliteStatement q(_db, std::string("SELECT a.id, a.nickname, ") + bestColumn(measure) +
-                     " AS best, a.skin FROM day_records d JOIN accounts a ON a.id = d.account_id "
-                     "WHERE d.room_type = ? GROUP BY a.id ORDER BY best DESC, a.id LIMIT ?");
+                      " AS best, a.skin FROM day_records d JOIN accounts a ON a.id = d.account_id "
+                      "WHERE d.room_type = ? GROUP BY a.id ORDER BY best DESC, a.id LIMIT ?");
     q.bind(1, roomType).bind(2, limit);
     while (q.step() == SQLITE_ROW) {
         lines.push_back({static_cast<int32_t>(q.integer(0)), q.text(1), q.integer(2), static_cast<int32_t>(q.integer(3))});
@@ -120,8 +120,8 @@ bool SqliteLobbyStore::standing(int32_t userId, int32_t roomType, Measure measur
     value = own.integer(0);
     // Players ahead: a better value, or the same value on an older account (as the board orders them).
     SqliteStatement ahead(_db, "SELECT COUNT(*) FROM (SELECT d.account_id AS id, " + best +
-                         " AS b FROM day_records d WHERE d.room_type = ? GROUP BY d.account_id) "
-                         "WHERE b > ? OR (b = ? AND id < ?)");
+                          " AS b FROM day_records d WHERE d.room_type = ? GROUP BY d.account_id) "
+                          "WHERE b > ? OR (b = ? AND id < ?)");
     ahead.bind(1, roomType).bind(2, value).bind(3, value).bind(4, userId);
     if (ahead.step() != SQLITE_ROW) return false;
     place = static_cast<int32_t>(ahead.integer(0)) + 1;
