@@ -209,6 +209,27 @@ TEST_F(SocialTest, AddAndAgreeShowBothSidesOnlineAndTheFlagsFollowLoginsAndDrops
     EXPECT_TRUE(back.online());
 }
 
+TEST_F(SocialTest, ALogoutAndASecondLoginElsewhereReachTheFriends) {
+    makeFriends(a, b);
+    Snake::ReqLogout logout;
+    logout.set_userid(a.id());
+    ASSERT_TRUE(a.lobby->send(Cmd::ReqLogout, logout));
+    Snake::objFriend seen = nextEntry(b);
+    EXPECT_EQ(seen.friendid(), a.id());
+    EXPECT_FALSE(seen.online());
+
+    relogin(a);
+    EXPECT_TRUE(nextEntry(b).online());
+    // The same account on a second connection takes the session over: still online, the old one closed.
+    std::unique_ptr<TestClient> old = std::move(a.lobby);
+    a.lobby = std::make_unique<TestClient>();
+    login(a);
+    EXPECT_TRUE(old->waitForClose());
+    seen = nextEntry(b);
+    EXPECT_TRUE(seen.online()) << "the new session is announced, the old one's end is not";
+    EXPECT_EQ(count(barrier(b), Cmd::RspFridList), 0);
+}
+
 TEST_F(SocialTest, ARequestWaitsInTheLoginAnswerOfAnOfflinePlayer) {
     drop(a);
     friendOp(b, a.id(), Snake::OPT_ADD);
@@ -290,6 +311,26 @@ TEST_F(SocialTest, AnInvitationAgreedSeatsTheFriendInTheInvitersWaitingRoom) {
     ASSERT_TRUE(b.lobby->send(Cmd::ReqImReady, ready));
     ASSERT_TRUE(a.lobby->waitFor(Cmd::BroadUserReady, r));
     EXPECT_EQ(r.as<Snake::BroadUserReady>()->userid(0), b.id());
+}
+
+TEST_F(SocialTest, AnInvitationIntoARoomThatFilledMeanwhileSeatsTheFriendElsewhere) {
+    makeFriends(a, b);
+    const int32_t room = enterSport(a);
+    invite(a, b.id(), Snake::ReqInvOut, room);
+    nextInvitation(b);
+    std::vector<Player> others(5);
+    for (Player& p : others) {
+        login(p);
+        EXPECT_EQ(enterSport(p), room) << "the first room with a free seat";
+    }
+    invite(b, a.id(), Snake::ReqInvAgree, room);
+    Received r;
+    ASSERT_TRUE(b.lobby->waitFor(Cmd::BroadWaitUser, r));
+    EXPECT_NE(r.as<Snake::BroadWaitUser>()->roomid(), room);
+    EXPECT_EQ(r.as<Snake::BroadWaitUser>()->player_size(), 1) << "a room of its own, not a seventh seat";
+    const Snake::RspInviteFrid failed = nextInvitation(a);
+    EXPECT_EQ(failed.friendid(), b.id());
+    EXPECT_EQ(failed.status(), Snake::RspInvFail);
 }
 
 TEST_F(SocialTest, ARefusedInvitationIsReportedToTheInviter) {
@@ -465,6 +506,21 @@ TEST_F(SocialTest, MailDroppedIntoTheMailboxReachesAnOnlinePlayer) {
     EXPECT_TRUE(std::filesystem::exists(folder + "/gift.json.sent"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/broken.json.bad"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/gift.json"));
+
+    // To everyone: both online players get it, and so does an account that is offline, at its next login.
+    Player c;
+    login(c);
+    drop(c);
+    std::ofstream(temp) << R"({"to": "all", "title": "News", "text": "A new skin."})";
+    std::filesystem::rename(temp, folder + "/news.json");
+    for (Player* p : {&a, &b}) {
+        ASSERT_TRUE(p->lobby->waitFor(Cmd::BroadMail, r));
+        EXPECT_EQ(r.as<Snake::BroadMail>()->mail(0).mailtitle(), "News");
+        EXPECT_EQ(r.as<Snake::BroadMail>()->mail(0).mailtype(), 0) << "no gold, a text mail";
+    }
+    relogin(c);
+    ASSERT_EQ(c.presence.mail().mail_size(), 2);
+    EXPECT_EQ(c.presence.mail().mail(1).mailtitle(), "News") << "oldest first: the welcome mail, then this";
 }
 
 TEST_F(SocialTest, ShareCoinsStopAtTheDailyCap) {
