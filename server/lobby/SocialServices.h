@@ -61,7 +61,7 @@ public:
     // online; false when the mail is out of bounds or could not be stored (then no one got it).
     bool sendMail(const std::vector<int32_t>& to, bool everyone, const SocialStore::MailDraft& draft);
 
-    // The login answer's lists and the mail records, as the game reads them.
+    // A mail record as the game reads it: the gold only while it is there to take.
     static void fillMail(const SocialStore::Mail& mail, Snake::Mail* out);
 
 private:
