@@ -90,8 +90,9 @@ public:
     // Every account's id (for a mail to everyone).
     virtual std::optional<std::vector<int32_t>> allAccounts() = 0;
     // Applies every change or none. A change to read or taken collects the gold of a gold mail still
-    // holding some into goldCredited; a change to taken of a mail whose gold is gone, a change back to
-    // unread, an unknown status and a mail that is not the account's (or is deleted) refuse them all.
+    // holding some into goldCredited; a change to read or taken of a gold mail whose gold is gone, to
+    // taken of a mail without gold, back to unread or to an unknown status, and a mail that is not the
+    // account's (or is deleted) refuse them all.
     virtual ChangeMails changeMails(int32_t userId, const std::vector<MailChange>& changes, int32_t& goldCredited) = 0;
 
     // Adds coins gold to the account and to day's share total, unless that would take day's total above

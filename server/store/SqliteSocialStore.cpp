@@ -264,10 +264,12 @@ SocialStore::ChangeMails SqliteSocialStore::changeMails(int32_t userId, const st
         const int step = find.step();
         if (step == SQLITE_DONE) return ChangeMails::Refused;
         if (step != SQLITE_ROW) return ChangeMails::Failed;
-        const bool holdsGold = find.integer(0) == kGoldMailType && find.integer(1) > 0 && find.integer(2) == 0;
-        // Taking what is gone (the same mail asked twice, by one request or two) is refused whole, so
-        // that the answer never confirms gold that was not credited.
-        if (status == kTaken && !holdsGold) return ChangeMails::Refused;
+        const bool goldMail = find.integer(0) == kGoldMailType && find.integer(1) > 0;
+        const bool holdsGold = goldMail && find.integer(2) == 0;
+        // The game adds a mail's gold to its count when a change of it is confirmed: a change that would
+        // collect gold already collected (the same mail asked twice, by one request or two) is refused
+        // whole, so that no answer ever confirms gold that was not credited.
+        if (status != kDeleted && (goldMail ? !holdsGold : status == kTaken)) return ChangeMails::Refused;
         const bool collects = holdsGold && status != kDeleted;
         if (collects) credit += find.integer(1);
         set.reset();

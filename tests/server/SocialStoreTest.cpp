@@ -163,9 +163,11 @@ TEST_F(SocialStoreTest, MailChangesTakeTheGoldOnceAndRefuseWhole) {
     EXPECT_EQ(gold(a), 50);
     EXPECT_TRUE(mail(a, gift).goldTaken);
     EXPECT_EQ(social->changeMails(a, {{gift, SocialStore::kTaken}}, credited), Ch::Refused);
-    EXPECT_EQ(social->changeMails(a, {{gift, SocialStore::kRead}}, credited), Ch::Changed) << "reading it again";
-    EXPECT_EQ(credited, 0);
+    EXPECT_EQ(social->changeMails(a, {{gift, SocialStore::kRead}}, credited), Ch::Refused)
+        << "the game would add the gold again on a confirmed read";
     EXPECT_EQ(gold(a), 50);
+    EXPECT_EQ(social->changeMails(a, {{note, SocialStore::kRead}}, credited), Ch::Changed) << "a text mail read again";
+    EXPECT_EQ(credited, 0);
 
     // Reading an untaken gold mail collects it too (the game's collect-all sends "read"); deleting does not.
     const int32_t second = goldMail(a, 20);

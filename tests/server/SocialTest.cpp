@@ -408,7 +408,8 @@ TEST_F(SocialTest, TheWelcomeMailsGoldIsTakenOnce) {
     ASSERT_EQ(a.presence.mail().mail_size(), 1) << "one welcome mail, however often one logs in";
     EXPECT_EQ(a.presence.mail().mail(0).mailstatus(), 2);
     EXPECT_FALSE(a.presence.mail().mail(0).has_data()) << "taken gold is not offered again";
-    EXPECT_EQ(changeMail(a, {welcome.mailid()}, {1}), std::optional<bool>(true)) << "reading it is fine";
+    EXPECT_EQ(changeMail(a, {welcome.mailid()}, {1}), std::optional<bool>(false))
+        << "a stale collect-all would have the game add the gold again";
     EXPECT_EQ(changeMail(a, {welcome.mailid()}, {3}), std::optional<bool>(true));
     relogin(a);
     EXPECT_EQ(a.presence.mail().mail_size(), 0);
