@@ -51,6 +51,7 @@ bool GameServer::start(std::string& error) {
     LobbySettings lobby;
     lobby.roomHost = _options.host;
     lobby.dataDir = _options.dataDir;
+    lobby.startingGold = _options.startingGold;
     lobby.social.welcomeGold = _options.welcomeGold;
     lobby.social.shareCoinsPerDay = _options.shareCoinsPerDay;
     _lobby = std::make_unique<LobbyServer>(*_store, *_tickets, *_rooms, lobby);
