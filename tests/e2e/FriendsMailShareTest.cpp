@@ -1,8 +1,9 @@
-// Two players against snake-server on loopback: the game's client manager (player B) and the server
-// tests' plain client of the game's frames (player A). B adds A by the masked id A's code carries, A
-// agrees, and each sees the other online; A invites B from its sport waiting room and B's acceptance
-// (the invitation notice's yes) puts both in that room; B's welcome mail of 50 gold taken twice at once
-// raises the gold by 50 once; share coins past the daily cap are refused.
+// Two players against snake-server on loopback: the game (player B, through its own screens) and the
+// server tests' plain client of the game's frames (player A). B's friends screen reads A's code, A agrees,
+// and each sees the other online; A invites B from its sport waiting room and B's yes on the invitation
+// notice puts both in that room; B's welcome mail of 50 gold, collected twice before the server answers,
+// raises the gold by 50 once, on the server and on B's screen; the share panel's one-gold rewards stop at
+// the daily cap.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,10 +15,14 @@
 #include "GameServer.h"
 #include "ServerFixture.h"
 #include "TestClient.h"
+#include "UI/UI_Mail.h"
 #include "UI/UI_MainMenu.h"
 #include "UI/UI_Notice.h"
+#include "UI/UI_ReadMail.h"
+#include "UI/UI_Share.h"
 #include "UI/UI_Sport_Wait.h"
 #include "UI/UI_Start.h"
+#include "UI/UI_friend.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "msg_snakesgame.pb.h"
@@ -33,9 +38,7 @@ constexpr double kPatienceSeconds = 10.0;
 constexpr int kCoinsPerDay = 2;
 constexpr int kWelcomeGold = 50;
 constexpr unsigned short kRspPresence = 1;
-constexpr unsigned short kRspAlterUserData = 20;
-constexpr unsigned short kReqFriendOper = 31;
-constexpr unsigned short kAddCoin = 47;
+constexpr unsigned short kRspShareAward = 44;
 
 class FriendsMailShareTest : public testsupport::EngineTest {
 protected:
@@ -58,7 +61,7 @@ protected:
     }
     void TearDown() override {
         manager->unregMsgHandler(kRspPresence);
-        manager->unregMsgHandler(kRspAlterUserData);
+        manager->unregMsgHandler(kRspShareAward);
         manager->resetSession();
         pump([] { return false; }, 0.02);
         SnakeManager::setServerEndpoint(SnakeManager::kDefaultServerHost, SnakeManager::kDefaultServerPort);
@@ -108,6 +111,25 @@ protected:
         }
         return r.as<Snake::RspFridList>()->frid(0);
     }
+    // B's share totals; once they are in, every answer to B's earlier requests has been handled.
+    Snake::RspShareAward shareAwardOfB() {
+        Snake::RspShareAward totals;
+        bool answered = false;
+        manager->regMsgHandler(kRspShareAward, [&](unsigned short, google::protobuf::Message* m) {
+            if (auto* rsp = dynamic_cast<Snake::RspShareAward*>(m)) {
+                totals = *rsp;
+                answered = true;
+            }
+        });
+        manager->regReqShareAward();
+        EXPECT_TRUE(pump([&] { return answered; }));
+        manager->unregMsgHandler(kRspShareAward);
+        return totals;
+    }
+    template <class T>
+    T* screenOf(engine::Scene* scene) {
+        return scene && !scene->getChildren().empty() ? dynamic_cast<T*>(scene->getChildren()[0]) : nullptr;
+    }
     friendmsg* friendOfB(int32_t id) {
         for (auto& f : manager->getFriends())
             if (f->friendid == id) return f.get();
@@ -128,13 +150,14 @@ TEST_F(FriendsMailShareTest, FriendsByCodeAnInvitationIntoSportGoldTakenOnceAndT
     const int32_t b = manager->getUserId();
     ASSERT_GT(b, 0);
 
-    // B reads A's code (the add-friend payload carries A's masked id) and asks; A agrees.
-    const int maskedA = guestA.userId ^ manager->getFriendIdMask();
-    Snake::ReqFriendOper add;
-    add.set_userid(b);
-    add.set_friendid(maskedA ^ manager->getFriendIdMask());
-    add.set_opt(Snake::OPT_ADD);
-    ASSERT_TRUE(manager->sendRequest(kReqFriendOper, add));
+    // B's friends screen reads A's code: the add-friend link with A's masked id.
+    engine::Scene* friendsScene = UI_friend::createScene();
+    harness->runScene(friendsScene);
+    UI_friend* friends = screenOf<UI_friend>(friendsScene);
+    ASSERT_NE(friends, nullptr);
+    const std::string codeOfA = std::string(UI_friend::kPayloadPrefix) +
+                                std::to_string(guestA.userId ^ manager->getFriendIdMask()) + UI_friend::kPayloadEnd;
+    UI_friend::ScanQrcodeCallBack(1, codeOfA.c_str(), nullptr, friends);
     const Snake::objFriend request = nextEntryOfA();
     EXPECT_EQ(request.friendid(), b);
     EXPECT_EQ(request.status(), Snake::STATUS_IN);
@@ -143,7 +166,7 @@ TEST_F(FriendsMailShareTest, FriendsByCodeAnInvitationIntoSportGoldTakenOnceAndT
     agree.set_userid(guestA.userId);
     agree.set_friendid(b);
     agree.set_opt(Snake::OPT_AGREE);
-    ASSERT_TRUE(a.send(kReqFriendOper, agree));
+    ASSERT_TRUE(a.send(Cmd::ReqFriendOper, agree));
     ASSERT_TRUE(pump([&] { return friendOfB(guestA.userId) != nullptr; }));
     EXPECT_TRUE(friendOfB(guestA.userId)->online) << "B sees A online";
     const Snake::objFriend ofB = nextEntryOfA();
@@ -186,34 +209,43 @@ TEST_F(FriendsMailShareTest, FriendsByCodeAnInvitationIntoSportGoldTakenOnceAndT
     ASSERT_TRUE(a.waitFor(Cmd::BroadWaitUser, r));
     EXPECT_EQ(r.as<Snake::BroadWaitUser>()->player(0).userid(), b) << "A sees B arrive in its room";
 
-    // The welcome mail's gold, asked for twice at once.
+    // Back to the menu; the welcome mail's gold, collected twice before the server answers.
+    waiting->CancelCall(nullptr);
+    ASSERT_TRUE(pump([&] { return harness->runningScene() && harness->runningScene()->getTag() == UI_MainMenu::kMenuSceneTag; }));
     ASSERT_EQ(manager->getAllMail().size(), 1u);
-    const myMail welcome = *manager->getAllMail()[0];
-    EXPECT_EQ(welcome.mailtype, 1);
-    EXPECT_FLOAT_EQ(welcome.data, float(kWelcomeGold));
+    EXPECT_EQ(manager->getAllMail()[0]->mailtype, 1);
+    EXPECT_FLOAT_EQ(manager->getAllMail()[0]->data, float(kWelcomeGold));
     const int before = serverGold(b);
-    std::vector<bool> answers;
-    manager->regMsgHandler(kRspAlterUserData, [&](unsigned short, google::protobuf::Message* m) {
-        if (auto* rsp = dynamic_cast<Snake::RspAlterUserData*>(m)) answers.push_back(rsp->succ());
-    });
-    manager->regReqMailStatus({welcome.mailid}, {Snake::Mail_Got});
-    manager->regReqMailStatus({welcome.mailid}, {Snake::Mail_Got});
-    ASSERT_TRUE(pump([&] { return answers.size() == 2; }));
-    EXPECT_EQ(answers, (std::vector<bool>{true, false}));
-    EXPECT_EQ(serverGold(b), before + kWelcomeGold);
+    const int shownBefore = manager->getMoney();
+    engine::Scene* mailScene = UI_Mail::createScene(nullptr);
+    harness->runScene(mailScene);
+    UI_Mail* mail = screenOf<UI_Mail>(mailScene);
+    ASSERT_NE(mail, nullptr);
+    mail->mailStatus(0);
+    UI_ReadMail* gift = mail->getReadMail();
+    ASSERT_NE(gift, nullptr);
+    gift->getMoneyButton(nullptr);
+    gift->getMoneyButton(nullptr);
+    EXPECT_EQ(mail->getPending().size(), 2u) << "both collects are out";
+    ASSERT_TRUE(pump([&] { return mail->getPending().empty(); }));
+    EXPECT_EQ(serverGold(b), before + kWelcomeGold) << "the server credits the gold once";
+    EXPECT_EQ(manager->getMoney(), shownBefore + kWelcomeGold) << "and the game counts it once";
+    EXPECT_EQ(manager->getAllMail()[0]->mailstatus, Snake::Mail_Got);
 
-    // Share coins: the day's allowance, then a refusal.
-    answers.clear();
-    for (int i = 0; i <= kCoinsPerDay; ++i) {
-        Snake::AddCoin coin;
-        coin.set_userid(b);
-        coin.set_coin(1);
-        ASSERT_TRUE(manager->sendRequest(kAddCoin, coin));
-    }
-    ASSERT_TRUE(pump([&] { return answers.size() == kCoinsPerDay + 1u; }));
-    std::vector<bool> expected(kCoinsPerDay, true);
-    expected.push_back(false);
-    EXPECT_EQ(answers, expected);
+    // The share panel's one-gold rewards: the day's allowance, then refusals.
+    harness->runScene(UI_MainMenu::createScene());
+    const Snake::RspShareAward totals = shareAwardOfB();
+    UI_Share* share = UI_Share::create(&totals);
+    ASSERT_NE(share, nullptr);
+    harness->runningScene()->addChild(share);
+    harness->step();
+    for (int i = 0; i <= kCoinsPerDay; ++i) share->reqAddOneCoin();
+    ASSERT_TRUE(pump([&] { return share->getTodayGold() == kCoinsPerDay; }));
+    const Snake::RspShareAward after = shareAwardOfB();  // the refused one is answered too by now
+    EXPECT_EQ(after.todaygold(), kCoinsPerDay);
+    EXPECT_EQ(share->getTodayGold(), kCoinsPerDay) << "the refusal added nothing";
+    EXPECT_EQ(share->getTotalGold(), kCoinsPerDay);
+    EXPECT_EQ(manager->getMoney(), shownBefore + kWelcomeGold + kCoinsPerDay);
     EXPECT_EQ(serverGold(b), before + kWelcomeGold + kCoinsPerDay);
 }
 
