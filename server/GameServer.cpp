@@ -8,10 +8,13 @@
 
 #include "Log.h"
 #include "http/HttpFileServer.h"
+#include "http/SharePage.h"
+#include "lobby/ShopCatalogue.h"
 #include "lobby/LobbyServer.h"
 #include "net/Listener.h"
 #include "room/RoomServer.h"
 #include "room/Ticket.h"
+#include "store/SocialStore.h"
 #include "store/Store.h"
 #include "store/StoreLocation.h"
 
@@ -54,6 +57,8 @@ bool GameServer::start(std::string& error) {
     lobby.dataDir = _options.dataDir;
     lobby.store = location;
     lobby.startingGold = _options.startingGold;
+    lobby.social.welcomeGold = _options.welcomeGold;
+    lobby.social.shareCoinsPerDay = _options.shareCoinsPerDay;
     _lobby = std::make_unique<LobbyServer>(*_store, *_tickets, *_rooms, lobby);
 
     ConnectionLimits limits;
@@ -67,11 +72,25 @@ bool GameServer::start(std::string& error) {
     _lobby->setRoomPort(_roomListener->port());
     if (_options.httpPort != ServerOptions::kHttpOff) {
         _http = std::make_unique<HttpFileServer>(_options.dataDir, long(_options.httpRateKiB) * 1024);
+        // The page's store is a connection of its own: the HTTP threads never touch the lobby's.
+        std::unique_ptr<SocialStore> pageStore = location.openSocial(error);
+        if (!pageStore) return false;
+        _http->setSharePage(std::make_shared<SharePage>(
+            std::move(pageStore), _options.dataDir + "/" + ShopCatalogue::kDataSubdirectory, SNAKE_SERVER_CATALOGUES));
         if (!_http->start(_options.bind, static_cast<uint16_t>(_options.httpPort), error)) return false;
         _lobby->setHttpBaseUrl("http://" + _options.host + ":" + std::to_string(_http->port()) + "/");
     }
     _rooms->start();
+    watchMailbox();
     return true;
+}
+
+void GameServer::watchMailbox() {
+    _lobby->checkMailbox();
+    _mailboxTimer.expires_after(kMailboxInterval);
+    _mailboxTimer.async_wait([this](const asio::error_code& e) {
+        if (!e) watchMailbox();
+    });
 }
 
 void GameServer::run() { _io.run(); }
@@ -83,6 +102,7 @@ void GameServer::stop() {
         if (_roomListener) _roomListener->close();
         if (_lobby) _lobby->stop();
         if (_rooms) _rooms->stop();
+        _mailboxTimer.cancel();
         // Let the closes finish, then leave run().
         asio::post(_io, [this] { _io.stop(); });
     });

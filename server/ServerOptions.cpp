@@ -37,7 +37,9 @@ const char* ServerOptions::usage() {
            "  --starting-gold N a new guest's gold (default 1000)\n"
            "  --frame-time-limit-ms N    a started frame must be complete within this (default 5000)\n"
            "  --session-time-limit-ms N  a new connection must log in or enter within this (default 30000)\n"
-           "  --send-queue-kib N         bytes queued for a slow reader before it is dropped (default 2048)\n";
+           "  --send-queue-kib N         bytes queued for a slow reader before it is dropped (default 2048)\n"
+           "  --welcome-gold N          gold of the welcome mail each account gets once (default 50)\n"
+           "  --share-coins-per-day N   share reward coins an account can earn per UTC day (default 10)\n";
 }
 
 bool ServerOptions::parse(const std::vector<std::string>& args, std::string& error) {
@@ -93,6 +95,12 @@ bool ServerOptions::parse(const std::vector<std::string>& args, std::string& err
             }
             (flag == "--room-fill" ? roomFill : flag == "--room-capacity" ? roomCapacity : matchSeconds) =
                 static_cast<int>(n);
+        } else if (flag == "--welcome-gold" || flag == "--share-coins-per-day") {
+            if (!toInt(value, 0, kMaxSettingGold, n)) {
+                error = "bad number '" + value + "' for " + flag;
+                return false;
+            }
+            (flag == "--welcome-gold" ? welcomeGold : shareCoinsPerDay) = static_cast<int>(n);
         } else if (flag == "--starting-gold") {
             if (!toInt(value, 0, kMaxStartingGold, n)) {
                 error = "bad number '" + value + "' for " + flag;

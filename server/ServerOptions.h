@@ -43,6 +43,11 @@ struct ServerOptions {
     int frameTimeLimitMs = 5000;
     int sessionTimeLimitMs = 30000;
     int sendQueueKiB = 2048;
+    // The gold of the welcome mail every account gets once (0: a mail without gold), and the share reward
+    // coins an account can earn in one UTC day.
+    int welcomeGold = 50;
+    int shareCoinsPerDay = 10;
+    static constexpr int kMaxSettingGold = 1000000;
 
     // Parses argv; false with the reason in error (unknown flag, missing or bad value).
     bool parse(const std::vector<std::string>& args, std::string& error);

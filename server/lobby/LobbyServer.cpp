@@ -7,6 +7,7 @@
 #include "http/GuestPortrait.h"
 #include "http/HttpFileServer.h"
 #include "lobby/Credential.h"
+#include "lobby/LocalPlayerRelay.h"
 #include "room/RoomServer.h"
 #include "room/Ticket.h"
 #include "store/Store.h"
@@ -24,7 +25,8 @@ StoreLocation storeOf(const LobbySettings& settings) {
 }
 }  // namespace
 
-LobbyServer::LobbyServer(Store& store, const TicketSigner& tickets, RoomServer& rooms, const LobbySettings& settings)
+LobbyServer::LobbyServer(Store& store, const TicketSigner& tickets, RoomServer& rooms, const LobbySettings& settings,
+                         std::unique_ptr<PlayerRelay> relay)
     : _store(store),
       _tickets(tickets),
       _rooms(rooms),
@@ -34,7 +36,11 @@ LobbyServer::LobbyServer(Store& store, const TicketSigner& tickets, RoomServer& 
                            const std::vector<Snake::Robot>& robots) {
           sendSubServer(conn, roomId, static_cast<int>(sim::RoomType::Sport), robots);
       }),
-      _services(LobbyServices::open(store, storeOf(settings), settings.dataDir)) {}
+      _services(LobbyServices::open(store, storeOf(settings), settings.dataDir)),
+      _relay(relay ? std::move(relay) : std::make_unique<LocalPlayerRelay>()),
+      _social(std::make_unique<SocialServices>(store, SocialServices::openStore(storeOf(settings)), *_relay, _sport,
+                                               settings.social)),
+      _mailbox(settings.dataDir + "/" + MailDropFolder::kFolderName) {}
 
 LobbyServer::~LobbyServer() = default;
 
@@ -54,6 +60,12 @@ std::string LobbyServer::guestPortraitUrl(const Account& account) const {
         return {};
     }
     return _settings.httpBaseUrl + HttpFileServer::kPortraitFolder + "/" + GuestPortrait::fileName(account.userId);
+}
+
+void LobbyServer::checkMailbox() {
+    _mailbox.collect([this](const MailDropFolder::OperatorMail& mail) {
+        return _social->sendMail(mail.to, mail.everyone, mail.draft);
+    });
 }
 
 void LobbyServer::stop() {
@@ -109,6 +121,7 @@ void LobbyServer::onMessage(const std::shared_ptr<Connection>& conn, const Frame
             return;
         default:
             if (_services->handle(conn, header.cmdId, msg)) return;
+            if (_social->handle(conn, header.cmdId, msg)) return;
             Log::debug("lobby: command %u not served", unsigned(header.cmdId));
     }
 }
@@ -172,6 +185,7 @@ void LobbyServer::onPresence(const std::shared_ptr<Connection>& conn, const Fram
     const std::string drawn = guestPortraitUrl(*account);
     if (!drawn.empty()) rsp.mutable_player()->set_portraiturl(drawn);
     if (!issued.empty()) rsp.set_password(issued);
+    _social->onSessionStarted(account->userId, &rsp);
     conn->send(Cmd::RspPresence, rsp);
     Log::info("lobby: player %d logged in from %s", account->userId, conn->peerAddress().c_str());
 }
@@ -189,6 +203,7 @@ void LobbyServer::onRelogin(const std::shared_ptr<Connection>& conn, const Snake
     }
     _recent.erase(recent);
     bindSession(conn, req.userid());
+    _social->onSessionStarted(req.userid(), nullptr);
     Log::info("lobby: player %d logged in again from %s", req.userid(), conn->peerAddress().c_str());
 }
 
@@ -204,14 +219,20 @@ void LobbyServer::bindSession(const std::shared_ptr<Connection>& conn, int32_t u
     conn->userId = userId;
     conn->markSessionStarted();
     _online[userId] = conn;
+    _relay->attach(userId, conn);
 }
 
 void LobbyServer::endSession(const std::shared_ptr<Connection>& conn) {
     if (conn->userId < 0) return;
-    _sport.leave(conn->userId);
-    auto it = _online.find(conn->userId);
-    if (it != _online.end() && it->second == conn) _online.erase(it);
+    const int32_t userId = conn->userId;
+    _sport.leave(userId);
+    auto it = _online.find(userId);
+    const bool current = it != _online.end() && it->second == conn;
+    if (current) _online.erase(it);
     conn->userId = -1;
+    if (!current) return;
+    _relay->detach(userId, conn);
+    _social->onSessionEnded(userId);
 }
 
 void LobbyServer::onClosed(const std::shared_ptr<Connection>& conn) {

@@ -4,8 +4,10 @@
 
 #include "store/PgConnection.h"
 #include "store/PgLobbyStore.h"
+#include "store/PgSocialStore.h"
 #include "store/PgStore.h"
 #include "store/SqliteLobbyStore.h"
+#include "store/SqliteSocialStore.h"
 #include "store/SqliteStore.h"
 
 namespace {
@@ -68,4 +70,9 @@ std::unique_ptr<Store> StoreLocation::openAccounts(std::string& error) const {
 std::unique_ptr<LobbyStore> StoreLocation::openLobby(std::string& error) const {
     if (_kind == Kind::Postgres) return PgLobbyStore::open(_target, error);
     return SqliteLobbyStore::open(_target, error);
+}
+
+std::unique_ptr<SocialStore> StoreLocation::openSocial(std::string& error) const {
+    if (_kind == Kind::Postgres) return PgSocialStore::open(_target, error);
+    return SqliteSocialStore::open(_target, error);
 }

@@ -1,12 +1,13 @@
 // Where the server keeps its accounts: an SQLite file (the default: snake-server.db in the data
 // directory) or a PostgreSQL database that several server processes share. Opens each part of the store
-// (accounts, lobby services) on the chosen backend.
+// (accounts, lobby services, social side) on the chosen backend.
 #pragma once
 
 #include <memory>
 #include <string>
 
 class LobbyStore;
+class SocialStore;
 class Store;
 
 class StoreLocation {
@@ -28,6 +29,7 @@ public:
     std::unique_ptr<Store> openAccounts(std::string& error) const;
     // Opened after the accounts, on the tables they made.
     std::unique_ptr<LobbyStore> openLobby(std::string& error) const;
+    std::unique_ptr<SocialStore> openSocial(std::string& error) const;
 
 private:
     Kind _kind = Kind::SqliteFile;

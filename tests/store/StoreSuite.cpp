@@ -65,6 +65,13 @@ std::unique_ptr<LobbyStore> StoreSuite::openLobby() {
     return store;
 }
 
+std::unique_ptr<SocialStore> StoreSuite::openSocial() {
+    std::string error;
+    std::unique_ptr<SocialStore> store = _location.openSocial(error);
+    EXPECT_NE(store, nullptr) << error;
+    return store;
+}
+
 bool StoreSuite::execRaw(const std::string& sql) {
     if (!isPostgres()) {
         sqlite3* db = nullptr;

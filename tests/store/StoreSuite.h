@@ -10,6 +10,7 @@
 
 #include "TempDir.h"
 #include "store/LobbyStore.h"
+#include "store/SocialStore.h"
 #include "store/Store.h"
 #include "store/StoreLocation.h"
 
@@ -24,6 +25,7 @@ protected:
     // Open the case's store (a failure fails the case and gives null).
     std::unique_ptr<Store> openAccounts();
     std::unique_ptr<LobbyStore> openLobby();
+    std::unique_ptr<SocialStore> openSocial();
     // SQL run on the case's file or database beside the store, to arrange what a case needs.
     bool execRaw(const std::string& sql);
     // What the file or database holds: its bytes, or every table of the database with its rows.
