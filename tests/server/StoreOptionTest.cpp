@@ -1,6 +1,7 @@
 // The built program on the store it is told to use: a guest's match on PostgreSQL outlives a restart of
-// the server, two servers on one database spend an account's gold once, and a store that cannot be had ends the start with a clear reason and exit code (never the
-// password of its connection string).
+// the server, two servers on one database spend an account's gold once and share the social side, and a
+// store that cannot be had ends the start with a clear reason and exit code (never the password of its
+// connection string).
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -9,11 +10,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include <curl/curl.h>
+
 #include "CommandId.h"
 #include "LoopbackPort.h"
 #include "PostgresEnvironment.h"
 #include "PostgresServer.h"
 #include "lobby/ShopCatalogue.h"
+#include "store/PgSocialStore.h"
 #include "store/PgStore.h"
 #include "support/RoomSteps.h"
 #include "support/ServerFixture.h"
@@ -151,6 +155,62 @@ TEST(StoreOptionTest, TwoServersOnOneDatabaseSpendAnAccountsGoldOnce) {
     EXPECT_EQ(account->gold, 1000 - kPrice);
     ASSERT_EQ(account->articles.size(), 1u);
     EXPECT_EQ(account->articles[0].articleId, 2);
+}
+
+size_t collect(char* data, size_t size, size_t n, void* out) {
+    static_cast<std::string*>(out)->append(data, size * n);
+    return size * n;
+}
+
+// The body of a page on loopback, "" unless it answered 200.
+std::string fetchPage(uint16_t port, const std::string& pathAndQuery) {
+    std::string body;
+    CURL* curl = curl_easy_init();
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + pathAndQuery;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    long status = 0;
+    if (curl_easy_perform(curl) == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    return status == 200 ? body : std::string();
+}
+
+// The social side on one database from two processes: an account's welcome mail is added once whichever
+// lobby it logs in to, and the share page (a store connection of the HTTP side's own) reads the same
+// database.
+TEST(StoreOptionTest, TwoServersOnOneDatabaseShareTheSocialSide) {
+    PostgresServer* postgres = PostgresServer::shared();
+    ASSERT_NE(postgres, nullptr);
+    const std::string uri = postgres->createDatabase();
+    ASSERT_FALSE(uri.empty());
+    TempDir dir;
+    std::vector<std::string> withPage = serverArgs(dir.file("a"), uri);
+    withPage.insert(withPage.end(), {"--http-port", "0"});
+    ServerProcess first(withPage, dir.file("a.log"));
+    ASSERT_TRUE(first.started()) << readFile(dir.file("a.log"));
+    ServerProcess second(serverArgs(dir.file("b"), uri), dir.file("b.log"));
+    ASSERT_TRUE(second.started()) << readFile(dir.file("b.log"));
+
+    TestClient onFirst;
+    ASSERT_TRUE(onFirst.connect(first.lobbyPort()));
+    Guest guest;
+    ASSERT_TRUE(loginGuest(onFirst, guest));
+    TestClient onSecond;
+    ASSERT_TRUE(onSecond.connect(second.lobbyPort()));
+    Received reply;
+    ASSERT_TRUE(onSecond.login(guest.userId, guest.password, reply));
+
+    std::string error;
+    std::unique_ptr<PgSocialStore> social = PgSocialStore::open(uri, error);
+    ASSERT_NE(social, nullptr) << error;
+    bool ok = false;
+    EXPECT_EQ(social->mailsOf(guest.userId, ok).size(), 1u) << "one welcome mail, not one per lobby";
+    EXPECT_TRUE(ok);
+    const std::string page = fetchPage(first.httpPort(), "/dizad?appid=6701&uid=" + std::to_string(guest.userId));
+    EXPECT_NE(page.find("Guest" + std::to_string(guest.userId)), std::string::npos) << page;
 }
 
 TEST(StoreOptionTest, AStoreThatCannotBeHadEndsTheStartWithTheReasonAndAnExitCode) {
