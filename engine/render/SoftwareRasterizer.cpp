@@ -206,6 +206,17 @@ inline uint32_t scalePacked(uint32_t c, uint32_t s) {
     return rb | (ga << 8);
 }
 
+// Each channel times its own channel of the vertex colour / 255, rounded as mul255 rounds; for a grey colour
+// the same as scalePacked.
+inline uint32_t tintPacked(uint32_t c, const uint32_t colour[4]) {
+    return mul255(c & 0xffu, colour[0]) | (mul255(c >> 8 & 0xffu, colour[1]) << 8) |
+           (mul255(c >> 16 & 0xffu, colour[2]) << 16) | (mul255(c >> 24, colour[3]) << 24);
+}
+
+inline bool isWhite(const uint32_t colour[4]) {
+    return colour[0] == 255 && colour[1] == 255 && colour[2] == 255 && colour[3] == 255;
+}
+
 #if defined(__SSE2__)
 inline __m128i loadPair(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 
@@ -281,11 +292,15 @@ struct WrappedColumns {
 // operations. The arithmetic is the general loop's, so the pixels are the same.
 template <class Columns>
 void drawUprightBilinearOver(uint8_t* dst, int count, Columns columns, const uint8_t* row0, const uint8_t* row1,
-                             uint32_t wy, uint32_t scale) {
+                             uint32_t wy, const uint32_t colour[4]) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i topWeight = _mm_set1_epi16(static_cast<short>(256 - wy));
     const __m128i bottomWeight = _mm_set1_epi16(static_cast<short>(wy));
-    const __m128i opacity = _mm_set1_epi16(static_cast<short>(scale));
+    // The vertex colour for both pixels' channels; premultiplied, so never above its own alpha.
+    const short r = static_cast<short>(colour[0]), g = static_cast<short>(colour[1]);
+    const short b = static_cast<short>(colour[2]), a = static_cast<short>(colour[3]);
+    const __m128i tint = _mm_set_epi16(a, b, g, r, a, b, g, r);
+    const bool white = isWhite(colour);
     const __m128i half = _mm_set1_epi16(128);
     const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xff000000u));
     const __m128i full = _mm_set1_epi16(255);
@@ -309,8 +324,8 @@ void drawUprightBilinearOver(uint8_t* dst, int count, Columns columns, const uin
         const __m128i hA = _mm_mullo_epi16(vA, _mm_set_epi16(rA, rA, rA, rA, lA, lA, lA, lA));
         const __m128i hB = _mm_mullo_epi16(vB, _mm_set_epi16(rB, rB, rB, rB, lB, lB, lB, lB));
         __m128i h = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(hA, hB), _mm_unpackhi_epi64(hA, hB)), 8);
-        if (scale != 255) {
-            __m128i t = _mm_add_epi16(_mm_mullo_epi16(h, opacity), half);
+        if (!white) {
+            __m128i t = _mm_add_epi16(_mm_mullo_epi16(h, tint), half);
             h = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
         }
         const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(h, 0xff), 0xff);
@@ -333,8 +348,8 @@ void drawUprightBilinearOver(uint8_t* dst, int count, Columns columns, const uin
         short l = static_cast<short>(256 - wx), r = static_cast<short>(wx);
         __m128i h = _mm_mullo_epi16(v, _mm_set_epi16(r, r, r, r, l, l, l, l));
         h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
-        if (scale != 255) {
-            __m128i t = _mm_add_epi16(_mm_mullo_epi16(h, opacity), half);
+        if (!white) {
+            __m128i t = _mm_add_epi16(_mm_mullo_epi16(h, tint), half);
             h = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
         }
         uint32_t alpha = static_cast<uint32_t>(_mm_extract_epi16(h, 3));
@@ -427,14 +442,15 @@ void drawUprightBilinearCopy(uint8_t* dst, int count, Columns columns, const uin
 }
 #endif
 
-// The common case, premultiplied "over" with one grey-or-white vertex colour: packed arithmetic, and
-// transparent texels skipped.
+// The common case, premultiplied "over" with one vertex colour (white, an opacity or a tint): packed
+// arithmetic, and transparent texels skipped.
 template <Sampling Mode, bool Repeat>
 void drawSpanOver(uint8_t* row, int xBegin, int xEnd, float py, const TriangleSetup& setup, const Sampler& sampler,
                   const BlendFunc&) {
     float fx = static_cast<float>(xBegin) + 0.5f - setup.x0;
     float fy = py - setup.y0;
-    const uint32_t scale = setup.colour[3];
+    const uint32_t* const colour = setup.colour;
+    const bool white = isWhite(colour);
     int32_t S = 0, T = 0, dS = 0, dT = 0;
     if (Mode != Sampling::None) {
         float bias = Mode == Sampling::Bilinear ? 0.5f : 0.f;
@@ -470,15 +486,28 @@ void drawSpanOver(uint8_t* row, int xBegin, int xEnd, float py, const TriangleSe
         const uint8_t* row1 = pixels + static_cast<ptrdiff_t>(wrapY(iy + 1)) * width * 4;
         const uint32_t wy = static_cast<uint32_t>(T & (kFixedOne - 1)) >> 8;
         uint8_t* first = row + static_cast<size_t>(xBegin) * 4;
-        const bool copy = sampler.opaque && scale == 255;
+        const bool copy = sampler.opaque && white;
         if (wrapAcross) {
             WrappedColumns columns(S, dS, width);
-            if (copy) drawUprightBilinearCopy(first, xEnd - xBegin, columns, row0, row1, wy);
-            else drawUprightBilinearOver(first, xEnd - xBegin, columns, row0, row1, wy, scale);
+            const int count = xEnd - xBegin;
+            if (copy && dS == kFixedOne && count > width) {
+                // A repeating picture at its own size (the field): pixel i + width reads the same texels with
+                // the same weights as pixel i, so the span is its first `width` pixels over and over.
+                drawUprightBilinearCopy(first, width, columns, row0, row1, wy);
+                for (int done = width; done < count;) {
+                    const int n = std::min(done, count - done);  // a whole number of repeats, never overlapping
+                    std::memcpy(first + static_cast<size_t>(done) * 4, first, static_cast<size_t>(n) * 4);
+                    done += n;
+                }
+            } else if (copy) {
+                drawUprightBilinearCopy(first, count, columns, row0, row1, wy);
+            } else {
+                drawUprightBilinearOver(first, count, columns, row0, row1, wy, colour);
+            }
         } else {
             ClampedColumns columns{S, dS, minX, maxX};
             if (copy) drawUprightBilinearCopy(first, xEnd - xBegin, columns, row0, row1, wy);
-            else drawUprightBilinearOver(first, xEnd - xBegin, columns, row0, row1, wy, scale);
+            else drawUprightBilinearOver(first, xEnd - xBegin, columns, row0, row1, wy, colour);
         }
         return;
     }
@@ -535,8 +564,10 @@ void drawSpanOver(uint8_t* row, int xBegin, int xEnd, float py, const TriangleSe
                 short l = static_cast<short>(256 - wx), r = static_cast<short>(wx);
                 __m128i h = _mm_mullo_epi16(v, _mm_set_epi16(r, r, r, r, l, l, l, l));
                 h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
-                if (scale != 255) {
-                    __m128i t = _mm_add_epi16(_mm_mullo_epi16(h, _mm_set1_epi16(static_cast<short>(scale))), _mm_set1_epi16(128));
+                if (!white) {
+                    const __m128i tint = _mm_set_epi16(0, 0, 0, 0, static_cast<short>(colour[3]), static_cast<short>(colour[2]),
+                                                       static_cast<short>(colour[1]), static_cast<short>(colour[0]));
+                    __m128i t = _mm_add_epi16(_mm_mullo_epi16(h, tint), _mm_set1_epi16(128));
                     h = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
                 }
                 S += dS;
@@ -557,12 +588,12 @@ void drawSpanOver(uint8_t* row, int xBegin, int xEnd, float py, const TriangleSe
                 uint32_t top = lerpPacked(texel(x0, y0), texel(x1, y0), wx);
                 uint32_t bottom = lerpPacked(texel(x0, y1), texel(x1, y1), wx);
                 src = lerpPacked(top, bottom, wy);
-                if (scale != 255) src = scalePacked(src, scale);
+                if (!white) src = tintPacked(src, colour);
 #endif
             }
             S += dS;
             T += dT;
-            if (Mode == Sampling::Nearest && scale != 255) src = scalePacked(src, scale);
+            if (Mode == Sampling::Nearest && !white) src = tintPacked(src, colour);
         }
         uint32_t alpha = src >> 24;
         if (alpha == 0) continue;
@@ -668,10 +699,11 @@ void drawPolygon(Image& target, const Vertex* const* corners, int cornerCount, c
     SpanFunction span = mode == Sampling::None      ? spanFor<Sampling::None>(kind)
                         : mode == Sampling::Nearest ? spanFor<Sampling::Nearest>(kind)
                                                     : spanFor<Sampling::Bilinear>(kind);
-    const bool grey = setup.constantColour && setup.colour[0] == setup.colour[3] && setup.colour[1] == setup.colour[3] &&
-                      setup.colour[2] == setup.colour[3];
-    if (kind == BlendKind::Premultiplied && (grey || (mode == Sampling::None && setup.constantColour)))
-    {
+    // One premultiplied vertex colour (no channel above its alpha, as every tint and opacity gives): a
+    // transparent texel then stays transparent, which the packed loops rely on when they skip it.
+    const bool premultipliedColour = setup.colour[0] <= setup.colour[3] && setup.colour[1] <= setup.colour[3] &&
+                                     setup.colour[2] <= setup.colour[3];
+    if (kind == BlendKind::Premultiplied && setup.constantColour && (premultipliedColour || mode == Sampling::None)) {
         bool repeat = sampler && (sampler->repeatS || sampler->repeatT);
         if (mode == Sampling::None) span = &drawSpanOver<Sampling::None, false>;
         else if (mode == Sampling::Nearest) span = repeat ? &drawSpanOver<Sampling::Nearest, true> : &drawSpanOver<Sampling::Nearest, false>;
