@@ -108,7 +108,10 @@ public:
             return nullptr;
         }
         system->takeFileValues(*file.prototype);
-        if (file.systems.size() < kSystemsPerFile) file.systems.emplace_back(system);
+        if (file.systems.size() < kSystemsPerFile) {
+            file.systems.emplace_back(system);
+            system->_keptForReuse = true;
+        }
         system->autorelease();
         return system;
     }
@@ -143,6 +146,7 @@ private:
         system->_particles.swap(storage);
         system->Node::init();
         system->takeFileValues(prototype);
+        system->_keptForReuse = true;
         // The new object starts with one reference: the one the pool's RefPtr already counts.
     }
 

@@ -36,6 +36,8 @@ public:
     // at once.
     static ParticleSystem* create(const std::string& plistFile);
     static ParticleSystem* create(const char* plistFile);
+    // Whether the pool of made systems holds a reference to this one (to make it again once let go).
+    bool isKeptForReuse() const { return _keptForReuse; }
 
     void update(float dt) override;
     void draw(DrawList& list, const AffineTransform& nodeToScreen) override;
@@ -110,6 +112,7 @@ private:
     friend class ParticleSystemPool;
 
     std::vector<Particle> _particles;
+    bool _keptForReuse = false;
     std::mt19937 _random{std::random_device{}()};
     RefPtr<Texture2D> _texture;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
