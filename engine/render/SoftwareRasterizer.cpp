@@ -60,6 +60,8 @@ struct Sampler {
 };
 
 enum class Sampling { None, Nearest, Bilinear };
+// "One, one": what a particle file's additive blend becomes with premultiplied pictures.
+constexpr BlendFunc kAddBlend{BlendFunc::One, BlendFunc::One};
 enum class BlendKind { Premultiplied, Copy, General };
 
 struct TriangleSetup {
@@ -290,7 +292,9 @@ struct WrappedColumns {
 // Bilinear "over" along a span whose texture row does not change (an upright sprite, scaled or not): the two
 // texel rows and the vertical weights hold for the whole span, so a pixel costs two loads and a few vector
 // operations. The arithmetic is the general loop's, so the pixels are the same.
-template <class Columns>
+// With Add, the blend is "one, one" instead (additive effects): the filtered texel is added to the
+// destination, each channel saturating, as the general loop adds them.
+template <bool Add, class Columns>
 void drawUprightBilinearOver(uint8_t* dst, int count, Columns columns, const uint8_t* row0, const uint8_t* row1,
                              uint32_t wy, const uint32_t colour[4]) {
     const __m128i zero = _mm_setzero_si128();
@@ -328,6 +332,10 @@ void drawUprightBilinearOver(uint8_t* dst, int count, Columns columns, const uin
             __m128i t = _mm_add_epi16(_mm_mullo_epi16(h, tint), half);
             h = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
         }
+        if (Add) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_adds_epu8(_mm_packus_epi16(h, zero), loadPair(dst)));
+            continue;
+        }
         const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(h, 0xff), 0xff);
         const __m128i d = _mm_unpacklo_epi8(loadPair(dst), zero);
         __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(full, alpha)), half);
@@ -351,6 +359,12 @@ void drawUprightBilinearOver(uint8_t* dst, int count, Columns columns, const uin
         if (!white) {
             __m128i t = _mm_add_epi16(_mm_mullo_epi16(h, tint), half);
             h = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        }
+        if (Add) {
+            const __m128i sum = _mm_adds_epu8(_mm_packus_epi16(h, zero), _mm_cvtsi32_si128(static_cast<int>(loadTexel(dst))));
+            const uint32_t out = static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
+            std::memcpy(dst, &out, 4);
+            continue;
         }
         uint32_t alpha = static_cast<uint32_t>(_mm_extract_epi16(h, 3));
         if (alpha == 0) continue;
@@ -442,9 +456,19 @@ void drawUprightBilinearCopy(uint8_t* dst, int count, Columns columns, const uin
 }
 #endif
 
+// Saturating per-channel sum, the "one, one" blend.
+inline uint32_t addPacked(uint32_t a, uint32_t b) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        uint32_t v = ((a >> shift) & 0xffu) + ((b >> shift) & 0xffu);
+        out |= (v > 255 ? 255u : v) << shift;
+    }
+    return out;
+}
+
 // The common case, premultiplied "over" with one vertex colour (white, an opacity or a tint): packed
-// arithmetic, and transparent texels skipped.
-template <Sampling Mode, bool Repeat>
+// arithmetic, and transparent texels skipped. With Add, "one, one" (additive effects) the same way.
+template <Sampling Mode, bool Repeat, bool Add = false>
 void drawSpanOver(uint8_t* row, int xBegin, int xEnd, float py, const TriangleSetup& setup, const Sampler& sampler,
                   const BlendFunc&) {
     float fx = static_cast<float>(xBegin) + 0.5f - setup.x0;
@@ -486,7 +510,7 @@ void drawSpanOver(uint8_t* row, int xBegin, int xEnd, float py, const TriangleSe
         const uint8_t* row1 = pixels + static_cast<ptrdiff_t>(wrapY(iy + 1)) * width * 4;
         const uint32_t wy = static_cast<uint32_t>(T & (kFixedOne - 1)) >> 8;
         uint8_t* first = row + static_cast<size_t>(xBegin) * 4;
-        const bool copy = sampler.opaque && white;
+        const bool copy = !Add && sampler.opaque && white;
         if (wrapAcross) {
             WrappedColumns columns(S, dS, width);
             const int count = xEnd - xBegin;
@@ -502,12 +526,12 @@ void drawSpanOver(uint8_t* row, int xBegin, int xEnd, float py, const TriangleSe
             } else if (copy) {
                 drawUprightBilinearCopy(first, count, columns, row0, row1, wy);
             } else {
-                drawUprightBilinearOver(first, count, columns, row0, row1, wy, colour);
+                drawUprightBilinearOver<Add>(first, count, columns, row0, row1, wy, colour);
             }
         } else {
             ClampedColumns columns{S, dS, minX, maxX};
             if (copy) drawUprightBilinearCopy(first, xEnd - xBegin, columns, row0, row1, wy);
-            else drawUprightBilinearOver(first, xEnd - xBegin, columns, row0, row1, wy, colour);
+            else drawUprightBilinearOver<Add>(first, xEnd - xBegin, columns, row0, row1, wy, colour);
         }
         return;
     }
@@ -572,6 +596,12 @@ void drawSpanOver(uint8_t* row, int xBegin, int xEnd, float py, const TriangleSe
                 }
                 S += dS;
                 T += dT;
+                if (Add) {
+                    const __m128i sum = _mm_adds_epu8(_mm_packus_epi16(h, zero), _mm_cvtsi32_si128(static_cast<int>(loadTexel(dst))));
+                    const uint32_t out = static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
+                    std::memcpy(dst, &out, 4);
+                    continue;
+                }
                 uint32_t alpha = static_cast<uint32_t>(_mm_extract_epi16(h, 3));
                 if (alpha == 0) continue;
                 if (alpha != 255) {
@@ -594,6 +624,11 @@ void drawSpanOver(uint8_t* row, int xBegin, int xEnd, float py, const TriangleSe
             S += dS;
             T += dT;
             if (Mode == Sampling::Nearest && !white) src = tintPacked(src, colour);
+        }
+        if (Add) {
+            const uint32_t out = addPacked(src, loadTexel(dst));
+            std::memcpy(dst, &out, 4);
+            continue;
         }
         uint32_t alpha = src >> 24;
         if (alpha == 0) continue;
@@ -708,6 +743,12 @@ void drawPolygon(Image& target, const Vertex* const* corners, int cornerCount, c
         if (mode == Sampling::None) span = &drawSpanOver<Sampling::None, false>;
         else if (mode == Sampling::Nearest) span = repeat ? &drawSpanOver<Sampling::Nearest, true> : &drawSpanOver<Sampling::Nearest, false>;
         else span = repeat ? &drawSpanOver<Sampling::Bilinear, true> : &drawSpanOver<Sampling::Bilinear, false>;
+    } else if (kind == BlendKind::General && blend == kAddBlend && setup.constantColour) {
+        // Additive effects: no destination factor to read, so the same packed loops with a saturating add.
+        bool repeat = sampler && (sampler->repeatS || sampler->repeatT);
+        if (mode == Sampling::None) span = &drawSpanOver<Sampling::None, false, true>;
+        else if (mode == Sampling::Nearest) span = repeat ? &drawSpanOver<Sampling::Nearest, true, true> : &drawSpanOver<Sampling::Nearest, false, true>;
+        else span = repeat ? &drawSpanOver<Sampling::Bilinear, true, true> : &drawSpanOver<Sampling::Bilinear, false, true>;
     }
 
     float minY = p0.y, maxY = p0.y, minX = p0.x, maxX = p0.x;
