@@ -308,6 +308,9 @@ void drawUprightBilinearOver(uint8_t* dst, int count, Columns columns, const uin
     const __m128i half = _mm_set1_epi16(128);
     const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xff000000u));
     const __m128i full = _mm_set1_epi16(255);
+    // Added layers pile up (a dozen glows on one pixel), so their filtering rounds where "over" truncates:
+    // the sum then stays as bright as the exact general loop makes it.
+    const __m128i rounding = _mm_set1_epi16(Add ? 128 : 0);
     int i = 0;
     // Two pixels at a time, one in each half of the registers, with the blend done without branches: an
     // opaque result gives the destination a weight of exactly 0, and a transparent one keeps it by mask.
@@ -319,15 +322,23 @@ void drawUprightBilinearOver(uint8_t* dst, int count, Columns columns, const uin
         const __m128i bottom = _mm_unpacklo_epi64(columns.pair(row1, ix0), columns.pair(row1, ix1));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_or_si128(top, bottom), alphaBytes), zero)) == 0xffff)
             continue;  // all eight texels transparent
-        const __m128i vA = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), topWeight),
-                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), bottomWeight)), 8);
-        const __m128i vB = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), topWeight),
-                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), bottomWeight)), 8);
+        __m128i vA = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), topWeight),
+                                   _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), bottomWeight));
+        __m128i vB = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), topWeight),
+                                   _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), bottomWeight));
+        if (Add) {
+            vA = _mm_add_epi16(vA, rounding);
+            vB = _mm_add_epi16(vB, rounding);
+        }
+        vA = _mm_srli_epi16(vA, 8);
+        vB = _mm_srli_epi16(vB, 8);
         short lA = static_cast<short>(256 - wx[0]), rA = static_cast<short>(wx[0]);
         short lB = static_cast<short>(256 - wx[1]), rB = static_cast<short>(wx[1]);
         const __m128i hA = _mm_mullo_epi16(vA, _mm_set_epi16(rA, rA, rA, rA, lA, lA, lA, lA));
         const __m128i hB = _mm_mullo_epi16(vB, _mm_set_epi16(rB, rB, rB, rB, lB, lB, lB, lB));
-        __m128i h = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(hA, hB), _mm_unpackhi_epi64(hA, hB)), 8);
+        __m128i h = _mm_add_epi16(_mm_unpacklo_epi64(hA, hB), _mm_unpackhi_epi64(hA, hB));
+        if (Add) h = _mm_add_epi16(h, rounding);
+        h = _mm_srli_epi16(h, 8);
         if (!white) {
             __m128i t = _mm_add_epi16(_mm_mullo_epi16(h, tint), half);
             h = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
@@ -351,11 +362,15 @@ void drawUprightBilinearOver(uint8_t* dst, int count, Columns columns, const uin
         const __m128i bottom = columns.pair(row1, ix);
         const __m128i any = _mm_or_si128(top, bottom);
         if ((static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_or_si128(any, _mm_srli_epi64(any, 32)))) >> 24) == 0) continue;
-        __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), topWeight),
-                                                 _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), bottomWeight)), 8);
+        __m128i v = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), topWeight),
+                                  _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), bottomWeight));
+        if (Add) v = _mm_add_epi16(v, rounding);
+        v = _mm_srli_epi16(v, 8);
         short l = static_cast<short>(256 - wx), r = static_cast<short>(wx);
         __m128i h = _mm_mullo_epi16(v, _mm_set_epi16(r, r, r, r, l, l, l, l));
-        h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
+        h = _mm_add_epi16(h, _mm_srli_si128(h, 8));
+        if (Add) h = _mm_add_epi16(h, rounding);
+        h = _mm_srli_epi16(h, 8);
         if (!white) {
             __m128i t = _mm_add_epi16(_mm_mullo_epi16(h, tint), half);
             h = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
@@ -583,11 +598,17 @@ void drawSpanOver(uint8_t* row, int xBegin, int xEnd, float py, const TriangleSe
                 const __m128i zero = _mm_setzero_si128();
                 __m128i a = _mm_unpacklo_epi8(top, zero);
                 __m128i b = _mm_unpacklo_epi8(bottom, zero);
-                __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_set1_epi16(static_cast<short>(256 - wy))),
-                                                         _mm_mullo_epi16(b, _mm_set1_epi16(static_cast<short>(wy)))), 8);
+                // Added layers round as the upright loop's do.
+                const __m128i rounding = _mm_set1_epi16(Add ? 128 : 0);
+                __m128i v = _mm_add_epi16(_mm_mullo_epi16(a, _mm_set1_epi16(static_cast<short>(256 - wy))),
+                                          _mm_mullo_epi16(b, _mm_set1_epi16(static_cast<short>(wy))));
+                if (Add) v = _mm_add_epi16(v, rounding);
+                v = _mm_srli_epi16(v, 8);
                 short l = static_cast<short>(256 - wx), r = static_cast<short>(wx);
                 __m128i h = _mm_mullo_epi16(v, _mm_set_epi16(r, r, r, r, l, l, l, l));
-                h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
+                h = _mm_add_epi16(h, _mm_srli_si128(h, 8));
+                if (Add) h = _mm_add_epi16(h, rounding);
+                h = _mm_srli_epi16(h, 8);
                 if (!white) {
                     const __m128i tint = _mm_set_epi16(0, 0, 0, 0, static_cast<short>(colour[3]), static_cast<short>(colour[2]),
                                                        static_cast<short>(colour[1]), static_cast<short>(colour[0]));
