@@ -220,6 +220,14 @@ inline bool isWhite(const uint32_t colour[4]) {
 }
 
 #if defined(__SSE2__)
+// The horizontal weights of one pixel's texel pair: 256 - w for the left texel's four channels, w for the
+// right's, built with three shuffles rather than eight lane inserts.
+inline __m128i pairWeights(uint32_t w) {
+    const __m128i both = _mm_cvtsi32_si128(static_cast<int>((256 - w) | (w << 16)));
+    const __m128i doubled = _mm_unpacklo_epi16(both, both);
+    return _mm_unpacklo_epi32(doubled, doubled);
+}
+
 inline __m128i loadPair(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 
 // Where an upright span finds each pixel's two texel columns when they are clamped to the quad's texels.
@@ -332,10 +340,8 @@ void drawUprightBilinearOver(uint8_t* dst, int count, Columns columns, const uin
         }
         vA = _mm_srli_epi16(vA, 8);
         vB = _mm_srli_epi16(vB, 8);
-        short lA = static_cast<short>(256 - wx[0]), rA = static_cast<short>(wx[0]);
-        short lB = static_cast<short>(256 - wx[1]), rB = static_cast<short>(wx[1]);
-        const __m128i hA = _mm_mullo_epi16(vA, _mm_set_epi16(rA, rA, rA, rA, lA, lA, lA, lA));
-        const __m128i hB = _mm_mullo_epi16(vB, _mm_set_epi16(rB, rB, rB, rB, lB, lB, lB, lB));
+        const __m128i hA = _mm_mullo_epi16(vA, pairWeights(wx[0]));
+        const __m128i hB = _mm_mullo_epi16(vB, pairWeights(wx[1]));
         __m128i h = _mm_add_epi16(_mm_unpacklo_epi64(hA, hB), _mm_unpackhi_epi64(hA, hB));
         if (Add) h = _mm_add_epi16(h, rounding);
         h = _mm_srli_epi16(h, 8);
@@ -366,8 +372,7 @@ void drawUprightBilinearOver(uint8_t* dst, int count, Columns columns, const uin
                                   _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), bottomWeight));
         if (Add) v = _mm_add_epi16(v, rounding);
         v = _mm_srli_epi16(v, 8);
-        short l = static_cast<short>(256 - wx), r = static_cast<short>(wx);
-        __m128i h = _mm_mullo_epi16(v, _mm_set_epi16(r, r, r, r, l, l, l, l));
+        __m128i h = _mm_mullo_epi16(v, pairWeights(wx));
         h = _mm_add_epi16(h, _mm_srli_si128(h, 8));
         if (Add) h = _mm_add_epi16(h, rounding);
         h = _mm_srli_epi16(h, 8);
@@ -411,8 +416,7 @@ void drawUprightBilinearCopy(uint8_t* dst, int count, Columns columns, const uin
         const __m128i bottom = columns.pair(row1, column);
         __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), topWeight),
                                                  _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), bottomWeight)), 8);
-        short l = static_cast<short>(256 - weight), r = static_cast<short>(weight);
-        __m128i h = _mm_mullo_epi16(v, _mm_set_epi16(r, r, r, r, l, l, l, l));
+        __m128i h = _mm_mullo_epi16(v, pairWeights(weight));
         h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
         uint32_t packed = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, zero)));
         std::memcpy(out, &packed, 4);
@@ -460,10 +464,8 @@ void drawUprightBilinearCopy(uint8_t* dst, int count, Columns columns, const uin
                                                         _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), bottomWeight)), 8);
         const __m128i vB = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), topWeight),
                                                         _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), bottomWeight)), 8);
-        short lA = static_cast<short>(256 - wx[0]), rA = static_cast<short>(wx[0]);
-        short lB = static_cast<short>(256 - wx[1]), rB = static_cast<short>(wx[1]);
-        const __m128i hA = _mm_mullo_epi16(vA, _mm_set_epi16(rA, rA, rA, rA, lA, lA, lA, lA));
-        const __m128i hB = _mm_mullo_epi16(vB, _mm_set_epi16(rB, rB, rB, rB, lB, lB, lB, lB));
+        const __m128i hA = _mm_mullo_epi16(vA, pairWeights(wx[0]));
+        const __m128i hB = _mm_mullo_epi16(vB, pairWeights(wx[1]));
         const __m128i h = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(hA, hB), _mm_unpackhi_epi64(hA, hB)), 8);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(h, zero));
     }
@@ -604,8 +606,7 @@ void drawSpanOver(uint8_t* row, int xBegin, int xEnd, float py, const TriangleSe
                                           _mm_mullo_epi16(b, _mm_set1_epi16(static_cast<short>(wy))));
                 if (Add) v = _mm_add_epi16(v, rounding);
                 v = _mm_srli_epi16(v, 8);
-                short l = static_cast<short>(256 - wx), r = static_cast<short>(wx);
-                __m128i h = _mm_mullo_epi16(v, _mm_set_epi16(r, r, r, r, l, l, l, l));
+                __m128i h = _mm_mullo_epi16(v, pairWeights(wx));
                 h = _mm_add_epi16(h, _mm_srli_si128(h, 8));
                 if (Add) h = _mm_add_epi16(h, rounding);
                 h = _mm_srli_epi16(h, 8);
