@@ -48,6 +48,7 @@ bool GameServer::start(std::string& error) {
     LobbySettings lobby;
     lobby.roomHost = _options.host;
     lobby.dataDir = _options.dataDir;
+    lobby.startingGold = _options.startingGold;
     _lobby = std::make_unique<LobbyServer>(*_store, *_tickets, *_rooms, lobby);
 
     ConnectionLimits limits;

@@ -7,6 +7,8 @@
 #include "Log.h"
 #include "ServerClock.h"
 #include "WireRecords.h"
+#include "room/MatchReward.h"
+#include "room/Outfit.h"
 #include "net/Connection.h"
 #include "net/codec/FrameHeader.h"
 #include "net/codec/FrameWriter.h"
@@ -135,8 +137,12 @@ sim::SimResult Room::bornPoint(int32_t userId, float x, float y, int64_t nowMs) 
     sim::SnakeSetup setup;
     setup.id = userId;
     setup.nickname = m.account.nickname;
-    setup.skin = m.account.skin;
-    setup.effect = m.account.effect;
+    // What the account owns now, not what it owned when it entered: a rental may end between two lives.
+    const Outfit outfit = Outfit::worn(m.account, wallNowMs());
+    m.account.skin = outfit.skin;
+    m.account.effect = outfit.effect;
+    setup.skin = outfit.skin;
+    setup.effect = outfit.effect;
     setup.born = {x, y};
     const sim::AddResult added = _world.addSnake(setup, nowMs);
     if (added.result == sim::SimResult::Ok) {
@@ -168,6 +174,8 @@ void Room::leave(int32_t userId, int64_t nowMs, const Connection* via) {
     Log::info("room %d: player %d left (%d members)", _id, userId, memberCount());
 }
 
+int64_t Room::wallNowMs() const { return _settings.wallClock ? _settings.wallClock() : ServerClock::wallMs(); }
+
 void Room::recordResult(Member& m, int mass, int kills) {
     if (m.recorded) return;
     m.recorded = true;
@@ -177,7 +185,17 @@ void Room::recordResult(Member& m, int mass, int kills) {
     r.mass = mass;
     r.kills = kills;
     r.day = ServerClock::today();
-    if (!_store.recordMatch(r)) Log::error("room %d: result of player %d not stored", _id, r.userId);
+    r.gold = MatchReward::gold(mass, kills);
+    if (!_store.recordMatch(r)) {
+        Log::error("room %d: result of player %d not stored", _id, r.userId);
+        return;
+    }
+    // The gold was stored with the result: the player's count goes up by the same.
+    if (r.gold > 0 && m.conn) {
+        Snake::BroadGoldChange change;
+        change.set_money(r.gold);
+        m.conn->send(Cmd::BroadGoldChange, change);
+    }
 }
 
 void Room::tick(int64_t nowMs) {
@@ -200,7 +218,8 @@ void Room::publish(sim::TickEvents& ev, int64_t nowMs) {
         Snake::BroadEnterRoom enter;
         WireRecords::fillPlayer(s, enter.mutable_player());
         auto member = _members.find(s.id);
-        if (!s.robot && member != _members.end()) WireRecords::fillPlayer(member->second.account, enter.mutable_player());
+        if (!s.robot && member != _members.end())
+            WireRecords::fillPlayer(member->second.account, wallNowMs(), enter.mutable_player());
         WireRecords::fillSnake(s, enter.mutable_snake());
         enter.mutable_snake()->set_timeval(nowMs);
         broadcast(Cmd::BroadEnterRoom, enter);
