@@ -14,6 +14,12 @@ public:
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
+    // Wall-clock milliseconds since the epoch, for what other processes or machines read: room tickets.
+    static int64_t wallMs() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    }
     // Today's date in UTC as "YYYY-MM-DD": the key of the day's bests.
     static std::string today();
 };

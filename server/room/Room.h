@@ -23,6 +23,8 @@ struct RoomSettings {
     int64_t limitMs = 300000;
     int tickMs = 46;
     int gearCount = 4;
+    // Room types whose tickets this server takes (a room-role process may serve only some).
+    std::vector<int> roomTypes{0, 1, 2};
     // Half the area around a player's head whose snakes it is sent moves of: the client's visible area
     // (1280 x 720) with room for the camera to move and long bodies to reach into view.
     float viewHalfWidth = 1000.f;

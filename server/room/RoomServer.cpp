@@ -1,5 +1,6 @@
 #include "room/RoomServer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "CommandId.h"
@@ -199,9 +200,11 @@ Room* RoomServer::checkedRoom(const std::shared_ptr<Connection>& conn, int32_t u
 void RoomServer::onEnterRoom(const std::shared_ptr<Connection>& conn, const FrameHeader& header,
                              const Snake::ReqEnterRoom& req) {
     const int64_t now = ServerClock::nowMs();
-    const std::optional<Ticket> ticket = _tickets.check(req.data(), now);
+    const std::optional<Ticket> ticket = _tickets.check(req.data(), ServerClock::wallMs());
     const bool sport = req.roomtype() == static_cast<int>(sim::RoomType::Sport);
-    if (!ticket || ticket->userId != req.userid() || header.userId != req.userid() ||
+    const bool served = std::find(_settings.roomTypes.begin(), _settings.roomTypes.end(), req.roomtype()) !=
+                        _settings.roomTypes.end();
+    if (!ticket || !served || ticket->userId != req.userid() || header.userId != req.userid() ||
         ticket->roomType != req.roomtype() || (sport && (!req.has_roomid() || req.roomid() != ticket->roomId)) ||
         (conn->userId >= 0 && conn->userId != req.userid())) {
         Log::warn("room server: entry of user %d to type %d refused (ticket not valid for it)", req.userid(),
@@ -213,9 +216,12 @@ void RoomServer::onEnterRoom(const std::shared_ptr<Connection>& conn, const Fram
     if ((!room || room->ended()) && !sport) {
         // The ticket's room closed while it was still good (a solo player left it and plays again): the
         // ticket grants its type, so the player goes to an open room of that type as on a first entry.
+        // A ticket naming no room (a lobby in another process sent the player here) is the same case.
         const int32_t assigned = assignRoom(ticket->roomType, now);
-        Log::info("room server: room %d of user %d's ticket is closed, entering room %d", ticket->roomId,
-                  req.userid(), assigned);
+        if (ticket->roomId != 0) {
+            Log::info("room server: room %d of user %d's ticket is closed, entering room %d", ticket->roomId,
+                      req.userid(), assigned);
+        }
         room = findRoom(assigned);
     }
     if (!room || room->ended()) {

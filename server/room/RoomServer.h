@@ -42,6 +42,8 @@ public:
 
     Room* findRoom(int32_t roomId);
     size_t roomCount() const { return _rooms.size(); }
+    // Players in rooms: the load the registry is told.
+    size_t playerCount() const { return _sessions.size(); }
 
     void onMessage(const std::shared_ptr<Connection>& conn, const FrameHeader& header,
                    const google::protobuf::Message& msg) override;

@@ -4,6 +4,9 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "Log.h"
 #include "lobby/Credential.h"
 
@@ -29,6 +32,21 @@ TicketSigner::TicketSigner() {
         Log::error("no random key for room tickets: room entry is refused");
         _key.clear();
     }
+}
+
+std::optional<TicketSigner> TicketSigner::fromKeyFile(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read the ticket key file " + path;
+        return std::nullopt;
+    }
+    std::string key((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!key.empty() && (key.back() == '\n' || key.back() == '\r')) key.pop_back();
+    if (key.size() < kMinKeyBytes) {
+        error = "the ticket key file " + path + " holds fewer than " + std::to_string(kMinKeyBytes) + " bytes";
+        return std::nullopt;
+    }
+    return TicketSigner(key);
 }
 
 std::string TicketSigner::mac(const std::string& body) const {

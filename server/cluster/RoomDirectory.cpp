@@ -1,0 +1,105 @@
+#include "cluster/RoomDirectory.h"
+
+#include <string>
+
+#include "Log.h"
+#include "cluster/RoomRegistration.h"
+
+RoomDirectory::RoomDirectory(const std::string& redisHost, uint16_t redisPort) : _redis(redisHost, redisPort) {}
+
+RoomDirectory::~RoomDirectory() { stop(); }
+
+bool RoomDirectory::refresh(std::string& error) {
+    std::vector<std::string> keys;
+    std::string cursor = "0";
+    do {
+        RedisClient::Reply reply;
+        if (!_redis.command({"SCAN", cursor, "MATCH", std::string(RoomServerRecord::kKeyPrefix) + "*", "COUNT", "1000"},
+                            reply, error)) {
+            return false;
+        }
+        if (reply.type != RedisClient::Reply::Type::Array || reply.elements.size() != 2) {
+            error = "unexpected SCAN reply";
+            return false;
+        }
+        cursor = reply.elements[0].text;
+        for (const RedisClient::Reply& k : reply.elements[1].elements) keys.push_back(k.text);
+    } while (cursor != "0");
+
+    std::vector<RoomServerRecord> servers;
+    if (!keys.empty()) {
+        std::vector<std::string> mget{"MGET"};
+        mget.insert(mget.end(), keys.begin(), keys.end());
+        RedisClient::Reply reply;
+        if (!_redis.command(mget, reply, error)) return false;
+        for (const RedisClient::Reply& value : reply.elements) {
+            // Nil: expired between the scan and the read.
+            if (value.type != RedisClient::Reply::Type::String) continue;
+            if (std::optional<RoomServerRecord> r = RoomServerRecord::fromJson(value.text)) servers.push_back(*r);
+        }
+    }
+    std::lock_guard<std::mutex> lock(_mutex);
+    _servers = std::move(servers);
+    _sentSinceRead.clear();
+    _lastRead = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool RoomDirectory::start(std::string& error) {
+    if (!refresh(error)) return false;
+    Log::info("registry: %zu room server(s) at Redis %s", servers().size(), _redis.address().c_str());
+    _thread = std::thread([this] { run(); });
+    return true;
+}
+
+void RoomDirectory::run() {
+    bool failing = false;
+    std::unique_lock<std::mutex> lock(_mutex);
+    while (!_wake.wait_for(lock, kRefreshEvery, [this] { return _stopping; })) {
+        lock.unlock();
+        std::string error;
+        const bool ok = refresh(error);
+        if (!ok && !failing) Log::warn("registry: reading the room servers failed (%s); retrying", error.c_str());
+        if (ok && failing) Log::info("registry: read again");
+        failing = !ok;
+        lock.lock();
+        const auto stale = std::chrono::seconds(RoomRegistration::kExpirySeconds);
+        if (!ok && !_servers.empty() && std::chrono::steady_clock::now() - _lastRead > stale) {
+            Log::warn("registry: no answer for %d s; sending no players until it answers", RoomRegistration::kExpirySeconds);
+            _servers.clear();
+        }
+    }
+}
+
+void RoomDirectory::stop() {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_stopping || !_thread.joinable()) return;
+        _stopping = true;
+    }
+    _wake.notify_all();
+    _thread.join();
+}
+
+std::optional<RoomServerRecord> RoomDirectory::pick(int roomType) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    const RoomServerRecord* best = nullptr;
+    int bestLoad = 0;
+    for (const RoomServerRecord& r : _servers) {
+        if (!r.serves(roomType)) continue;
+        const auto sent = _sentSinceRead.find(r.key());
+        const int load = r.load + (sent == _sentSinceRead.end() ? 0 : sent->second);
+        if (!best || load < bestLoad) {
+            best = &r;
+            bestLoad = load;
+        }
+    }
+    if (!best) return std::nullopt;
+    ++_sentSinceRead[best->key()];
+    return *best;
+}
+
+std::vector<RoomServerRecord> RoomDirectory::servers() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _servers;
+}

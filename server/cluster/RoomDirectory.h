@@ -1,0 +1,48 @@
+// The lobby's view of the registry: every live room server's record, read again every kRefreshEvery by a
+// thread of its own, so that the io thread picks a room server from memory and never waits on Redis.
+// A server whose key expired drops out at the next read; when Redis cannot be read for longer than a
+// registration lives, the view is emptied rather than kept sending players to servers nobody vouches for.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cluster/RedisClient.h"
+#include "cluster/RoomServerRecord.h"
+
+class RoomDirectory {
+public:
+    static constexpr std::chrono::milliseconds kRefreshEvery{500};
+
+    RoomDirectory(const std::string& redisHost, uint16_t redisPort);
+    ~RoomDirectory();
+
+    // Reads the registry once, then keeps reading; false with the reason when Redis cannot be reached.
+    bool start(std::string& error);
+    void stop();
+
+    // The live room server serving roomType with the fewest players, counting those sent to it since its
+    // record was read (a burst of logins between two reads spreads instead of piling onto one server);
+    // that count goes up by one. Nothing when no live server serves the type.
+    std::optional<RoomServerRecord> pick(int roomType);
+    std::vector<RoomServerRecord> servers() const;
+
+private:
+    bool refresh(std::string& error);
+    void run();
+
+    RedisClient _redis;
+    mutable std::mutex _mutex;  // guards _servers, _sentSinceRead
+    std::vector<RoomServerRecord> _servers;
+    std::map<std::string, int> _sentSinceRead;  // by key
+    std::chrono::steady_clock::time_point _lastRead;
+    std::condition_variable _wake;
+    bool _stopping = false;
+    std::thread _thread;
+};

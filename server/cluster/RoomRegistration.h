@@ -1,0 +1,42 @@
+// A room-role process in the registry: its record under its key, written again every kRenewEvery with an
+// expiry of kExpirySeconds, by a thread of its own. A process that dies stops renewing, and its key (so
+// the lobbies' knowledge of it) is gone within the expiry; one that stops cleanly deletes it at once.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "cluster/RedisClient.h"
+#include "cluster/RoomServerRecord.h"
+
+class RoomRegistration {
+public:
+    static constexpr std::chrono::milliseconds kRenewEvery{1000};
+    static constexpr int kExpirySeconds = 3;
+
+    RoomRegistration(const std::string& redisHost, uint16_t redisPort, RoomServerRecord self);
+    ~RoomRegistration();
+
+    // Registers once, then keeps renewing; false with the reason when the first registration fails.
+    bool start(std::string& error);
+    // Deletes the key and ends the thread.
+    void stop();
+    // Players in this server's rooms, sent with the next renewal; from any thread.
+    void setLoad(int players) { _load = players; }
+
+private:
+    bool renew(std::string& error);
+    void run();
+
+    RedisClient _redis;
+    RoomServerRecord _self;
+    std::atomic<int> _load{0};
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _stopping = false;
+    std::thread _thread;
+};

@@ -1,0 +1,41 @@
+#include "ClusterSteps.h"
+
+#include <fstream>
+
+#include "CommandId.h"
+#include "RoomSteps.h"
+
+namespace servertest {
+
+std::string writeTicketKey(const TempDir& dir) {
+    const std::string path = dir.file("ticket.key");
+    std::ofstream(path) << "a ticket key that only these tests use\n";
+    return path;
+}
+
+std::vector<std::string> clusterArgs(const std::string& role, const std::string& redis, const std::string& keyFile,
+                                     const std::string& dataDir, const std::string& address) {
+    return {"--role", role, "--redis", redis, "--ticket-key-file", keyFile, "--data-dir", dataDir,
+            "--bind", address, "--host", address, "--lobby-port", "0", "--room-port", "0",
+            "--log-level", "info", "--room-fill", "0", "--gears", "0"};
+}
+
+bool logIn(ClusterPlayer& p, const std::string& host, uint16_t lobbyPort) {
+    return p.lobby.connect(lobbyPort, host) && loginGuest(p.lobby, p.guest);
+}
+
+bool askForRoomOf(ClusterPlayer& p, int roomType) { return askForRoom(p.lobby, roomType, p.sub); }
+
+bool enterAndPlay(ClusterPlayer& p, int roomType) {
+    if (!enterRoom(p.room, p.guest.userId, roomType, p.sub, p.init, true)) return false;
+    if (!sendBornPoint(p.room, p.init, p.init.width() / 2.f, p.init.height() / 2.f)) return false;
+    Received r;
+    for (int frames = 0; frames < 200 && p.room.waitFor(Cmd::BroadMove, r); ++frames) {
+        for (const Snake::Snake& s : r.as<Snake::BroadMove>()->snake()) {
+            if (s.userid() == p.guest.userId) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace servertest
