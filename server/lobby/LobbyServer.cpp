@@ -243,7 +243,8 @@ void LobbyServer::onEnterRoom(const std::shared_ptr<Connection>& conn, const Sna
     _sport.leave(conn->userId);
     const std::optional<RoomPlace> place = _rooms.place(type, ServerClock::nowMs());
     if (!place) {
-        // Unanswered, the client's own wait for the room runs out and it says the server is busy.
+        // The protocol has no refusal for this request: the client keeps its waiting notice until the
+        // player leaves it. Only a lobby with no live room server of the type gets here.
         Log::warn("lobby: no room server serves room type %d now; player %d waits in vain", type, conn->userId);
         return;
     }

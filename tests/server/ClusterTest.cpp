@@ -35,6 +35,9 @@ bool redisCommand(const RedisServer& redis, const std::vector<std::string>& args
     return ok;
 }
 
+// How long a loop that waits for the lobby to learn of a room server waits for one answer.
+constexpr std::chrono::milliseconds kBriefly{300};
+
 // Polls, every 50 ms and at most limit times, until done() holds.
 bool eventually(const std::function<bool()>& done, int limit = 200) {
     for (int i = 0; i < limit; ++i) {
@@ -233,7 +236,7 @@ TEST_F(ClusterTest, PlayersPlayOnBothRoomServersAndLeaveADeadOneForTheLiveOne) {
     ASSERT_TRUE(logIn(a, "127.0.0.1", lobby->lobbyPort()));
     ASSERT_TRUE(logIn(b, "127.0.0.1", lobby->lobbyPort()));
     ASSERT_TRUE(eventually([&] {
-        return askForRoomOf(a, 0) && askForRoomOf(b, 0) && serverOf(a.sub) >= 0 && serverOf(b.sub) >= 0 &&
+        return askForRoomOf(a, 0, kBriefly) && askForRoomOf(b, 0, kBriefly) && serverOf(a.sub) >= 0 && serverOf(b.sub) >= 0 &&
                serverOf(a.sub) != serverOf(b.sub);
     })) << "the lobby never spread two players over the two room servers";
     EXPECT_EQ(a.sub.ip(), "127.0.0.1");
@@ -285,7 +288,7 @@ TEST_F(ClusterTest, AStoppedRoomServerLeavesTheRegistryAtOnceAndTypesGoWhereThey
 
     ClusterPlayer p;
     ASSERT_TRUE(logIn(p, "127.0.0.1", lobby->lobbyPort()));
-    ASSERT_TRUE(eventually([&] { return askForRoomOf(p, 1) && serverOf(p.sub) == 1; }));
+    ASSERT_TRUE(eventually([&] { return askForRoomOf(p, 1, kBriefly) && serverOf(p.sub) == 1; }));
     for (int i = 0; i < 10; ++i) {
         ASSERT_TRUE(askForRoomOf(p, 0));
         EXPECT_EQ(serverOf(p.sub), 0) << "endless rooms only where they are served";

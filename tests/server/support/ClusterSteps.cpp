@@ -24,7 +24,18 @@ bool logIn(ClusterPlayer& p, const std::string& host, uint16_t lobbyPort) {
     return p.lobby.connect(lobbyPort, host) && loginGuest(p.lobby, p.guest);
 }
 
-bool askForRoomOf(ClusterPlayer& p, int roomType) { return askForRoom(p.lobby, roomType, p.sub); }
+bool askForRoomOf(ClusterPlayer& p, int roomType, std::chrono::milliseconds patience) {
+    Snake::ReqEnterRoom req;
+    req.set_userid(p.guest.userId);
+    req.set_roomtype(roomType);
+    Received r;
+    if (!p.lobby.send(Cmd::ReqEnterRoom, req) || !p.lobby.waitFor(Cmd::RspSubServer, r, patience) ||
+        !r.as<Snake::RspSubServer>()) {
+        return false;
+    }
+    p.sub = *r.as<Snake::RspSubServer>();
+    return true;
+}
 
 bool enterAndPlay(ClusterPlayer& p, int roomType) {
     if (!enterRoom(p.room, p.guest.userId, roomType, p.sub, p.init, true)) return false;

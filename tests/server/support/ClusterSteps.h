@@ -29,8 +29,9 @@ struct ClusterPlayer {
 
 // Connects to the lobby at host:port and logs in as a new guest.
 bool logIn(ClusterPlayer& p, const std::string& host, uint16_t lobbyPort);
-// Asks the lobby for a room of the type; p.sub gets the answer.
-bool askForRoomOf(ClusterPlayer& p, int roomType);
+// Asks the lobby for a room of the type; p.sub gets the answer. A lobby that knows no room server of the
+// type does not answer: loops that wait for it to learn of one ask with a short patience.
+bool askForRoomOf(ClusterPlayer& p, int roomType, std::chrono::milliseconds patience = kPatience);
 // Enters the room server p.sub names (at its address) and is born: true once a BroadMove carries the
 // player's own snake, that is, once the room server simulates it and sends its moves.
 bool enterAndPlay(ClusterPlayer& p, int roomType);
