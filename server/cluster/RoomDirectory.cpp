@@ -5,7 +5,8 @@
 #include "Log.h"
 #include "cluster/RoomRegistration.h"
 
-RoomDirectory::RoomDirectory(const std::string& redisHost, uint16_t redisPort) : _redis(redisHost, redisPort) {}
+RoomDirectory::RoomDirectory(const std::string& redisHost, uint16_t redisPort, std::chrono::milliseconds refreshEvery)
+    : _redis(redisHost, redisPort), _refreshEvery(refreshEvery) {}
 
 RoomDirectory::~RoomDirectory() { stop(); }
 
@@ -55,7 +56,7 @@ bool RoomDirectory::start(std::string& error) {
 void RoomDirectory::run() {
     bool failing = false;
     std::unique_lock<std::mutex> lock(_mutex);
-    while (!_wake.wait_for(lock, kRefreshEvery, [this] { return _stopping; })) {
+    while (!_wake.wait_for(lock, _refreshEvery, [this] { return _stopping; })) {
         lock.unlock();
         std::string error;
         const bool ok = refresh(error);

@@ -20,7 +20,8 @@ class RoomDirectory {
 public:
     static constexpr std::chrono::milliseconds kRefreshEvery{500};
 
-    RoomDirectory(const std::string& redisHost, uint16_t redisPort);
+    RoomDirectory(const std::string& redisHost, uint16_t redisPort,
+                  std::chrono::milliseconds refreshEvery = kRefreshEvery);
     ~RoomDirectory();
 
     // Reads the registry once, then keeps reading; false with the reason when Redis cannot be reached.
@@ -38,6 +39,7 @@ private:
     void run();
 
     RedisClient _redis;
+    std::chrono::milliseconds _refreshEvery;
     mutable std::mutex _mutex;  // guards _servers, _sentSinceRead
     std::vector<RoomServerRecord> _servers;
     std::map<std::string, int> _sentSinceRead;  // by key

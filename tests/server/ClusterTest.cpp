@@ -8,8 +8,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <set>
-#include <thread>
 
 #include "CommandId.h"
 #include "LoopbackPort.h"
@@ -33,23 +31,6 @@ bool redisCommand(const RedisServer& redis, const std::vector<std::string>& args
     const bool ok = client.command(args, reply, error);
     EXPECT_TRUE(ok) << error;
     return ok;
-}
-
-// How long a loop that waits for the lobby to learn of a room server waits for one answer.
-constexpr std::chrono::milliseconds kBriefly{300};
-
-// Polls, every 50 ms and at most limit times, until done() holds.
-bool eventually(const std::function<bool()>& done, int limit = 200) {
-    for (int i = 0; i < limit; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -149,15 +130,16 @@ TEST(RoomDirectoryTest, PicksTheLeastLoadedLiveServerOfTheType) {
     const RoomServerRecord shortLived = record("10.1.0.4", {2}, 0);
     ASSERT_TRUE(redisCommand(redis, {"SET", shortLived.key(), shortLived.toJson(), "PX", "300"}, reply));
 
-    RoomDirectory directory(redis.host(), static_cast<uint16_t>(redis.port()));
+    // No second read during the picks: the counts sent since the read stay as the picks leave them.
+    RoomDirectory directory(redis.host(), static_cast<uint16_t>(redis.port()), std::chrono::hours(1));
     std::string error;
     ASSERT_TRUE(directory.start(error)) << error;
     EXPECT_GE(directory.servers().size(), 3u);
-
-    auto host = [&](int type) {
-        const std::optional<RoomServerRecord> r = directory.pick(type);
+    auto pickFrom = [](RoomDirectory& d, int type) {
+        const std::optional<RoomServerRecord> r = d.pick(type);
         return r ? r->host : std::string("none");
     };
+    auto host = [&](int type) { return pickFrom(directory, type); };
     // Type 0: loads 5 and 2; the lighter one takes players until the count sent to it since the read
     // passes the other's load.
     EXPECT_EQ(host(0), "10.1.0.2");
@@ -165,11 +147,14 @@ TEST(RoomDirectoryTest, PicksTheLeastLoadedLiveServerOfTheType) {
     EXPECT_EQ(host(0), "10.1.0.2");
     EXPECT_EQ(host(0), "10.1.0.1") << "2 + 3 sent is no longer lighter than 5";
     EXPECT_EQ(host(1), "10.1.0.1") << "6 against 9";
-    EXPECT_TRUE(eventually([&] { return host(2) == "10.1.0.3"; })) << "the expired server drops out";
-
-    ASSERT_TRUE(redisCommand(redis, {"DEL", record("10.1.0.1", {}, 0).key(), record("10.1.0.2", {}, 0).key()}, reply));
-    EXPECT_TRUE(eventually([&] { return !directory.pick(0); })) << "no server of type 0 left: nothing";
     directory.stop();
+
+    // Reading again as the lobby does: servers whose keys expire or go drop out.
+    RoomDirectory reading(redis.host(), static_cast<uint16_t>(redis.port()));
+    ASSERT_TRUE(reading.start(error)) << error;
+    EXPECT_TRUE(eventually([&] { return pickFrom(reading, 2) == "10.1.0.3"; })) << "the expired server drops out";
+    ASSERT_TRUE(redisCommand(redis, {"DEL", record("10.1.0.1", {}, 0).key(), record("10.1.0.2", {}, 0).key()}, reply));
+    EXPECT_TRUE(eventually([&] { return !reading.pick(0); })) << "no server of type 0 left: nothing";
 }
 
 TEST(RoomDirectoryTest, AnUnreachableRedisFailsTheStartWithTheAddress) {
@@ -214,13 +199,7 @@ protected:
         return -1;
     }
 
-    bool registered(int i) {
-        RoomServerRecord self;
-        self.host = "127.0.0.1";
-        self.port = rooms[i]->roomPort();
-        RedisClient::Reply reply;
-        return redisCommand(redis, {"EXISTS", self.key()}, reply) && reply.integer == 1;
-    }
+    bool registered(int i) { return servertest::registered(redis.host(), redis.port(), "127.0.0.1", rooms[i]->roomPort()); }
 
     RedisServer redis;
     TempDir dir;

@@ -1,9 +1,15 @@
 #include "ClusterSteps.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "CommandId.h"
 #include "RoomSteps.h"
+#include "cluster/RedisClient.h"
+#include "cluster/RoomServerRecord.h"
 
 namespace servertest {
 
@@ -18,6 +24,31 @@ std::vector<std::string> clusterArgs(const std::string& role, const std::string&
     return {"--role", role, "--redis", redis, "--ticket-key-file", keyFile, "--data-dir", dataDir,
             "--bind", address, "--host", address, "--lobby-port", "0", "--room-port", "0",
             "--log-level", "info", "--room-fill", "0", "--gears", "0"};
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool eventually(const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+bool registered(const std::string& redisHost, int redisPort, const std::string& roomHost, int roomPort) {
+    RoomServerRecord self;
+    self.host = roomHost;
+    self.port = static_cast<uint16_t>(roomPort);
+    RedisClient client(redisHost, static_cast<uint16_t>(redisPort));
+    RedisClient::Reply reply;
+    std::string error;
+    const bool asked = client.command({"EXISTS", self.key()}, reply, error);
+    EXPECT_TRUE(asked) << error;
+    return asked && reply.integer == 1;
 }
 
 bool logIn(ClusterPlayer& p, const std::string& host, uint16_t lobbyPort) {

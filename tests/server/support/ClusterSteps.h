@@ -2,6 +2,7 @@
 // of each role, and a player's way through the lobby to whichever room server the lobby names.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,19 @@ std::string writeTicketKey(const TempDir& dir);
 // directory every process shares (one SQLite file), and where it listens and what it tells clients.
 std::vector<std::string> clusterArgs(const std::string& role, const std::string& redis, const std::string& keyFile,
                                      const std::string& dataDir, const std::string& address = "127.0.0.1");
+
+// A log file's text, for failure messages.
+std::string fileText(const std::string& path);
+
+// How long a loop that waits for the lobby to learn of a room server waits for one answer.
+constexpr std::chrono::milliseconds kBriefly{300};
+
+// Polls, every 50 ms and at most limit times, until done() holds.
+bool eventually(const std::function<bool()>& done, int limit = 200);
+
+// Whether the registry at redisHost:redisPort holds the room server at roomHost:roomPort (asked from the
+// calling thread's network namespace).
+bool registered(const std::string& redisHost, int redisPort, const std::string& roomHost, int roomPort);
 
 struct ClusterPlayer {
     TestClient lobby;
