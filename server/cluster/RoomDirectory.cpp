@@ -47,6 +47,9 @@ bool RoomDirectory::refresh(std::string& error) {
 }
 
 bool RoomDirectory::start(std::string& error) {
+    RedisClient::Reply serial;
+    if (!_redis.command({"INCR", kLobbySerialKey}, serial, error)) return false;
+    _lobbySerial = serial.integer;
     if (!refresh(error)) return false;
     Log::info("registry: %zu room server(s) at Redis %s", servers().size(), _redis.address().c_str());
     _thread = std::thread([this] { run(); });

@@ -24,8 +24,15 @@ public:
                   std::chrono::milliseconds refreshEvery = kRefreshEvery);
     ~RoomDirectory();
 
-    // Reads the registry once, then keeps reading; false with the reason when Redis cannot be reached.
+    // Key of the counter that numbers lobby processes.
+    static constexpr const char* kLobbySerialKey = "snake:lobby-serial";
+
+    // Draws this lobby's serial, reads the registry once, then keeps reading; false with the reason when
+    // Redis cannot be reached.
     bool start(std::string& error);
+    // A number no other lobby of this Redis drew (from start() on): it keeps the ids of sport rooms,
+    // which a lobby picks, apart between lobbies.
+    long long lobbySerial() const { return _lobbySerial; }
     void stop();
 
     // The live room server serving roomType with the fewest players, counting those sent to it since its
@@ -40,6 +47,7 @@ private:
 
     RedisClient _redis;
     std::chrono::milliseconds _refreshEvery;
+    long long _lobbySerial = 0;
     mutable std::mutex _mutex;  // guards _servers, _sentSinceRead
     std::vector<RoomServerRecord> _servers;
     std::map<std::string, int> _sentSinceRead;  // by key

@@ -258,6 +258,13 @@ void LobbyServer::sendSubServer(const std::shared_ptr<Connection>& conn, const R
     ticket.roomId = place.roomId;
     ticket.roomType = roomType;
     ticket.expiresAtMs = ServerClock::wallMs() + TicketSigner::kLifetimeMs;
+    if (roomType == static_cast<int>(sim::RoomType::Sport)) {
+        // The match as set up here, for a room server in another process that opens it on first entry.
+        ticket.players = SportLobby::kSeats - static_cast<int32_t>(robots.size());
+        for (const Snake::Robot& r : robots) {
+            ticket.robots.push_back(Ticket::Robot{r.robotid(), r.skinid(), r.vision(), r.nickname()});
+        }
+    }
 
     Snake::RspSubServer rsp;
     rsp.set_ip(place.host);

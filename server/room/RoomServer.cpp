@@ -100,9 +100,29 @@ int32_t RoomServer::assignRoom(int roomType, int64_t nowMs) {
 
 void RoomServer::openSportRoom(int32_t roomId, const std::vector<Snake::Robot>& robots, int players,
                                int64_t nowMs) {
+    for (auto it = _sportOpened.begin(); it != _sportOpened.end();) {
+        it = nowMs - it->second > 2 * TicketSigner::kLifetimeMs ? _sportOpened.erase(it) : std::next(it);
+    }
+    _sportOpened[roomId] = nowMs;
     Room& room = createRoom(roomId, sim::RoomType::Sport, nowMs);
     for (int i = 0; i < players; ++i) room.reserveSeat(nowMs + TicketSigner::kLifetimeMs);
     room.addSeatRobots(robots, nowMs);
+}
+
+Room* RoomServer::openSportRoomOf(const Ticket& ticket, int64_t nowMs) {
+    if (ticket.players <= 0 || _sportOpened.count(ticket.roomId) || findRoom(ticket.roomId)) return nullptr;
+    std::vector<Snake::Robot> robots;
+    for (const Ticket::Robot& r : ticket.robots) {
+        Snake::Robot robot;
+        robot.set_robotid(r.id);
+        robot.set_nickname(r.nickname);
+        robot.set_skinid(r.skin);
+        robot.set_vision(r.vision);
+        robots.push_back(robot);
+    }
+    openSportRoom(ticket.roomId, robots, ticket.players, nowMs);
+    Log::info("room server: sport room %d opened by the ticket of user %d", ticket.roomId, ticket.userId);
+    return findRoom(ticket.roomId);
 }
 
 Room* RoomServer::findRoom(int32_t roomId) {
@@ -213,6 +233,8 @@ void RoomServer::onEnterRoom(const std::shared_ptr<Connection>& conn, const Fram
         return;
     }
     Room* room = findRoom(ticket->roomId);
+    if (!room && sport) room = openSportRoomOf(*ticket, now);
+    if (room && room->type() != static_cast<sim::RoomType>(ticket->roomType)) room = nullptr;
     if ((!room || room->ended()) && !sport) {
         // The ticket's room closed while it was still good (a solo player left it and plays again): the
         // ticket grants its type, so the player goes to an open room of that type as on a first entry.

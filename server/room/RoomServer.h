@@ -56,6 +56,9 @@ private:
     };
 
     Room& createRoom(int32_t id, sim::RoomType type, int64_t nowMs);
+    // The sport room a ticket from a lobby in another process sets up, opened on its first player's entry;
+    // null when the ticket carries no match or its room was opened here before.
+    Room* openSportRoomOf(const Ticket& ticket, int64_t nowMs);
     void onEnterRoom(const std::shared_ptr<Connection>& conn, const FrameHeader& header, const Snake::ReqEnterRoom& req);
     // The session's room when the message names the session's user, room and room type; otherwise the
     // connection broke the rules and is closed.
@@ -78,6 +81,9 @@ private:
     bool _running = false;
     std::map<int32_t, std::unique_ptr<Room>> _rooms;
     std::map<const Connection*, Session> _sessions;  // connections that entered a room
+    // Sport rooms opened here lately (id -> when), so that a ticket still good after its match has closed
+    // cannot open the match again.
+    std::map<int32_t, int64_t> _sportOpened;
     int32_t _nextRoomId = 1;
     uint64_t _seed;
 };

@@ -6,14 +6,29 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct Ticket {
+    // A sport match as its lobby set it up, so that a room server in another process can open the match
+    // room on its first player's entry: the seats' robots and how many players hold tickets to it.
+    struct Robot {
+        int32_t id = 0;
+        int32_t skin = 0;
+        int32_t vision = 0;
+        std::string nickname;  // at most kMaxNameBytes
+    };
+    static constexpr size_t kMaxRobots = 6;
+    static constexpr size_t kMaxNameBytes = 255;
+
     int32_t userId = 0;
     int32_t roomId = 0;
     int32_t roomType = 0;
     // Wall-clock milliseconds: the lobby that signs it and the room server that checks it may be different
     // machines, whose monotonic clocks have nothing in common.
     int64_t expiresAtMs = 0;
+    // Sport only (players 0 otherwise).
+    int32_t players = 0;
+    std::vector<Robot> robots;
 };
 
 class TicketSigner {

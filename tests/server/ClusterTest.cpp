@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <set>
 
 #include "CommandId.h"
 #include "LoopbackPort.h"
@@ -18,6 +19,7 @@
 #include "cluster/RoomServerRecord.h"
 #include "room/Ticket.h"
 #include "support/ClusterSteps.h"
+#include "support/RoomSteps.h"
 #include "support/ServerFixture.h"
 
 using namespace servertest;
@@ -108,6 +110,35 @@ TEST(ClusterTicketTest, AKeyFileSignsForEveryProcessThatReadsIt) {
     EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
 }
 
+TEST(ClusterTicketTest, ASportTicketCarriesItsMatchAndAnyChangeVoidsIt) {
+    TicketSigner signer(std::string("a key for this case only, 32 b."));
+    const int64_t now = ServerClock::wallMs();
+    Ticket t{7, (1 << 30) + 3, 2, now + 1000};
+    t.players = 2;
+    t.robots = {{-3, 5, 0, "Robot 3"}, {-4, 12, 501, std::string(300, 'n')}};
+    const std::string data = signer.issue(t);
+    const std::optional<Ticket> back = signer.check(data, now);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->roomId, t.roomId);
+    EXPECT_EQ(back->players, 2);
+    ASSERT_EQ(back->robots.size(), 2u);
+    EXPECT_EQ(back->robots[0].nickname, "Robot 3");
+    EXPECT_EQ(back->robots[1].vision, 501);
+    EXPECT_EQ(back->robots[1].nickname.size(), Ticket::kMaxNameBytes) << "names are cut, not overflowed";
+    for (size_t at : {size_t(0), size_t(21), size_t(30), data.size() - 1}) {
+        std::string changed = data;
+        changed[at] ^= 0x40;
+        EXPECT_FALSE(signer.check(changed, now)) << "byte " << at;
+    }
+    EXPECT_FALSE(signer.check(data.substr(0, data.size() - 1), now));
+    EXPECT_FALSE(signer.check(data + std::string(2000, 'x'), now));
+    EXPECT_FALSE(signer.check(data, now + 1001)) << "expired";
+    const std::optional<Ticket> plain = signer.check(signer.issue(Ticket{7, 0, 0, now + 1000}), now);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->players, 0);
+    EXPECT_TRUE(plain->robots.empty());
+}
+
 TEST(RoomDirectoryTest, PicksTheLeastLoadedLiveServerOfTheType) {
     RedisServer redis;
     ASSERT_TRUE(redis.start());
@@ -141,11 +172,12 @@ TEST(RoomDirectoryTest, PicksTheLeastLoadedLiveServerOfTheType) {
     };
     auto host = [&](int type) { return pickFrom(directory, type); };
     // Type 0: loads 5 and 2; the lighter one takes players until the count sent to it since the read
-    // passes the other's load.
+    // makes it as loaded as the other; from then on they take turns.
     EXPECT_EQ(host(0), "10.1.0.2");
     EXPECT_EQ(host(0), "10.1.0.2");
     EXPECT_EQ(host(0), "10.1.0.2");
-    EXPECT_EQ(host(0), "10.1.0.1") << "2 + 3 sent is no longer lighter than 5";
+    EXPECT_EQ((std::set<std::string>{host(0), host(0)}), (std::set<std::string>{"10.1.0.1", "10.1.0.2"}))
+        << "5 and 2 + 3 sent: one each";
     EXPECT_EQ(host(1), "10.1.0.1") << "6 against 9";
     directory.stop();
 
@@ -281,4 +313,63 @@ TEST_F(ClusterTest, AStoppedRoomServerLeavesTheRegistryAtOnceAndTypesGoWhereThey
     q.sub = elsewhere;
     EXPECT_FALSE(enterAndPlay(q, 0));
     EXPECT_TRUE(q.room.waitForClose());
+}
+
+TEST_F(ClusterTest, ASportMatchOpensOnARoomServerFromItsPlayersTickets) {
+    ClusterPlayer a, b;
+    ASSERT_TRUE(logIn(a, "127.0.0.1", lobby->lobbyPort()));
+    ASSERT_TRUE(logIn(b, "127.0.0.1", lobby->lobbyPort()));
+    ASSERT_TRUE(eventually([&] { return registered(0) && registered(1); }));
+    int32_t waitingRoom = 0;
+    for (ClusterPlayer* p : {&a, &b}) {
+        Snake::ReqEnterRoom req;
+        req.set_userid(p->guest.userId);
+        req.set_roomtype(2);
+        ASSERT_TRUE(p->lobby.send(Cmd::ReqEnterRoom, req));
+        Received r;
+        ASSERT_TRUE(p->lobby.waitFor(Cmd::BroadWaitUser, r));
+        waitingRoom = r.as<Snake::BroadWaitUser>()->roomid();
+    }
+    EXPECT_GE(waitingRoom, 1 << 30) << "sport ids stay clear of the room servers' own";
+    // Ready until the lobby has read the registry: before that it has no room server for the match and
+    // takes the ready marks back.
+    ASSERT_TRUE(eventually([&] {
+        for (ClusterPlayer* p : {&a, &b}) {
+            Snake::ReqImReady ready;
+            ready.set_userid(p->guest.userId);
+            ready.set_roomid(waitingRoom);
+            ready.set_ifready(1);
+            if (!p->lobby.send(Cmd::ReqImReady, ready)) return false;
+        }
+        Received r;
+        return a.lobby.waitFor(Cmd::RspSubServer, r, kBriefly) && (a.sub = *r.as<Snake::RspSubServer>(), true);
+    }));
+    Received r;
+    ASSERT_TRUE(b.lobby.waitFor(Cmd::RspSubServer, r));
+    b.sub = *r.as<Snake::RspSubServer>();
+    EXPECT_EQ(a.sub.port(), b.sub.port()) << "one match, one room server";
+    EXPECT_EQ(a.sub.roomid(), waitingRoom);
+    EXPECT_EQ(a.sub.robot_size(), 4);
+    ASSERT_TRUE(enterAndPlay(a, 2));
+    ASSERT_TRUE(enterAndPlay(b, 2));
+    EXPECT_EQ(a.init.roomid(), waitingRoom);
+    EXPECT_EQ(b.init.roomid(), waitingRoom);
+    int robots = 0;
+    for (const Snake::Snake& snake : b.init.snake()) robots += snake.userid() < 0 ? 1 : 0;
+    EXPECT_EQ(robots, 4) << "the seats' robots from the ticket";
+
+    // Both leave, the match room closes; a ticket still good does not open the match again.
+    for (ClusterPlayer* p : {&a, &b}) {
+        Snake::ReqExitRoom exit;
+        exit.set_userid(p->guest.userId);
+        exit.set_roomid(waitingRoom);
+        exit.set_roomtype(2);
+        ASSERT_TRUE(p->room.send(Cmd::ReqExitRoom, exit));
+    }
+    ASSERT_TRUE(eventually([&] {
+        return fileText(dir.file("room" + std::to_string(serverOf(a.sub)) + ".log"))
+                   .find("room " + std::to_string(waitingRoom) + " closed") != std::string::npos;
+    }));
+    Snake::RoomInit again;
+    EXPECT_FALSE(enterRoom(a.room, a.guest.userId, 2, a.sub, again));
 }
