@@ -235,8 +235,8 @@ void BM_ServerCluster(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ServerCluster)
-    ->Args({2, 1000})->Args({2, 2000})->Args({2, 3000})
-    ->Args({4, 2000})->Args({4, 4000})->Args({4, 6000})
+    ->Args({2, 500})->Args({2, 1000})->Args({2, 1500})->Args({2, 2000})->Args({2, 3000})
+    ->Args({4, 1000})->Args({4, 2000})->Args({4, 3000})->Args({4, 4000})->Args({4, 6000})
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();
