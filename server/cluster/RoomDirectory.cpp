@@ -1,5 +1,6 @@
 #include "cluster/RoomDirectory.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Log.h"
@@ -41,7 +42,11 @@ bool RoomDirectory::refresh(std::string& error) {
     }
     std::lock_guard<std::mutex> lock(_mutex);
     _servers = std::move(servers);
-    _sentSinceRead.clear();
+    for (auto it = _sent.begin(); it != _sent.end();) {
+        const bool live = std::any_of(_servers.begin(), _servers.end(),
+                                      [&](const RoomServerRecord& r) { return r.key() == it->first; });
+        it = live ? std::next(it) : _sent.erase(it);
+    }
     _lastRead = std::chrono::steady_clock::now();
     return true;
 }
@@ -87,19 +92,21 @@ void RoomDirectory::stop() {
 
 std::optional<RoomServerRecord> RoomDirectory::pick(int roomType) {
     std::lock_guard<std::mutex> lock(_mutex);
+    const auto now = std::chrono::steady_clock::now();
     const RoomServerRecord* best = nullptr;
     int bestLoad = 0;
     for (const RoomServerRecord& r : _servers) {
         if (!r.serves(roomType)) continue;
-        const auto sent = _sentSinceRead.find(r.key());
-        const int load = r.load + (sent == _sentSinceRead.end() ? 0 : sent->second);
+        std::deque<std::chrono::steady_clock::time_point>& sent = _sent[r.key()];
+        while (!sent.empty() && now - sent.front() > kSentCounts) sent.pop_front();
+        const int load = r.load + static_cast<int>(sent.size());
         if (!best || load < bestLoad) {
             best = &r;
             bestLoad = load;
         }
     }
     if (!best) return std::nullopt;
-    ++_sentSinceRead[best->key()];
+    _sent[best->key()].push_back(now);
     return *best;
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -35,8 +36,12 @@ public:
     long long lobbySerial() const { return _lobbySerial; }
     void stop();
 
-    // The live room server serving roomType with the fewest players, counting those sent to it since its
-    // record was read (a burst of logins between two reads spreads instead of piling onto one server);
+    // How long a player sent to a server counts on top of the load its record gives: the record's load is
+    // up to a load report, a renewal and a read old (2 s), and the player still has to connect.
+    static constexpr std::chrono::seconds kSentCounts{3};
+
+    // The live room server serving roomType with the fewest players, counting those sent to it within
+    // kSentCounts (a burst of logins spreads instead of piling onto the server whose record is oldest);
     // that count goes up by one. Nothing when no live server serves the type.
     std::optional<RoomServerRecord> pick(int roomType);
     std::vector<RoomServerRecord> servers() const;
@@ -48,9 +53,9 @@ private:
     RedisClient _redis;
     std::chrono::milliseconds _refreshEvery;
     long long _lobbySerial = 0;
-    mutable std::mutex _mutex;  // guards _servers, _sentSinceRead
+    mutable std::mutex _mutex;  // guards _servers, _sent
     std::vector<RoomServerRecord> _servers;
-    std::map<std::string, int> _sentSinceRead;  // by key
+    std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> _sent;  // by key: when
     std::chrono::steady_clock::time_point _lastRead;
     std::condition_variable _wake;
     bool _stopping = false;

@@ -161,7 +161,7 @@ TEST(RoomDirectoryTest, PicksTheLeastLoadedLiveServerOfTheType) {
     const RoomServerRecord shortLived = record("10.1.0.4", {2}, 0);
     ASSERT_TRUE(redisCommand(redis, {"SET", shortLived.key(), shortLived.toJson(), "PX", "300"}, reply));
 
-    // No second read during the picks: the counts sent since the read stay as the picks leave them.
+    // No second read during the picks: the loads stay as written above.
     RoomDirectory directory(redis.host(), static_cast<uint16_t>(redis.port()), std::chrono::hours(1));
     std::string error;
     ASSERT_TRUE(directory.start(error)) << error;
@@ -171,8 +171,8 @@ TEST(RoomDirectoryTest, PicksTheLeastLoadedLiveServerOfTheType) {
         return r ? r->host : std::string("none");
     };
     auto host = [&](int type) { return pickFrom(directory, type); };
-    // Type 0: loads 5 and 2; the lighter one takes players until the count sent to it since the read
-    // makes it as loaded as the other; from then on they take turns.
+    // Type 0: loads 5 and 2; the lighter one takes players until the count sent to it lately makes it as
+    // loaded as the other; from then on they take turns.
     EXPECT_EQ(host(0), "10.1.0.2");
     EXPECT_EQ(host(0), "10.1.0.2");
     EXPECT_EQ(host(0), "10.1.0.2");
