@@ -14,6 +14,7 @@
 #include "lobby/LobbyServer.h"
 #include "lobby/LocalRoomPlacement.h"
 #include "net/Listener.h"
+#include "room/ResultWriter.h"
 #include "room/RoomServer.h"
 #include "room/Ticket.h"
 #include "store/SqliteStore.h"
@@ -72,7 +73,14 @@ bool GameServer::startRooms(std::string& error) {
     rooms.gearCount = _options.gearCount;
     rooms.limitMs = int64_t(_options.matchSeconds) * 1000;
     rooms.roomTypes = _options.roomTypes;
-    _rooms = std::make_unique<RoomServer>(_io, *_store, *_tickets, rooms);
+    if (_options.role == ServerOptions::Role::Room) {
+        // Other processes write to the same store: a write may have to wait, and not on the io thread.
+        std::unique_ptr<SqliteStore> writerStore =
+            SqliteStore::open(_options.dataDir + "/" + SqliteStore::kFileName, error);
+        if (!writerStore) return false;
+        _results = std::make_unique<ResultWriter>(std::move(writerStore));
+    }
+    _rooms = std::make_unique<RoomServer>(_io, *_store, *_tickets, rooms, _results.get());
     _roomListener = std::make_unique<Listener>(_io, *_rooms, connectionLimits(_options));
     if (!_roomListener->open(_options.bind, _options.roomPort, error)) return false;
     if (_options.role != ServerOptions::Role::Room) return true;
@@ -132,6 +140,8 @@ void GameServer::stop() {
         if (_lobby) _lobby->stop();
         if (_rooms) _rooms->stop();
         if (_loadTimer) _loadTimer->cancel();
+        // The results of the matches the stop just ended are written before run() returns.
+        if (_results) _results->stop();
         // Let the closes finish, then leave run().
         asio::post(_io, [this] { _io.stop(); });
     });

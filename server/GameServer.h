@@ -17,6 +17,7 @@ class LobbyServer;
 class RoomDirectory;
 class RoomPlacement;
 class RoomRegistration;
+class ResultWriter;
 class RoomServer;
 class SqliteStore;
 class TicketSigner;
@@ -57,6 +58,7 @@ private:
     asio::io_context _io;
     std::unique_ptr<SqliteStore> _store;
     std::unique_ptr<TicketSigner> _tickets;
+    std::unique_ptr<ResultWriter> _results;
     std::unique_ptr<RoomServer> _rooms;
     std::unique_ptr<RoomRegistration> _registration;
     std::unique_ptr<asio::steady_timer> _loadTimer;

@@ -10,6 +10,7 @@
 #include "net/Connection.h"
 #include "net/codec/FrameHeader.h"
 #include "net/codec/FrameWriter.h"
+#include "room/ResultWriter.h"
 #include "sim/Snake.h"
 #include "store/Store.h"
 
@@ -44,8 +45,14 @@ sim::WorldConfig Room::worldConfig(sim::RoomType type, const RoomSettings& s, ui
     return cfg;
 }
 
-Room::Room(int32_t id, sim::RoomType type, const RoomSettings& settings, Store& store, uint64_t seed, int64_t nowMs)
-    : _id(id), _type(type), _settings(settings), _store(store), _world(worldConfig(type, settings, seed), nowMs) {}
+Room::Room(int32_t id, sim::RoomType type, const RoomSettings& settings, Store& store, uint64_t seed, int64_t nowMs,
+           ResultWriter* results)
+    : _id(id),
+      _type(type),
+      _settings(settings),
+      _store(store),
+      _results(results),
+      _world(worldConfig(type, settings, seed), nowMs) {}
 
 Room::~Room() = default;
 
@@ -177,7 +184,11 @@ void Room::recordResult(Member& m, int mass, int kills) {
     r.mass = mass;
     r.kills = kills;
     r.day = ServerClock::today();
-    if (!_store.recordMatch(r)) Log::error("room %d: result of player %d not stored", _id, r.userId);
+    if (_results) {
+        _results->record(r);
+    } else if (!_store.recordMatch(r)) {
+        Log::error("room %d: result of player %d not stored", _id, r.userId);
+    }
 }
 
 void Room::tick(int64_t nowMs) {

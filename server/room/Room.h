@@ -15,6 +15,7 @@
 #include "store/Account.h"
 
 class Connection;
+class ResultWriter;
 class Store;
 
 struct RoomSettings {
@@ -33,7 +34,9 @@ struct RoomSettings {
 
 class Room {
 public:
-    Room(int32_t id, sim::RoomType type, const RoomSettings& settings, Store& store, uint64_t seed, int64_t nowMs);
+    // results: where match results go; null writes them to store on this thread.
+    Room(int32_t id, sim::RoomType type, const RoomSettings& settings, Store& store, uint64_t seed, int64_t nowMs,
+         ResultWriter* results = nullptr);
     ~Room();
 
     int32_t id() const { return _id; }
@@ -98,6 +101,7 @@ private:
     sim::RoomType _type;
     RoomSettings _settings;
     Store& _store;
+    ResultWriter* _results;
     sim::World _world;
     std::map<int32_t, Member> _members;
     std::multiset<int64_t> _reservations;  // expiry of each place held for a player on its way

@@ -8,8 +8,9 @@
 #include "ServerClock.h"
 #include "store/Store.h"
 
-RoomServer::RoomServer(asio::io_context& io, Store& store, const TicketSigner& tickets, const RoomSettings& settings)
-    : _io(io), _store(store), _tickets(tickets), _settings(settings), _tickTimer(io),
+RoomServer::RoomServer(asio::io_context& io, Store& store, const TicketSigner& tickets, const RoomSettings& settings,
+                       ResultWriter* results)
+    : _io(io), _store(store), _results(results), _tickets(tickets), _settings(settings), _tickTimer(io),
       _seed(static_cast<uint64_t>(ServerClock::nowMs())) {}
 
 RoomServer::~RoomServer() = default;
@@ -77,7 +78,7 @@ void RoomServer::tickPhase(int phase, int64_t tickAtMs) {
 }
 
 Room& RoomServer::createRoom(int32_t id, sim::RoomType type, int64_t nowMs) {
-    auto room = std::make_unique<Room>(id, type, _settings, _store, _seed + static_cast<uint64_t>(id), nowMs);
+    auto room = std::make_unique<Room>(id, type, _settings, _store, _seed + static_cast<uint64_t>(id), nowMs, _results);
     Room& ref = *room;
     _rooms[id] = std::move(room);
     Log::info("room %d opened, type %d", id, static_cast<int>(type));

@@ -14,11 +14,14 @@
 #include "room/Room.h"
 #include "room/Ticket.h"
 
+class ResultWriter;
 class Store;
 
 class RoomServer : public ConnectionHandler {
 public:
-    RoomServer(asio::io_context& io, Store& store, const TicketSigner& tickets, const RoomSettings& settings);
+    // results: where the rooms' match results go (null: written to store on the io thread).
+    RoomServer(asio::io_context& io, Store& store, const TicketSigner& tickets, const RoomSettings& settings,
+               ResultWriter* results = nullptr);
     ~RoomServer() override;
 
     void start();
@@ -72,6 +75,7 @@ private:
 
     asio::io_context& _io;
     Store& _store;
+    ResultWriter* _results;
     const TicketSigner& _tickets;
     RoomSettings _settings;
     asio::steady_timer _tickTimer;

@@ -18,6 +18,7 @@
 #include "cluster/RoomDirectory.h"
 #include "cluster/RoomServerRecord.h"
 #include "room/Ticket.h"
+#include "store/SqliteStore.h"
 #include "support/ClusterSteps.h"
 #include "support/RoomSteps.h"
 #include "support/ServerFixture.h"
@@ -285,10 +286,22 @@ TEST_F(ClusterTest, PlayersPlayOnBothRoomServersAndLeaveADeadOneForTheLiveOne) {
 }
 
 TEST_F(ClusterTest, AStoppedRoomServerLeavesTheRegistryAtOnceAndTypesGoWhereTheyAreServed) {
-    ASSERT_TRUE(eventually([&] { return registered(0) && registered(1); }));
+    // A player on room server 1 when it stops: its match ends with the stop, and the result is in the
+    // shared store once the process has exited (written by the server's result thread, drained first).
+    ClusterPlayer playing;
+    ASSERT_TRUE(logIn(playing, "127.0.0.1", lobby->lobbyPort()));
+    ASSERT_TRUE(eventually([&] { return askForRoomOf(playing, 0, kBriefly) && serverOf(playing.sub) == 1; }));
+    ASSERT_TRUE(enterAndPlay(playing, 0));
     const int status = rooms[1]->signalAndWait(SIGTERM);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_FALSE(registered(1)) << "a clean stop deletes its key rather than waiting for the expiry";
+    EXPECT_TRUE(playing.room.waitForClose());
+    std::string error;
+    auto store = SqliteStore::open(dir.file("data") + "/" + SqliteStore::kFileName, error);
+    ASSERT_TRUE(store) << error;
+    const std::optional<Account> account = store->loadAccount(playing.guest.userId);
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->matches, 1) << "the match the stop ended is recorded";
 
     // A room server for time-limited rooms only: endless players never go there.
     const std::string log = dir.file("timed.log");

@@ -1,0 +1,49 @@
+#include "room/ResultWriter.h"
+
+#include "Log.h"
+#include "store/Store.h"
+
+ResultWriter::ResultWriter(std::unique_ptr<Store> store) : _store(std::move(store)) {
+    _thread = std::thread([this] { run(); });
+}
+
+ResultWriter::~ResultWriter() { stop(); }
+
+void ResultWriter::record(const MatchResult& result) {
+    std::unique_lock<std::mutex> lock(_mutex);
+    _wake.wait(lock, [this] { return _queue.size() < kMaxQueued || _stopping; });
+    if (_stopping) {
+        lock.unlock();
+        write(result);
+        return;
+    }
+    _queue.push_back(result);
+    _wake.notify_all();
+}
+
+void ResultWriter::write(const MatchResult& result) {
+    if (!_store->recordMatch(result)) Log::error("room server: result of player %d not stored", result.userId);
+}
+
+void ResultWriter::run() {
+    std::unique_lock<std::mutex> lock(_mutex);
+    for (;;) {
+        _wake.wait(lock, [this] { return _stopping || !_queue.empty(); });
+        if (_queue.empty()) return;  // stopping, and everything is written
+        const MatchResult next = _queue.front();
+        _queue.pop_front();
+        _wake.notify_all();
+        lock.unlock();
+        write(next);
+        lock.lock();
+    }
+}
+
+void ResultWriter::stop() {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stopping = true;
+    }
+    _wake.notify_all();
+    if (_thread.joinable()) _thread.join();
+}
