@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "Log.h"
+#include "ServerClock.h"
 #include "cluster/ClusterRoomPlacement.h"
 #include "cluster/RoomDirectory.h"
 #include "cluster/RoomRegistration.h"
@@ -100,7 +101,7 @@ void GameServer::scheduleLoadReport() {
     _loadTimer->expires_after(kLoadEvery);
     _loadTimer->async_wait([this](const asio::error_code& e) {
         if (e) return;
-        _registration->setLoad(static_cast<int>(_rooms->playerCount()));
+        _registration->setLoad(static_cast<int>(_rooms->playerCount()), ServerClock::wallMs());
         scheduleLoadReport();
     });
 }

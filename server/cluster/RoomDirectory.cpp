@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Log.h"
+#include "ServerClock.h"
 #include "cluster/RoomRegistration.h"
 
 RoomDirectory::RoomDirectory(const std::string& redisHost, uint16_t redisPort, std::chrono::milliseconds refreshEvery)
@@ -92,14 +93,15 @@ void RoomDirectory::stop() {
 
 std::optional<RoomServerRecord> RoomDirectory::pick(int roomType) {
     std::lock_guard<std::mutex> lock(_mutex);
-    const auto now = std::chrono::steady_clock::now();
+    const int64_t now = ServerClock::wallMs();
     const RoomServerRecord* best = nullptr;
     int bestLoad = 0;
     for (const RoomServerRecord& r : _servers) {
         if (!r.serves(roomType)) continue;
-        std::deque<std::chrono::steady_clock::time_point>& sent = _sent[r.key()];
-        while (!sent.empty() && now - sent.front() > kSentCounts) sent.pop_front();
-        const int load = r.load + static_cast<int>(sent.size());
+        std::deque<int64_t>& sent = _sent[r.key()];
+        while (!sent.empty() && now - sent.front() > kSentKeptMs) sent.pop_front();
+        const auto since = std::upper_bound(sent.begin(), sent.end(), r.loadAtMs);
+        const int load = r.load + static_cast<int>(sent.end() - since);
         if (!best || load < bestLoad) {
             best = &r;
             bestLoad = load;

@@ -36,13 +36,14 @@ public:
     long long lobbySerial() const { return _lobbySerial; }
     void stop();
 
-    // How long a player sent to a server counts on top of the load its record gives: the record's load is
-    // up to a load report, a renewal and a read old (2 s), and the player still has to connect.
-    static constexpr std::chrono::seconds kSentCounts{3};
+    // How long a player sent to a server is remembered at most: a record's load is up to a load report,
+    // a renewal and a read old (2 s).
+    static constexpr int64_t kSentKeptMs = 3000;
 
-    // The live room server serving roomType with the fewest players, counting those sent to it within
-    // kSentCounts (a burst of logins spreads instead of piling onto the server whose record is oldest);
-    // that count goes up by one. Nothing when no live server serves the type.
+    // The live room server serving roomType with the fewest players: its record's load plus the players
+    // sent to it after that load was counted (so a burst of logins spreads evenly instead of piling onto
+    // the server whose record is oldest); that count goes up by one. Nothing when no live server serves
+    // the type.
     std::optional<RoomServerRecord> pick(int roomType);
     std::vector<RoomServerRecord> servers() const;
 
@@ -55,7 +56,7 @@ private:
     long long _lobbySerial = 0;
     mutable std::mutex _mutex;  // guards _servers, _sent
     std::vector<RoomServerRecord> _servers;
-    std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> _sent;  // by key: when
+    std::map<std::string, std::deque<int64_t>> _sent;  // by key: when (wall-clock ms), oldest first
     std::chrono::steady_clock::time_point _lastRead;
     std::condition_variable _wake;
     bool _stopping = false;

@@ -7,10 +7,20 @@ RoomRegistration::RoomRegistration(const std::string& redisHost, uint16_t redisP
 
 RoomRegistration::~RoomRegistration() { stop(); }
 
+void RoomRegistration::setLoad(int players, int64_t atMs) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _self.load = players;
+    _self.loadAtMs = atMs;
+}
+
 bool RoomRegistration::renew(std::string& error) {
-    _self.load = _load;
+    std::string json;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        json = _self.toJson();
+    }
     RedisClient::Reply reply;
-    return _redis.command({"SET", _self.key(), _self.toJson(), "EX", std::to_string(kExpirySeconds)}, reply, error);
+    return _redis.command({"SET", _self.key(), json, "EX", std::to_string(kExpirySeconds)}, reply, error);
 }
 
 bool RoomRegistration::start(std::string& error) {

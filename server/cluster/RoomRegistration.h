@@ -25,8 +25,9 @@ public:
     bool start(std::string& error);
     // Deletes the key and ends the thread.
     void stop();
-    // Players in this server's rooms, sent with the next renewal; from any thread.
-    void setLoad(int players) { _load = players; }
+    // Players in this server's rooms and when they were counted (wall-clock ms), sent with the next
+    // renewal; from any thread.
+    void setLoad(int players, int64_t atMs);
 
 private:
     bool renew(std::string& error);
@@ -34,8 +35,7 @@ private:
 
     RedisClient _redis;
     RoomServerRecord _self;
-    std::atomic<int> _load{0};
-    std::mutex _mutex;
+    std::mutex _mutex;  // guards _self's load, _stopping
     std::condition_variable _wake;
     bool _stopping = false;
     std::thread _thread;

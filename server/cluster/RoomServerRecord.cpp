@@ -24,6 +24,8 @@ std::string RoomServerRecord::toJson() const {
     w.EndArray();
     w.Key("load");
     w.Int(load);
+    w.Key("at");
+    w.Int64(loadAtMs);
     w.EndObject();
     return buffer.GetString();
 }
@@ -50,5 +52,7 @@ std::optional<RoomServerRecord> RoomServerRecord::fromJson(const std::string& js
         r.roomTypes.push_back(t.GetInt());
     }
     r.load = load->value.GetInt();
+    const auto at = doc.FindMember("at");
+    if (at != doc.MemberEnd() && at->value.IsInt64()) r.loadAtMs = at->value.GetInt64();
     return r;
 }

@@ -14,6 +14,8 @@ struct RoomServerRecord {
     uint16_t port = 0;
     std::vector<int> roomTypes;
     int load = 0;  // players in its rooms
+    // When load was counted (wall-clock ms): a lobby adds only the players it sent there since.
+    int64_t loadAtMs = 0;
 
     bool serves(int roomType) const;
     std::string key() const { return kKeyPrefix + host + ":" + std::to_string(port); }
