@@ -29,6 +29,7 @@ struct Cmd {
         ReqPortrait = 36,
         RspPortrait = 37,
         BulletBoomPoint = 38,
+        BroadGoldChange = 39,
         ReqUseProper = 40,
         ReqVersion = 41,
         RspVersion = 42,

@@ -79,7 +79,7 @@ bool GameServer::startRooms(std::string& error) {
         std::unique_ptr<SqliteStore> writerStore =
             SqliteStore::open(_options.dataDir + "/" + SqliteStore::kFileName, error);
         if (!writerStore) return false;
-        _results = std::make_unique<ResultWriter>(std::move(writerStore));
+        _results = std::make_unique<ResultWriter>(_io, std::move(writerStore));
     }
     _rooms = std::make_unique<RoomServer>(_io, *_store, *_tickets, rooms, _results.get());
     _roomListener = std::make_unique<Listener>(_io, *_rooms, connectionLimits(_options));
@@ -118,6 +118,7 @@ bool GameServer::startLobby(std::string& error) {
     }
     LobbySettings lobby;
     lobby.dataDir = _options.dataDir;
+    lobby.startingGold = _options.startingGold;
     _lobby = std::make_unique<LobbyServer>(*_store, *_tickets, *_placement, lobby);
     _lobbyListener = std::make_unique<Listener>(_io, *_lobby, connectionLimits(_options));
     if (!_lobbyListener->open(_options.bind, _options.lobbyPort, error)) return false;

@@ -9,12 +9,15 @@
 
 class ServerClock {
 public:
+    static constexpr int64_t kMsPerSecond = 1000;
+
     static int64_t nowMs() {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
-    // Wall-clock milliseconds since the epoch, for what other processes or machines read: room tickets.
+    // Wall-clock milliseconds since the epoch: the time rentals end in, which the player's device compares
+    // with its own clock, and what other processes or machines read (room tickets).
     static int64_t wallMs() {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::system_clock::now().time_since_epoch())

@@ -49,6 +49,7 @@ const char* ServerOptions::usage() {
            "  --room-capacity N players per room (default 100)\n"
            "  --match-seconds N length of a time-limited or sport match (default 300)\n"
            "  --gears N         deadly gear obstacles on each room's field (default 4)\n"
+           "  --starting-gold N a new guest's gold (default 1000)\n"
            "  --frame-time-limit-ms N    a started frame must be complete within this (default 5000)\n"
            "  --session-time-limit-ms N  a new connection must log in or enter within this (default 30000)\n"
            "  --send-queue-kib N         bytes queued for a slow reader before it is dropped (default 2048)\n"
@@ -108,6 +109,12 @@ bool ServerOptions::parse(const std::vector<std::string>& args, std::string& err
             }
             (flag == "--room-fill" ? roomFill : flag == "--room-capacity" ? roomCapacity : matchSeconds) =
                 static_cast<int>(n);
+        } else if (flag == "--starting-gold") {
+            if (!toInt(value, 0, kMaxStartingGold, n)) {
+                error = "bad number '" + value + "' for " + flag;
+                return false;
+            }
+            startingGold = static_cast<int>(n);
         } else if (flag == "--http-rate-kib") {
             if (!toInt(value, 0, 100000000, n)) {
                 error = "bad number '" + value + "' for " + flag;

@@ -36,6 +36,9 @@ struct ServerOptions {
     // Deadly gear obstacles on each room's field; a test that must not lose its snake to chance sets 0.
     static constexpr int kMaxGears = 100;
     int gearCount = 4;
+    // A new guest's gold; matches earn more.
+    static constexpr int kMaxStartingGold = 100000000;
+    int startingGold = 1000;
     // Connection limits (net/Connection.h): a frame may stay half received this long, a new connection
     // may stay without a session this long, and a slow reader may have this much queued for it.
     int frameTimeLimitMs = 5000;

@@ -1,20 +1,27 @@
 #include "WireRecords.h"
 
-void WireRecords::fillPlayer(const Account& a, Snake::Player* out) {
+#include "ServerClock.h"
+#include "room/Outfit.h"
+
+void WireRecords::fillPlayer(const Account& a, int64_t wallNowMs, Snake::Player* out) {
     out->set_userid(a.userId);
     out->set_nickname(a.nickname);
     out->set_money(a.gold);
     out->set_sex(a.sex);
     for (const OwnedArticle& owned : a.articles) {
+        if (owned.expiresAt && owned.expiresAt <= wallNowMs) continue;
         Snake::Article* article = out->add_article();
         article->set_articleid(owned.articleId);
-        if (owned.expiresAt) article->set_exceed_time(owned.expiresAt);
+        if (owned.expiresAt) article->set_exceed_time(owned.expiresAt / ServerClock::kMsPerSecond);
     }
     out->set_portraiturl(a.portraitUrl);
     out->set_accounttype(a.accountType);
-    out->set_curskin(a.skin);
-    out->set_curvision(a.effect);
+    const Outfit outfit = Outfit::worn(a, wallNowMs);
+    out->set_curskin(outfit.skin);
+    out->set_curvision(outfit.effect);
 }
+
+void WireRecords::fillPlayer(const Account& a, Snake::Player* out) { fillPlayer(a, ServerClock::wallMs(), out); }
 
 void WireRecords::fillPlayer(const sim::SnakeView& s, Snake::Player* out) {
     out->set_userid(s.id);

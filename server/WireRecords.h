@@ -8,7 +8,11 @@
 
 class WireRecords {
 public:
-    // The Player record of an account: what RspPresence, BroadWaitUser and the room's player lists show.
+    // The Player record of an account at wallNowMs (wall-clock ms): what RspPresence, the shop, BroadWaitUser
+    // and the room's player lists show. Rentals that ended are left out and what they dressed is not worn;
+    // a rental's exceed_time is its end in seconds since the epoch, as the shop counts it down.
+    static void fillPlayer(const Account& account, int64_t wallNowMs, Snake::Player* out);
+    // The same at the wall clock's now.
     static void fillPlayer(const Account& account, Snake::Player* out);
     // The Player record of a snake (a robot has no account: id, name, skin and effect only).
     static void fillPlayer(const sim::SnakeView& snake, Snake::Player* out);

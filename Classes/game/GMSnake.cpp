@@ -286,7 +286,9 @@ void GMSnake::updateSankePos() {
     const int64_t now = SnakeManager::getInstance()->getCurrentTime();
     _stale = false;
     if (_drawnPos.empty() || _body.empty()) return;
-    if (now > _nextTime + kStaleAfterMs) {
+    // Positions are drawn _delay behind the server's clock: data is old only once that drawing time has left
+    // its next time behind, not while it is still on its way.
+    if (now - _delay > _nextTime + kStaleAfterMs) {
         _stale = true;
         return;
     }

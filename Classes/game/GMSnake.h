@@ -34,7 +34,8 @@ public:
     static constexpr int kSpriteNormal = 0;
     static constexpr int kSpriteCulled = 1;
     static constexpr int kSpriteShownAgain = 2;
-    // Data this much older than its next time is stale: the snake waits for the next correction.
+    // Data this much older than its next time, on the world's drawing clock (the server's clock less the
+    // playout delay), is stale: the snake waits for the next correction.
     static constexpr int64_t kStaleAfterMs = 100;
     // A sprite whose target lies within this margin of the screen is still drawn.
     static constexpr float kCullMargin = 50.f;
@@ -101,6 +102,7 @@ public:
     int getUnbeatTime() const { return _unbeatTime; }
     engine::Label* getNameLabel() const { return _nameLabel; }
     engine::Vec2 getNextPos() const { return _pathPoints.empty() ? _nextPoint : _pathPoints.front(); }
+    // How far behind the server's clock this snake is drawn (ms): the world's playout delay.
     void setDelay(int64_t delay) { _delay = delay; }
     int64_t getDelay() const { return _delay; }
     int64_t getNextTime() const { return _nextTime; }

@@ -114,7 +114,9 @@ bool MapCreate::mapInit(Snake::RoomInit* room, PlayScene* scene, PlayRank* hud, 
             _foodLayer->addGear(property.prop_type(), property.prop_id(), toVec(property.point()), property.data());
 
     SnakeManager* manager = SnakeManager::getInstance();
-    const int64_t delay = manager->getCurrentTime() - manager->getLocalTime(room->timeval());
+    _playout = PlayoutDelay();
+    _playout.arrived(manager->getCurrentTime() - manager->getLocalTime(room->timeval()));
+    const int64_t delay = _playout.delayMs();
     engine::log("time,%lld\n", static_cast<long long>(room->timeval()));
     const int count = std::min(room->snake_size(), room->player_size());
     for (int i = 0; i < count; ++i) addOnlineSnake(room->player(i), room->snake(i), delay);
@@ -174,7 +176,8 @@ void MapCreate::newSnake(Snake::BroadEnterRoom* enter) {
     if (!enter) return;
     SnakeManager* manager = SnakeManager::getInstance();
     const Snake::Snake& snake = enter->snake();
-    const int64_t delay = manager->getCurrentTime() - manager->getLocalTime(snake.timeval());
+    _playout.arrived(manager->getCurrentTime() - manager->getLocalTime(snake.timeval()));
+    const int64_t delay = _playout.delayMs();
     const bool own = enter->player().userid() == manager->getUserId();
     const Vec2 first = snake.pos_size() > 0 ? toVec(snake.pos(0)) : snake.has_nextpos() ? toVec(snake.nextpos()) : Vec2();
     // The camera is on the player's snake before it is built, so that it starts in view.
@@ -259,10 +262,12 @@ void MapCreate::syncSnake(Snake::BroadMove* move) {
     if (_moveCount == 0 && _playRank) _playRank->setDelayTime(static_cast<float>(age));
     _moveCount = (_moveCount + 1) % kDelayShownEvery;
     _syncStats.moveArrived(age);
+    _playout.arrived(age);
+    const int64_t delay = _playout.delayMs();
     for (const Snake::Snake& entry : move->snake()) {
         GMSnake* snake = findSnake(entry.userid());
         if (!snake) continue;
-        snake->setDelay(age);
+        snake->setDelay(delay);
         if (entry.pos_size() > 0) {
             std::vector<Vec2> body;
             for (const Snake::Point& p : entry.pos()) body.push_back(toVec(p));

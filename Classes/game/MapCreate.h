@@ -10,6 +10,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/scene/Layer.h"
+#include "game/PlayoutDelay.h"
 #include "game/SyncStats.h"
 
 class GMSnake;
@@ -97,6 +98,7 @@ public:
     float getLastRadian() const { return _lastRadian; }
     bool getLastSpeed() const { return _lastSpeed; }
     const SyncStats& getSyncStats() const { return _syncStats; }
+    const PlayoutDelay& getPlayoutDelay() const { return _playout; }
 
 protected:
     // The rocket picture with its trail, flying from `from` to `to`; its flight ends in bulletBack.
@@ -130,5 +132,6 @@ protected:
     int _moveCount = 0;
     bool _over = false;  // the die wait is scheduled: the panel comes once
     SyncStats _syncStats;
+    PlayoutDelay _playout;  // every snake is drawn this far behind the server's clock
     engine::Vec2 _fieldSize;
 };

@@ -56,6 +56,9 @@ int SocketClient::connect(const char* host, int port, int timeoutSeconds) {
         freeaddrinfo(result);
         return -1;
     }
+    // Without it a request written while an earlier one is unacknowledged waits for that acknowledgement,
+    // a whole round trip on a slow line; a socket that cannot have it still works, only later.
+    socket_set_nodelay(fd);
     const int connected = ::connect(fd, result->ai_addr, result->ai_addrlen);
     const int connectErrno = errno;
     freeaddrinfo(result);

@@ -1,11 +1,13 @@
 #include "lobby/LobbyServices.h"
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
 
 #include "Log.h"
+#include "ServerClock.h"
+#include "WireRecords.h"
 #include "lobby/Nickname.h"
+#include "room/Outfit.h"
 #include "store/SqliteLobbyStore.h"
 #include "store/SqliteStore.h"
 #include "store/Store.h"
@@ -22,7 +24,6 @@ constexpr uint16_t kRspAlterUserData = 20;
 constexpr uint16_t kPlayerRecord = 23;
 constexpr uint16_t kReqBuyArticle = 24;
 
-constexpr int64_t kMsPerSecond = 1000;
 // The built asset tree, whose catalogues the game reads too.
 constexpr const char* kCatalogueDefault = SNAKE_SERVER_CATALOGUES;
 
@@ -38,34 +39,10 @@ constexpr Board kBoards[LobbyServices::kLists] = {{0, LobbyStore::Measure::BestM
                                                   {1, LobbyStore::Measure::BestKills},
                                                   {2, LobbyStore::Measure::BestMass}};
 
-int64_t systemWallMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-// The player record as the shop reads it: rentals that ended are left out, and a rental's end is in seconds
-// since the epoch (the shop's countdown counts whole seconds against the device's clock).
+// The player record as the shop reads it: the login's record, with no worn effect as an absent field.
 void fillShopPlayer(const Account& a, int64_t nowMs, Snake::Player* out) {
-    bool wornEffectEnded = false;
-    out->set_userid(a.userId);
-    out->set_nickname(a.nickname);
-    out->set_money(a.gold);
-    out->set_sex(a.sex);
-    for (const OwnedArticle& owned : a.articles) {
-        if (owned.expiresAt && owned.expiresAt <= nowMs) {
-            wornEffectEnded |= owned.articleId == a.effect;
-            continue;
-        }
-        Snake::Article* article = out->add_article();
-        article->set_articleid(owned.articleId);
-        if (owned.expiresAt) article->set_exceed_time(owned.expiresAt / kMsPerSecond);
-    }
-    out->set_portraiturl(a.portraitUrl);
-    out->set_accounttype(a.accountType);
-    out->set_curskin(a.skin);
-    // Effect 0 is the store's "none"; the shop knows none as an absent field. A worn effect whose rental
-    // ended is worn no more.
-    if (a.effect && !wornEffectEnded) out->set_curvision(a.effect);
+    WireRecords::fillPlayer(a, nowMs, out);
+    if (out->curvision() == Outfit::kNoEffect) out->clear_curvision();
 }
 
 }  // namespace
@@ -73,7 +50,7 @@ void fillShopPlayer(const Account& a, int64_t nowMs, Snake::Player* out) {
 LobbyServices::LobbyServices(Store& accounts, std::unique_ptr<LobbyStore> store, ShopCatalogue catalogue,
                              WallClock clock)
     : _accounts(accounts), _store(std::move(store)), _catalogue(std::move(catalogue)), _clock(std::move(clock)) {
-    if (!_clock) _clock = systemWallMs;
+    if (!_clock) _clock = ServerClock::wallMs;
 }
 
 LobbyServices::~LobbyServices() = default;
@@ -153,7 +130,7 @@ void LobbyServices::onBuyArticle(const std::shared_ptr<Connection>& conn, const 
         answer(conn, worn, id);
         return;
     }
-    const int64_t expires = article->rentSeconds ? now + article->rentSeconds * kMsPerSecond : 0;
+    const int64_t expires = article->rentSeconds ? now + article->rentSeconds * ServerClock::kMsPerSecond : 0;
     const LobbyStore::Purchase result = _store->buyArticle(conn->userId, id, article->price, expires, now);
     if (result != LobbyStore::Purchase::Bought) {
         Log::info("lobby: player %d could not buy article %d (%d)", conn->userId, id, static_cast<int>(result));

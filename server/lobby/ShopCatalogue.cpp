@@ -39,17 +39,26 @@ bool fileExists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
-// "7 days" -> 7; a text that does not start with a positive number is no rental term.
-int64_t leadingDays(const std::string& text) {
+// A rental term's text in seconds: "7 days" -> 7 days; "12 hours", "30 minutes" and "45 seconds" (singular
+// too) count in those units, a number with any other word or none counts days. A text that does not start
+// with a positive number is no rental term.
+int64_t rentalSeconds(const std::string& text) {
     size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    int64_t days = 0;
+    int64_t count = 0;
     bool any = false;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && days < 100000; ++i) {
-        days = days * 10 + (text[i] - '0');
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && count < 100000; ++i) {
+        count = count * 10 + (text[i] - '0');
         any = true;
     }
-    return any ? days : 0;
+    if (!any) return 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    const std::string unit = text.substr(i);
+    auto startsWith = [&unit](const char* word) { return unit.rfind(word, 0) == 0; };
+    if (startsWith("hour")) return count * ShopCatalogue::kSecondsPerHour;
+    if (startsWith("minute")) return count * ShopCatalogue::kSecondsPerMinute;
+    if (startsWith("second")) return count;
+    return count * ShopCatalogue::kSecondsPerDay;
 }
 
 }  // namespace
@@ -86,10 +95,10 @@ void ShopCatalogue::readEffects(const std::string& path) {
         if (!e.IsObject() || !e.HasMember("id") || !e["id"].IsInt() || !e.HasMember("price") || !e["price"].IsInt())
             continue;
         if (e["price"].GetInt() < 0) continue;
-        const int64_t days =
-            e.HasMember("limitDays") && e["limitDays"].IsString() ? leadingDays(e["limitDays"].GetString()) : 0;
+        const int64_t term =
+            e.HasMember("limitDays") && e["limitDays"].IsString() ? rentalSeconds(e["limitDays"].GetString()) : 0;
         // The first entry for an id wins, as in the game.
-        _articles.emplace(e["id"].GetInt(), Article{Kind::Effect, e["price"].GetInt(), days * kSecondsPerDay});
+        _articles.emplace(e["id"].GetInt(), Article{Kind::Effect, e["price"].GetInt(), term});
     }
 }
 

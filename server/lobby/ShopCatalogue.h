@@ -1,6 +1,7 @@
 // What the shop sells and for how much: the game's own two catalogues ("skin/snake.skin.json" and
 // "effect/effect.json"), so that the server charges exactly the price the player's shop shows. Skins are
-// bought for good; an effect whose "limitDays" text starts with a number of days is rented for that long.
+// bought for good; an effect whose "limitDays" text starts with a number (of days, or of the hours, minutes
+// or seconds its next word names) is rented for that long.
 // A catalogue directory of the data directory ("catalogue/") takes precedence over the built asset tree, so
 // an operator can change prices without a new build. Read once, at start.
 #pragma once
@@ -15,6 +16,8 @@ public:
     static constexpr const char* kSkinFile = "skin/snake.skin.json";
     static constexpr const char* kEffectFile = "effect/effect.json";
     static constexpr int64_t kSecondsPerDay = 86400;
+    static constexpr int64_t kSecondsPerHour = 3600;
+    static constexpr int64_t kSecondsPerMinute = 60;
     // The catalogues are a few kilobytes; a file past this is not read.
     static constexpr size_t kMaxFileBytes = 1 << 20;
 

@@ -3,26 +3,31 @@
 #include "Log.h"
 #include "store/Store.h"
 
-ResultWriter::ResultWriter(std::unique_ptr<Store> store) : _store(std::move(store)) {
+ResultWriter::ResultWriter(asio::io_context& io, std::unique_ptr<Store> store) : _io(io), _store(std::move(store)) {
     _thread = std::thread([this] { run(); });
 }
 
 ResultWriter::~ResultWriter() { stop(); }
 
-void ResultWriter::record(const MatchResult& result) {
+void ResultWriter::record(const MatchResult& result, std::function<void()> stored) {
+    Job job{result, std::move(stored)};
     std::unique_lock<std::mutex> lock(_mutex);
     _wake.wait(lock, [this] { return _queue.size() < kMaxQueued || _stopping; });
     if (_stopping) {
         lock.unlock();
-        write(result);
+        write(job);
         return;
     }
-    _queue.push_back(result);
+    _queue.push_back(std::move(job));
     _wake.notify_all();
 }
 
-void ResultWriter::write(const MatchResult& result) {
-    if (!_store->recordMatch(result)) Log::error("room server: result of player %d not stored", result.userId);
+void ResultWriter::write(Job& job) {
+    if (!_store->recordMatch(job.result)) {
+        Log::error("room server: result of player %d not stored", job.result.userId);
+        return;
+    }
+    if (job.stored) asio::post(_io, std::move(job.stored));
 }
 
 void ResultWriter::run() {
@@ -30,7 +35,7 @@ void ResultWriter::run() {
     for (;;) {
         _wake.wait(lock, [this] { return _stopping || !_queue.empty(); });
         if (_queue.empty()) return;  // stopping, and everything is written
-        const MatchResult next = _queue.front();
+        Job next = std::move(_queue.front());
         _queue.pop_front();
         _wake.notify_all();
         lock.unlock();

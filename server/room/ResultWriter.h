@@ -8,9 +8,12 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include <asio.hpp>
 
 #include "store/Account.h"
 
@@ -22,22 +25,29 @@ public:
     // tick rather than the queue growing without end).
     static constexpr size_t kMaxQueued = 10000;
 
-    explicit ResultWriter(std::unique_ptr<Store> store);
+    // Completions run on io.
+    ResultWriter(asio::io_context& io, std::unique_ptr<Store> store);
     ~ResultWriter();
 
-    // From the io thread: queued, written soon.
-    void record(const MatchResult& result);
+    // From the io thread: queued, written soon; stored then runs on the io thread once the result is in
+    // the store (not when it could not be stored).
+    void record(const MatchResult& result, std::function<void()> stored);
     // Writes what is queued and ends the thread.
     void stop();
 
 private:
+    struct Job {
+        MatchResult result;
+        std::function<void()> stored;
+    };
     void run();
-    void write(const MatchResult& result);
+    void write(Job& job);
 
+    asio::io_context& _io;
     std::unique_ptr<Store> _store;
     std::mutex _mutex;
     std::condition_variable _wake;
-    std::deque<MatchResult> _queue;
+    std::deque<Job> _queue;
     bool _stopping = false;
     std::thread _thread;
 };

@@ -7,6 +7,8 @@
 #include "Log.h"
 #include "ServerClock.h"
 #include "WireRecords.h"
+#include "room/MatchReward.h"
+#include "room/Outfit.h"
 #include "net/Connection.h"
 #include "net/codec/FrameHeader.h"
 #include "net/codec/FrameWriter.h"
@@ -142,8 +144,12 @@ sim::SimResult Room::bornPoint(int32_t userId, float x, float y, int64_t nowMs) 
     sim::SnakeSetup setup;
     setup.id = userId;
     setup.nickname = m.account.nickname;
-    setup.skin = m.account.skin;
-    setup.effect = m.account.effect;
+    // What the account owns now, not what it owned when it entered: a rental may end between two lives.
+    const Outfit outfit = Outfit::worn(m.account, wallNowMs());
+    m.account.skin = outfit.skin;
+    m.account.effect = outfit.effect;
+    setup.skin = outfit.skin;
+    setup.effect = outfit.effect;
     setup.born = {x, y};
     const sim::AddResult added = _world.addSnake(setup, nowMs);
     if (added.result == sim::SimResult::Ok) {
@@ -175,6 +181,8 @@ void Room::leave(int32_t userId, int64_t nowMs, const Connection* via) {
     Log::info("room %d: player %d left (%d members)", _id, userId, memberCount());
 }
 
+int64_t Room::wallNowMs() const { return _settings.wallClock ? _settings.wallClock() : ServerClock::wallMs(); }
+
 void Room::recordResult(Member& m, int mass, int kills) {
     if (m.recorded) return;
     m.recorded = true;
@@ -184,11 +192,25 @@ void Room::recordResult(Member& m, int mass, int kills) {
     r.mass = mass;
     r.kills = kills;
     r.day = ServerClock::today();
+    r.gold = MatchReward::gold(mass, kills);
+    // The gold was stored with the result: the player's count goes up by the same, once it is stored.
+    const std::weak_ptr<Connection> conn = m.conn;
+    auto tellGold = [conn, gold = r.gold] {
+        const std::shared_ptr<Connection> c = conn.lock();
+        if (gold <= 0 || !c || !c->isOpen()) return;
+        Snake::BroadGoldChange change;
+        change.set_money(gold);
+        c->send(Cmd::BroadGoldChange, change);
+    };
     if (_results) {
-        _results->record(r);
-    } else if (!_store.recordMatch(r)) {
-        Log::error("room %d: result of player %d not stored", _id, r.userId);
+        _results->record(r, tellGold);
+        return;
     }
+    if (!_store.recordMatch(r)) {
+        Log::error("room %d: result of player %d not stored", _id, r.userId);
+        return;
+    }
+    tellGold();
 }
 
 void Room::tick(int64_t nowMs) {
@@ -211,7 +233,8 @@ void Room::publish(sim::TickEvents& ev, int64_t nowMs) {
         Snake::BroadEnterRoom enter;
         WireRecords::fillPlayer(s, enter.mutable_player());
         auto member = _members.find(s.id);
-        if (!s.robot && member != _members.end()) WireRecords::fillPlayer(member->second.account, enter.mutable_player());
+        if (!s.robot && member != _members.end())
+            WireRecords::fillPlayer(member->second.account, wallNowMs(), enter.mutable_player());
         WireRecords::fillSnake(s, enter.mutable_snake());
         enter.mutable_snake()->set_timeval(nowMs);
         broadcast(Cmd::BroadEnterRoom, enter);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <memory>
@@ -30,6 +31,9 @@ struct RoomSettings {
     // (1280 x 720) with room for the camera to move and long bodies to reach into view.
     float viewHalfWidth = 1000.f;
     float viewHalfHeight = 700.f;
+    // Wall-clock milliseconds since the epoch, against which rentals end when a snake is set up; the
+    // system's clock when empty.
+    std::function<int64_t()> wallClock;
 };
 
 class Room {
@@ -94,6 +98,8 @@ private:
     void sendMoves(const std::vector<sim::StepEvent>& steps, int64_t nowMs);
     void publish(sim::TickEvents& events, int64_t nowMs);
     void recordResult(Member& member, int mass, int kills);
+    // The wall clock that rentals end by.
+    int64_t wallNowMs() const;
     int liveReservations(int64_t nowMs) const;
     static sim::WorldConfig worldConfig(sim::RoomType type, const RoomSettings& settings, uint64_t seed);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -42,6 +43,9 @@ public:
         int64_t maxLateUs = 0;
     };
     TickLateness takeTickLateness();
+
+    // The wall clock against which rentals end for the rooms created from now on (tests move it).
+    void setWallClock(std::function<int64_t()> clock) { _settings.wallClock = std::move(clock); }
 
     Room* findRoom(int32_t roomId);
     size_t roomCount() const { return _rooms.size(); }

@@ -40,6 +40,7 @@ struct MatchResult {
     int32_t mass = 0;   // final mass
     int32_t kills = 0;
     std::string day;    // "YYYY-MM-DD" in UTC, the day the match ended
+    int32_t gold = 0;   // earned in the match: added to the account's gold with the result
 };
 
 // The best match of one day in one room type, with its holder.

@@ -261,8 +261,8 @@ bool SqliteStore::recordMatch(const MatchResult& r) {
     if (!tx.begun()) return false;
     Statement totals(_db,
                      "UPDATE accounts SET total_mass = total_mass + ?, total_kills = total_kills + ?, "
-                     "matches = matches + 1 WHERE id = ?");
-    totals.bind(1, r.mass).bind(2, r.kills).bind(3, r.userId);
+                     "matches = matches + 1, gold = gold + ? WHERE id = ?");
+    totals.bind(1, r.mass).bind(2, r.kills).bind(3, r.gold).bind(4, r.userId);
     if (totals.step() != SQLITE_DONE || sqlite3_changes(_db) != 1) return false;
     Statement day(_db,
                   "INSERT INTO day_records (account_id, day, room_type, best_mass, best_kills) VALUES (?, ?, ?, ?, ?) "

@@ -18,7 +18,8 @@ public:
     // The credential hash of an account into out (empty when there is no such account); false when the
     // store could not answer, which is not the same as "no such account".
     virtual bool loadCredential(int32_t userId, std::optional<CredentialHash>& out) = 0;
-    // Adds the match to the account's totals and to its day's record, in one transaction.
+    // Adds the match to the account's totals and to its day's record, and the gold it earned to the
+    // account's gold, in one transaction.
     virtual bool recordMatch(const MatchResult& result) = 0;
     // The best mass reached on day in room type, or none when nobody finished a match there that day.
     virtual std::optional<DayBest> dayBest(int32_t roomType, const std::string& day) = 0;

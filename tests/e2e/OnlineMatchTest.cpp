@@ -1,13 +1,14 @@
 // The game against a real snake-server on loopback, as a player meets it: a guest login, an endless room
 // played by the autopilot, a death, the replay from the panel and the way back to the menu; a time-limited
 // room to its end; a sport match of two clients and robots to its winner; a lost connection; and play
-// through a relay that delays every byte by 100 ms +- 30 ms. The server runs as the child process the game
-// itself would start; the engine runs on the real clock, one frame every 1/60 s.
+// through a link (or a relay) that delays every packet by 100 ms +- 30 ms each way. The server runs as the
+// child process the game itself would start; the engine runs on the real clock, one frame every 1/60 s.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,7 @@
 
 #include "AutoPilot.h"
 #include "DelayProxy.h"
+#include "DelayedLink.h"
 #include "DesktopPlatform.h"
 #include "EmbeddedServer.h"
 #include "EngineHarness.h"
@@ -80,16 +82,17 @@ protected:
         EngineTest::TearDown();
     }
 
-    bool startServer(const std::vector<std::string>& extra) {
+    static std::string serverProgram() { return std::string(SNAKE_BINARY_DIR) + "/server/snake-server"; }
+    bool startServer(const std::vector<std::string>& extra, const std::string& program = serverProgram()) {
         std::string error;
-        const bool ok = server.start(std::string(SNAKE_BINARY_DIR) + "/server/snake-server", serverDir(), error, extra);
+        const bool ok = server.start(program, serverDir(), error, extra);
         EXPECT_TRUE(ok) << error;
         return ok;
     }
     std::string serverDir() const { return harness->writablePath() + "server"; }
-    bool startGame(int roomType) {
+    bool startGame(int roomType, const std::string& host = kLoopback) {
         launch = std::make_unique<desktop::OnlineLaunch>();
-        return launch->start(roomType, kLoopback, server.lobbyPort());
+        return launch->start(roomType, host, server.lobbyPort());
     }
 
     // One frame on the real clock, paced to 60 per second.
@@ -367,13 +370,31 @@ TEST_F(OnlineMatchTest, ALostConnectionShowsTheNoticeThenTheMenuAndTheServerDrop
     EXPECT_TRUE(serverLogs("player " + std::to_string(userId) + " left", 5.0));
 }
 
-TEST_F(OnlineMatchTest, ThroughADelayOfAHundredMillisecondsTheHeadNeverJumpsBackAndRarelyStandsStill) {
-    const int roomPort = e2e::freeLoopbackPort();
-    ASSERT_TRUE(startServer({"--host", "127.0.0.2", "--room-port", std::to_string(roomPort), "--room-fill", "6"}));
-    // 100 ms +- 30 ms between sending and receiving, round trip: each way is held 50 ms +- 15 ms.
-    e2e::DelayProxy relay("127.0.0.2", roomPort, kLoopback, roomPort, 35, 65);
-    ASSERT_TRUE(relay.isListening());
-    ASSERT_TRUE(startGame(0));
+TEST_F(OnlineMatchTest, ThroughADelayOfAHundredMillisecondsEachWayTheHeadNeverJumpsBackAndRarelyStandsStill) {
+    constexpr int kDelayMs = 100;
+    constexpr int kJitterMs = 30;
+    // The server on a host of its own whose link holds every packet 100 ms +- 30 ms each way, where this
+    // machine lets the test make one (root, the filter tools); else the room connection through a relay in
+    // this process that holds its bytes as long.
+    const std::string linkDir = harness->writablePath() + "link";
+    std::filesystem::create_directories(linkDir);
+    e2e::DelayedLink link(kDelayMs, kJitterMs, linkDir);
+    std::unique_ptr<e2e::DelayProxy> relay;
+    if (link.ready()) {
+        std::printf("delayed play: the server behind a filtered link at %s\n", link.hostAddress().c_str());
+        ASSERT_TRUE(startServer({"--bind", link.hostAddress(), "--host", link.hostAddress(), "--room-fill", "6"},
+                                link.wrap(serverProgram())));
+        ASSERT_TRUE(startGame(0, link.hostAddress()));
+    } else {
+        std::printf("delayed play: no filtered link (%s), the room connection goes through a relay\n",
+                    link.failure().c_str());
+        const int roomPort = e2e::freeLoopbackPort();
+        ASSERT_TRUE(startServer({"--host", "127.0.0.2", "--room-port", std::to_string(roomPort), "--room-fill", "6"}));
+        relay = std::make_unique<e2e::DelayProxy>("127.0.0.2", roomPort, kLoopback, roomPort, kDelayMs - kJitterMs,
+                                                  kDelayMs + kJitterMs);
+        ASSERT_TRUE(relay->isListening());
+        ASSERT_TRUE(startGame(0));
+    }
     ASSERT_TRUE(runUntil([this] { return inMatch(); }, 20.0));
 
     desktop::AutoPilot pilot;
@@ -438,7 +459,12 @@ TEST_F(OnlineMatchTest, ThroughADelayOfAHundredMillisecondsTheHeadNeverJumpsBack
     EXPECT_GT(worstBack, -kBoostedFrameTravel) << backwards << " steps back";
     ASSERT_GT(worldFrames, 3000);
     EXPECT_LT(static_cast<double>(staleFrames), 0.01 * static_cast<double>(worldFrames));
-    EXPECT_GT(relay.relayedBytes(), 0);
+    if (relay) {
+        EXPECT_GT(relay->relayedBytes(), 0);
+    }
+    // The server must be stopped before its link goes.
+    launch.reset();
+    server.stop();
 }
 
 }  // namespace

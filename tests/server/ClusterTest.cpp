@@ -379,6 +379,11 @@ TEST_F(ClusterTest, ASportMatchOpensOnARoomServerFromItsPlayersTickets) {
         exit.set_roomtype(2);
         ASSERT_TRUE(p->room.send(Cmd::ReqExitRoom, exit));
     }
+    // The results are written by the room server's result thread; the gold they earned is told after.
+    for (ClusterPlayer* p : {&a, &b}) {
+        ASSERT_TRUE(p->room.waitFor(Cmd::BroadGoldChange, r)) << "the finished match's gold";
+        EXPECT_GT(r.as<Snake::BroadGoldChange>()->money(), 0);
+    }
     ASSERT_TRUE(eventually([&] {
         return fileText(dir.file("room" + std::to_string(serverOf(a.sub)) + ".log"))
                    .find("room " + std::to_string(waitingRoom) + " closed") != std::string::npos;

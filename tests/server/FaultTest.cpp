@@ -145,12 +145,20 @@ TEST(FaultTest, KilledDuringPlayTheServerComesBackWithEveryAccountAndBalance) {
         fallen = runner.guest.userId;
         ASSERT_TRUE(sendBornPoint(runner.room, runner.init, 150, 1600));
         ASSERT_TRUE(sendControl(runner.room, runner.init, 3.14159f, false));
-        bool died = false;
+        bool died = false, paid = false;
         Received r;
-        while (!died && runner.room.waitFor(Cmd::BroadSnakeDie, r)) {
-            for (int id : r.as<Snake::BroadSnakeDie>()->userid()) died |= id == fallen;
+        while (!(died && paid) && runner.room.next(r)) {
+            if (r.cmdId == Cmd::BroadSnakeDie) {
+                for (int id : r.as<Snake::BroadSnakeDie>()->userid()) died |= id == fallen;
+            }
+            if (r.cmdId == Cmd::BroadGoldChange) {
+                // The gold its match earned, stored with the result.
+                money[0] += r.as<Snake::BroadGoldChange>()->money();
+                paid = true;
+            }
         }
         ASSERT_TRUE(died);
+        ASSERT_TRUE(paid);
         for (size_t i = 1; i < players.size(); ++i) {
             ASSERT_TRUE(sendBornPoint(players[i]->room, players[i]->init, 800.f + 300.f * i, 1600));
         }

@@ -204,6 +204,55 @@ TEST_F(LobbyServicesTest, AWornEffectWhoseRentalEndedIsLeftOutOfTheRecord) {
     EXPECT_EQ(record(client).money(), kStartingGold - 600);
 }
 
+// The login answer and the shop's record tell the same story: a running rental's end in seconds since the
+// epoch (the unit the shop counts down in), an ended one left out and what it dressed worn no more.
+TEST_F(LobbyServicesTest, TheLoginAnswerShowsRentalsAsTheShopRecordDoes) {
+    std::string error;
+    std::unique_ptr<SqliteLobbyStore> store =
+        SqliteLobbyStore::open(dir.path() + "/data/" + SqliteStore::kFileName, error);
+    ASSERT_NE(store, nullptr) << error;
+    const int64_t nowMs = wallSeconds() * 1000;
+    // A skin rented until a second ago (the store keeps an end for any article) and worn.
+    ASSERT_EQ(store->buyArticle(guest.userId, 2, 0, nowMs - 1000, nowMs - 2000), LobbyStore::Purchase::Bought);
+    ASSERT_TRUE(store->wearSkin(guest.userId, 2));
+    ASSERT_TRUE(bought(client, 500)) << "rented";
+    ASSERT_TRUE(bought(client, 500)) << "worn";
+    const Snake::Player shop = record(client);
+
+    TestClient again;
+    ASSERT_TRUE(again.connect(server->lobbyPort()));
+    Snake::ReqPresence login;
+    login.set_userid(guest.userId);
+    login.set_action(Snake::ReqPresence::ACT_GAME_IN);
+    login.set_channel("test");
+    login.set_password(guest.password);
+    again.headerUserId = guest.userId;
+    ASSERT_TRUE(again.send(Cmd::ReqPresence, login));
+    Received r;
+    ASSERT_TRUE(again.waitFor(Cmd::RspPresence, r));
+    const Snake::Player& presence = r.as<Snake::RspPresence>()->player();
+
+    const int64_t weekEnd = wallSeconds() + 7 * 86400;
+    for (const Snake::Player* p : {&shop, &presence}) {
+        SCOPED_TRACE(p == &shop ? "shop record" : "login answer");
+        EXPECT_FALSE(owns(*p, 2)) << "the ended rental is left out";
+        EXPECT_EQ(p->curskin(), 0) << "back to the default skin";
+        EXPECT_EQ(p->curvision(), 500);
+        ASSERT_TRUE(owns(*p, 500));
+        for (const Snake::Article& a : p->article()) {
+            if (a.articleid() != 500) continue;
+            EXPECT_GE(a.exceed_time(), weekEnd - 60) << "seconds since the epoch";
+            EXPECT_LE(a.exceed_time(), weekEnd);
+        }
+    }
+    for (const Snake::Article& a : presence.article()) {
+        for (const Snake::Article& b : shop.article()) {
+            if (a.articleid() != b.articleid()) continue;
+            EXPECT_EQ(a.exceed_time(), b.exceed_time()) << a.articleid();
+        }
+    }
+}
+
 TEST_F(LobbyServicesTest, TwoConnectionsOfOneAccountBuyingAtOnceSpendTheGoldOnce) {
     TestClient second;
     ASSERT_TRUE(second.connect(server->lobbyPort()));
@@ -342,6 +391,25 @@ TEST(ShopCatalogueFiles, PricesAndTermsComeFromTheFiles) {
     EXPECT_NE(ShopCatalogue::loadFrom(dir.path()).find(2), nullptr);
     TempDir empty;
     EXPECT_EQ(ShopCatalogue::loadFrom(empty.path()).size(), 0u);
+}
+
+TEST(ShopCatalogueFiles, ARentalTermCountsInTheUnitItNames) {
+    struct Case {
+        const char* limitDays;
+        int64_t seconds;
+    };
+    const Case cases[] = {{"7 days", 7 * 86400}, {"1 day", 86400},     {"3", 3 * 86400},       {"12 hours", 12 * 3600},
+                          {"1 hour", 3600},      {"30 minutes", 1800}, {"45 seconds", 45},     {" 2 seconds", 2},
+                          {"forever", 0},        {"", 0},              {"-5 seconds", 0}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeFile(dir.path() + "/skin/snake.skin.json", R"({"skins": [{"id": 0, "price": 0}]})");
+        writeFile(dir.path() + "/effect/effect.json",
+                  std::string(R"({"effects": [{"id": 500, "price": 1, "limitDays": ")") + c.limitDays + R"("}]})");
+        const ShopCatalogue catalogue = ShopCatalogue::loadFrom(dir.path());
+        ASSERT_NE(catalogue.find(500), nullptr) << c.limitDays;
+        EXPECT_EQ(catalogue.find(500)->rentSeconds, c.seconds) << c.limitDays;
+    }
 }
 
 // Two store connections on two threads, as two lobby processes on one database would be: each tries to

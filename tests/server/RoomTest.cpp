@@ -3,13 +3,16 @@
 // checks on every request of the match connection.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <thread>
 
 #include "CommandId.h"
 #include "ServerClock.h"
+#include "room/MatchReward.h"
 #include "room/RoomServer.h"
+#include "store/SqliteLobbyStore.h"
 #include "store/SqliteStore.h"
 #include "support/RoomSteps.h"
 #include "support/ServerFixture.h"
@@ -204,6 +207,33 @@ TEST_F(RoomTest, AWallDeathTurnsTheSnakeIntoFood) {
     }
     EXPECT_TRUE(died);
     EXPECT_TRUE(remains) << "food where it died, sent before its death";
+}
+
+// A life that ends earns gold for its mass and kills: stored with the result and told to the player's match
+// connection, which the game adds to its count.
+TEST_F(RoomTest, AFinishedLifeEarnsGoldThatIsStoredAndToldToThePlayer) {
+    start(options);
+    Player p;
+    join(p);
+    int32_t goldBefore = -1;
+    server->onIoThread([&](GameServer& g) { goldBefore = g.store().loadAccount(p.guest.userId)->gold; });
+    float minX, minY, maxX, maxY;
+    withWorld(p, [&](sim::World& w) { w.bornBand(minX, minY, maxX, maxY); });
+    born(p, minX + 5, 1600);
+    ASSERT_TRUE(sendControl(p.room, p.init, static_cast<float>(M_PI), false));
+    Received r;
+    ASSERT_TRUE(p.room.waitFor(Cmd::BroadGoldChange, r));
+    const int32_t earned = r.as<Snake::BroadGoldChange>()->money();
+    EXPECT_GE(earned, MatchReward::gold(60, 0)) << "a new snake's mass earns some";
+    int32_t goldAfter = -1;
+    server->onIoThread([&](GameServer& g) { goldAfter = g.store().loadAccount(p.guest.userId)->gold; });
+    EXPECT_EQ(goldAfter, goldBefore + earned);
+
+    struct Case {
+        int32_t mass, kills, gold;
+    };
+    const Case rule[] = {{60, 0, 6}, {1234, 0, 123}, {60, 2, 26}, {0, 0, 0}, {-5, -1, 0}};
+    for (const Case& c : rule) EXPECT_EQ(MatchReward::gold(c.mass, c.kills), c.gold) << c.mass << " " << c.kills;
 }
 
 TEST_F(RoomTest, EatingFoodInThePathIsBroadcast) {
@@ -529,4 +559,57 @@ TEST_F(RoomTest, AGoodTicketReenteredAfterItsRoomClosedGivesAFreshRoom) {
         EXPECT_EQ(room->memberCount(), 1);
     });
     born(p, 1600, 1600);
+}
+
+// A snake wears what its account owns when it is set up: a skin and a trail rented until a moment are worn
+// by a snake born before it, and a snake born at it or later goes back to the default skin and no trail,
+// in its BroadEnterRoom's snake and player records alike. The room's wall clock is the test's.
+TEST_F(RoomTest, ARentalThatHasEndedIsTakenOffTheSnakeBornAfterIt) {
+    constexpr int64_t kRentalEndMs = 1900000000000;  // on the wall clock, ms since the epoch
+    constexpr int32_t kRentedSkin = 2;
+    constexpr int32_t kRentedTrail = 500;
+    struct Case {
+        const char* name;
+        int64_t wallNowMs;
+        int32_t skin;
+        int32_t trail;
+    };
+    const Case cases[] = {
+        {"rental running", kRentalEndMs - 1, kRentedSkin, kRentedTrail},
+        {"rental ending now", kRentalEndMs, 0, 0},
+        {"rental ended a day ago", kRentalEndMs + 86400000, 0, 0},
+    };
+    start(options);
+    auto wallNow = std::make_shared<std::atomic<int64_t>>(0);
+    server->onIoThread([&](GameServer& g) { g.roomServer().setWallClock([wallNow] { return wallNow->load(); }); });
+    std::string error;
+    std::unique_ptr<SqliteLobbyStore> store = SqliteLobbyStore::open(options.dataDir + "/" + SqliteStore::kFileName, error);
+    ASSERT_NE(store, nullptr) << error;
+
+    std::vector<std::unique_ptr<Player>> players;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wallNow->store(c.wallNowMs);
+        players.push_back(std::make_unique<Player>());
+        Player& p = *players.back();
+        ASSERT_TRUE(p.lobby.connect(server->lobbyPort()));
+        ASSERT_TRUE(loginGuest(p.lobby, p.guest));
+        for (int32_t article : {kRentedSkin, kRentedTrail})
+            ASSERT_EQ(store->buyArticle(p.guest.userId, article, 0, kRentalEndMs, kRentalEndMs - 1000),
+                      LobbyStore::Purchase::Bought);
+        ASSERT_TRUE(store->wearSkin(p.guest.userId, kRentedSkin));
+        ASSERT_TRUE(store->wearEffect(p.guest.userId, kRentedTrail));
+        ASSERT_TRUE(joinRoom(p.lobby, p.room, p.guest.userId, 0, p.init));
+        ASSERT_TRUE(sendBornPoint(p.room, p.init, 1500, 1500));
+        Received r;
+        const Snake::BroadEnterRoom* own = nullptr;
+        while (!own && p.room.waitFor(Cmd::BroadEnterRoom, r))
+            if (r.as<Snake::BroadEnterRoom>()->snake().userid() == p.guest.userId) own = r.as<Snake::BroadEnterRoom>();
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->snake().skin(), c.skin);
+        EXPECT_EQ(own->snake().has_vision_status(), c.trail != 0) << "a snake without a trail carries no trail field";
+        EXPECT_EQ(own->snake().vision_status(), c.trail);
+        EXPECT_EQ(own->player().curskin(), c.skin);
+        EXPECT_EQ(own->player().curvision(), c.trail);
+    }
 }

@@ -97,8 +97,8 @@ TEST_F(StoreTest, MatchesAddToTotalsAndTheDaysBestIsTheHighestMass) {
     ASSERT_TRUE(store->recordMatch({a, 0, 300, 2, day}));
     ASSERT_TRUE(store->recordMatch({b, 0, 500, 1, day}));
     ASSERT_TRUE(store->recordMatch({a, 0, 200, 4, day}));
-    ASSERT_TRUE(store->recordMatch({a, 1, 900, 0, day}));
-    EXPECT_FALSE(store->recordMatch({a + b + 1000, 0, 10000, 0, day})) << "no account, no record";
+    ASSERT_TRUE(store->recordMatch({a, 1, 900, 0, day, 95}));
+    EXPECT_FALSE(store->recordMatch({a + b + 1000, 0, 10000, 0, day, 1000})) << "no account, no record";
 
     const std::optional<DayBest> best = store->dayBest(0, day);
     ASSERT_TRUE(best);
@@ -112,6 +112,8 @@ TEST_F(StoreTest, MatchesAddToTotalsAndTheDaysBestIsTheHighestMass) {
     EXPECT_EQ(totals.matches, 3);
     EXPECT_EQ(totals.totalMass, 1400);
     EXPECT_EQ(totals.totalKills, 6);
+    EXPECT_EQ(totals.gold, 95) << "the gold a match earned comes with it";
+    EXPECT_EQ(store->loadAccount(b)->gold, 0);
 }
 
 }  // namespace

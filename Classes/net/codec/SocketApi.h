@@ -16,5 +16,8 @@ int socket_read(int fd, void* data, int length);
 int socket_connect_error(int fd);
 // 0 when the descriptor is now non-blocking, -1 on failure.
 int socket_set_nonblock(int fd);
+// Sends small writes at once instead of holding them until the peer acknowledges earlier data: a steering
+// change or a clock request must not wait a round trip. 0 on success, -1 on failure.
+int socket_set_nodelay(int fd);
 // The platforms this runs on need no start-up of their socket layer.
 void socket_init();

@@ -1,6 +1,7 @@
 // The transport against real loopback peers: connects, time limits, ordering, closes and the drain.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -140,6 +141,11 @@ TEST_F(SocketNetworkTest, ConnectCompletesOnceAndIsRefusedUnlessIdle) {
     pumpFor(0.1);
     ASSERT_EQ(handler.events.size(), 1u);
     EXPECT_EQ(handler.events[0].type, SocketEvent::Connect);
+    // Small requests go out at once, not held back until earlier bytes are acknowledged.
+    int noDelay = 0;
+    socklen_t size = sizeof noDelay;
+    ASSERT_EQ(getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &size), 0);
+    EXPECT_NE(noDelay, 0);
 }
 
 TEST_F(SocketNetworkTest, ConnectThatFailsAtOnceLeavesTheClientIdleWithoutEvents) {

@@ -80,12 +80,12 @@ void OnlineFixture::deliver(unsigned short cmd, google::protobuf::Message& messa
     SnakeManager::getInstance()->dispathMsg(cmd, &message);
 }
 
-void OnlineFixture::enter(int userId, const Vec2& head, float heading, int mass, int unbeatMs) {
+void OnlineFixture::enter(int userId, const Vec2& head, float heading, int mass, int unbeatMs, int64_t ageMs) {
     Snake::BroadEnterRoom e;
     e.mutable_player()->set_userid(userId);
     e.mutable_player()->set_nickname("p" + std::to_string(userId));
-    *e.mutable_snake() = snakeRecord(userId, head, heading, mass, now() + kStepMs);
-    e.mutable_snake()->set_timeval(now());
+    *e.mutable_snake() = snakeRecord(userId, head, heading, mass, now() - ageMs + kStepMs);
+    e.mutable_snake()->set_timeval(now() - ageMs);
     e.mutable_snake()->set_unbeattime(unbeatMs);
     deliver(4, e);
 }

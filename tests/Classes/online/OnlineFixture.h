@@ -32,7 +32,9 @@ protected:
     MapCreate* map() const;
     // Delivers a message as the client manager would: through the handler of its command id.
     void deliver(unsigned short cmd, google::protobuf::Message& message);
-    void enter(int userId, const engine::Vec2& head, float heading, int mass = 60, int unbeatMs = 0);
+    // A snake entering, stamped `ageMs` ago, its next point reached one step after the stamp.
+    void enter(int userId, const engine::Vec2& head, float heading, int mass = 60, int unbeatMs = 0,
+               int64_t ageMs = 0);
     // One move broadcast for one snake: stamped `ageMs` ago, its next point reached at nextTime.
     void move(int userId, const engine::Vec2& next, int64_t nextTime, int64_t ageMs = 0);
     GMSnake* snake(int userId) const;

@@ -9,6 +9,7 @@
 #include "PlayScene.h"
 #include "game/ControlBt.h"
 #include "game/GMSnake.h"
+#include "game/PlayoutDelay.h"
 #include "game/GameOverLayer.h"
 #include "game/MapCreate.h"
 #include "game/PlayRank.h"
@@ -199,6 +200,38 @@ TEST_F(OnlineWorldTest, HeadInterpolatesToItsPathRunsOnWhenLateAndWaitsOnStaleDa
     EXPECT_FALSE(own->isStale());
     EXPECT_NEAR(head(kPlayerId).x, standing.x + (1700 - standing.x) * kFrameShare, 1e-3);
     EXPECT_EQ(map()->getSyncStats().corrections(), 2);
+}
+
+// Moves that travel 100 ms +- 30 ms: each is older than its next time + 100 ms by the time it is drawn, yet
+// the world draws behind the server's clock by the delay it measures, so the snake keeps moving, never
+// stands still on "stale" data, and never steps back.
+TEST_F(OnlineWorldTest, MovesThatTravelAHundredMillisecondsKeepTheSnakeMovingForward) {
+    const int64_t ages[] = {100, 130, 70, 115, 85, 125, 75, 100, 92, 108, 70, 130, 96, 104, 81, 119};
+    startMatch(room(0));
+    enter(kPlayerId, Vec2(1600, 1600), 0.f, 60, 0, ages[0]);
+    const int64_t t0 = now() - ages[0];
+    int rawOld = 0;
+    float lastX = head(kPlayerId).x;
+    int64_t nextTime = 0;
+    for (int k = 1; k <= 48; ++k) {
+        // Stamped on the server at t0 + 92 k, its next point reached one step later, arriving `age` after.
+        const int64_t stamp = t0 + kStepMs * k;
+        const int64_t age = ages[k % (sizeof ages / sizeof ages[0])];
+        while (now() < stamp + age) {
+            harness->step();
+            EXPECT_GE(head(kPlayerId).x, lastX) << "frame before move " << k;
+            lastX = head(kPlayerId).x;
+            if (nextTime && now() > nextTime + GMSnake::kStaleAfterMs) ++rawOld;
+        }
+        nextTime = stamp + kStepMs;
+        move(kPlayerId, Vec2(1600 + 23.f * (k + 1), 1600), nextTime, now() - stamp);
+    }
+    EXPECT_GT(rawOld, 0) << "the data was older than next time + 100 ms on the plain clock at times";
+    EXPECT_EQ(map()->getSyncStats().staleFrames(), 0);
+    EXPECT_GE(map()->getPlayoutDelay().delayMs(), 100);
+    EXPECT_LE(map()->getPlayoutDelay().delayMs(), PlayoutDelay::kMaxDelayMs);
+    // It kept up: the head is within a few steps of the last point the server sent.
+    EXPECT_GT(head(kPlayerId).x, 1600 + 23.f * 49 - 5 * 23.f);
 }
 
 TEST_F(OnlineWorldTest, ANegativeIntervalMakesEverySnakeRunOnInThePlayersJoystickDirection) {
