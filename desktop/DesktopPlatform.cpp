@@ -1,5 +1,6 @@
 #include "DesktopPlatform.h"
 
+#include <SDL.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "DesktopQrScanner.h"
 #include "engine/base/Log.h"
 #include "engine/bridge/Bridge.h"
 #include "engine/io/FileUtils.h"
@@ -313,6 +315,25 @@ void DesktopPlatform::install(std::function<void()> restart) {
                                      if (s_restart) s_restart();
                                      return engine::BridgeValue();
                                  });
+    bridge->registerStaticMethod(device, "copyToClipboard", PhoneUtils::kStringToVoid,
+                                 [](const engine::BridgeArgs& args) {
+                                     copyToClipboard(std::get<std::string>(args[0]));
+                                     return engine::BridgeValue();
+                                 });
+    DesktopQrScanner::install();
+}
+
+bool DesktopPlatform::copyToClipboard(const std::string& text) {
+    // Without a video subsystem SDL has no clipboard to talk to; a headless run only says so.
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        engine::log("snake: no display, nothing copied to the clipboard");
+        return false;
+    }
+    if (SDL_SetClipboardText(text.c_str()) != 0) {
+        engine::log("snake: cannot copy to the clipboard: %s", SDL_GetError());
+        return false;
+    }
+    return true;
 }
 
 void DesktopPlatform::uninstall() {
@@ -323,6 +344,8 @@ void DesktopPlatform::uninstall() {
     }
     bridge->unregisterStaticMethod(device, "deleteDirectory", PhoneUtils::kStringToBoolean);
     bridge->unregisterStaticMethod(device, "installApk", PhoneUtils::kStringToVoid);
+    bridge->unregisterStaticMethod(device, "copyToClipboard", PhoneUtils::kStringToVoid);
+    DesktopQrScanner::uninstall();
     bridge->unregisterStaticMethod(AccountLogin::kAccountClass, "restartApp", AccountLogin::kVoidSignature);
     bridge->unregisterStaticMethod(AccountCredential::kStoreClass, AccountCredential::kReadMethod,
                                    AccountCredential::kReadSignature);

@@ -71,6 +71,10 @@ public:
     // The file a credential lives in; empty for a name that is not allowed.
     static std::string credentialPath(const std::string& name);
 
+    // Puts the text on the system clipboard; false, with a log line, when there is no display (headless) or
+    // the window system refuses it.
+    static bool copyToClipboard(const std::string& text);
+
 private:
     static void restartProcess();
 };

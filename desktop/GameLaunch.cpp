@@ -10,9 +10,11 @@
 #include <typeinfo>
 
 #include "DesktopPlatform.h"
+#include "DesktopQrScanner.h"
 #include "LobbyPreview.h"
 #include "UI/UI_MainMenu.h"
 #include "UI/UI_Room.h"
+#include "UI/UI_Share.h"
 #include "PlayScene.h"
 #include "SinglePlayScene.h"
 #include "game/GMSnake.h"
@@ -20,6 +22,9 @@
 #include "game/foodLayer.h"
 #include "engine/base/Log.h"
 #include "engine/base/RunSummary.h"
+#include "engine/event/EventCustom.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/event/EventListenerCustom.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
@@ -64,6 +69,13 @@ GameLaunch::GameLaunch(const HostOptions& options) : _options(options) {
     // first screen may connect at once.
     DesktopPlatform::install();
     DesktopPlatform::setPackagePath(_options.packageFile);
+    if (!_options.scanImage.empty()) DesktopQrScanner::choosePicture(_options.scanImage);
+    if (!_options.sharePage.empty()) UI_Share::setSharePage(_options.sharePage);
+    _dropListener = engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+        engine::Director::kEventFileDropped, [](engine::EventCustom* event) {
+            if (auto* path = static_cast<const std::string*>(event->getUserData()))
+                DesktopQrScanner::onFileDropped(*path);
+        });
     if (!_options.serverHost.empty()) SnakeManager::setServerEndpoint(_options.serverHost, _options.serverPort);
     // An online --play, or a player at a window, gets a server that answers: with no --server and nothing at
     // the default endpoint, one of our own for this run, before the start screen connects.
@@ -83,6 +95,7 @@ GameLaunch::GameLaunch(const HostOptions& options) : _options(options) {
 
 GameLaunch::~GameLaunch() {
     _pilot.stop();
+    engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_dropListener);
     DesktopPlatform::uninstall();
     engine::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
 }

@@ -11,6 +11,9 @@
 #include "KeyboardControls.h"
 
 class MapCreate;
+namespace engine {
+class EventListenerCustom;
+}
 class PlayScene;
 class SingleMap;
 class SinglePlayScene;
@@ -40,6 +43,8 @@ private:
     bool _started = false;
     bool _screenshotWritten = false;
     bool _screenshotFailed = false;
+    // Files dropped onto the window go to the QR scanner.
+    engine::EventListenerCustom* _dropListener = nullptr;
     bool _showPending = false;    // --show waits one frame for the main menu to be the running scene
     bool _onlinePending = false;  // an online --play waits one frame for the start screen to leave
     const MapCreate* _lastMap = nullptr;  // the world seen on the last frame, to count the matches played

@@ -7,6 +7,7 @@
 
 #include "engine/io/FileUtils.h"
 #include "engine/render/RasterThreadPool.h"
+#include "UI/UI_Share.h"
 #include "net/SnakeManager.h"
 
 namespace desktop {
@@ -54,7 +55,9 @@ const std::vector<std::string>& lobbyScreens() {
     static const std::vector<std::string> screens = {
         "settings", "rules",        "rules2", "rules3",  "notice",    "quit",         "purchase",
         "invite",   "sport-room",   "sport-invite", "shop", "shop-effects", "shop-buy", "rank",
-        "profile",  "profile-edit"};
+        "profile",  "profile-edit", "friend", "friend-list", "friend-delete", "friend-requests", "friend-scan",
+        "mail",
+        "mail-gold", "mail-text", "share"};
     return screens;
 }
 
@@ -198,6 +201,21 @@ const std::vector<HostOption>& hostOptions() {
         {"--package", nullptr, "FILE", "a file",
          {"the installation package (a zip archive) the game reads", "its inviting parent's id from (default: none)"},
          nullptr, &HostOptions::packageFile},
+        {"--scan-image", nullptr, "FILE", "a file",
+         {"the picture (PNG or JPEG) the QR scanner reads (default:", "the next file dropped onto the window)"},
+         nullptr, &HostOptions::scanImage},
+        {"--share-page", nullptr, "URL", "SCHEME://HOST:PORT",
+         {"the share web page's scheme, host and port (default:", std::string(UI_Share::kDefaultSharePage) + ")"},
+         [](const std::string& value, ParseState& s, std::string& error) {
+             const size_t scheme = value.find("://");
+             if (scheme == std::string::npos || scheme == 0 || scheme + 3 >= value.size() ||
+                 value.find_first_of(" ?#\"", scheme + 3) != std::string::npos) {
+                 error = "--share-page needs SCHEME://HOST:PORT, not \"" + value + "\"";
+                 return false;
+             }
+             s.options.sharePage = value;
+             return true;
+         }},
         {"--window", nullptr, "WIDTHxHEIGHT", "WIDTHxHEIGHT",
          {"the window's size in pixels at start (default 1280x720)"},
          [](const std::string& value, ParseState& s, std::string& error) {

@@ -28,6 +28,8 @@ struct HostOptions {
     // A lobby screen to open over the main menu at start (see lobbyScreens()); empty for none.
     std::string showScreen;
     std::string packageFile;  // the installation package the platform reports; empty for none
+    std::string sharePage;    // scheme://host:port of the share web page; empty: the game's default
+    std::string scanImage;    // the picture the QR scanner reads; empty: the scanner waits for a dropped file
     bool help = false;
 };
 

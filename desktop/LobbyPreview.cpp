@@ -6,6 +6,10 @@
 #include "UI/UI_Button.h"
 #include "UI/UI_Head.h"
 #include "UI/UI_MainMenu.h"
+#include "UI/UI_Mail.h"
+#include "UI/UI_ReadMail.h"
+#include "UI/UI_Share.h"
+#include "UI/UI_friend.h"
 #include "UI/UI_Notice.h"
 #include "UI/UI_Rank.h"
 #include "UI/UI_Rule.h"
@@ -13,6 +17,7 @@
 #include "UI/UI_Sport_Wait.h"
 #include "engine/base/Clock.h"
 #include "engine/widget/TableView.h"
+#include "engine/widget/TableViewCell.h"
 #include "engine/widget/MenuItemSprite.h"
 #include "engine/widget/MenuItemToggle.h"
 #include "net/SnakeManager.h"
@@ -162,6 +167,97 @@ void showProfile(UI_MainMenu* menu, bool editing) {
     pushScreen(scene, UI_Head::kSceneTag);
 }
 
+// The sample friends: names, online, sex, picture number (-1: the default face).
+struct SampleFriend {
+    int nameNumber;
+    bool online;
+    int sex;
+    int portraitId;
+};
+constexpr SampleFriend kSampleFriendList[] = {
+    {2, true, 1, 4}, {5, false, 0, 11}, {9, true, 0, -1}, {13, true, 1, 7}, {17, false, 1, 16}, {21, false, 0, 2}};
+constexpr SampleFriend kSampleRequestList[] = {{26, true, 0, 9}, {31, false, 1, -1}, {34, true, 1, 19}};
+constexpr int kSampleFriendBase = 8100;
+constexpr int kSampleRequestBase = 8200;
+
+void fillSampleFriends() {
+    SnakeManager* manager = SnakeManager::getInstance();
+    manager->setUserid(kSampleOwnId);
+    if (manager->getNickName().empty()) manager->setNickname(sampleName(1));
+    auto add = [](std::vector<std::unique_ptr<friendmsg>>& list, const SampleFriend& sample, int id) {
+        auto record = std::make_unique<friendmsg>();
+        record->friendid = id;
+        record->name = sampleName(sample.nameNumber);
+        record->online = sample.online;
+        record->sex = sample.sex;
+        record->portraitid = sample.portraitId;
+        list.push_back(std::move(record));
+    };
+    int n = 0;
+    for (const SampleFriend& sample : kSampleFriendList) add(manager->getFriends(), sample, kSampleFriendBase + n++);
+    n = 0;
+    for (const SampleFriend& sample : kSampleRequestList) add(manager->getRequests(), sample, kSampleRequestBase + n++);
+}
+
+void showFriends(const std::string& name) {
+    fillSampleFriends();
+    engine::Scene* scene = UI_friend::createScene();
+    UI_friend* screen = firstLayer<UI_friend>(scene);
+    if (screen && name == "friend-requests") screen->friendrequestfun(nullptr);
+    // The scanner reads the --scan-image picture (or waits for a drop) and its answer shows the notice.
+    if (screen && name == "friend-scan") screen->openScanner();
+    if (screen && (name == "friend-list" || name == "friend-delete")) screen->friendlistfun(nullptr);
+    if (screen && name == "friend-delete") {
+        screen->deleteFriendcall(nullptr);
+        engine::TableView* table = screen->getTable(UI_friend::kFriendTableTag);
+        for (ssize_t row : {1, 3})
+            if (engine::TableViewCell* cell = table->cellAtIndex(row)) screen->tableCellTouched(table, cell);
+    }
+    engine::Director::getInstance()->pushScene(scene);
+}
+
+// The sample mails, newest first once listed: a gift, an unread notice, read and collected ones, and one
+// whose title and body are longer than a row.
+void fillSampleMail() {
+    std::vector<myMail> mails(5);
+    mails[0] = {901, UI_Mail::kGoldMail, "Season reward", "Thanks for playing through the first season.",
+                UI_Mail::Mail_Got, 0.f};
+    mails[1] = {902, 2, "Arena maintenance tonight",
+                "The arena servers restart at midnight for about ten minutes. Matches in progress end early and "
+                "every player keeps the gold earned so far. Thank you for your patience while we make the "
+                "arena faster for everyone.",
+                UI_Mail::Mail_Readed, 0.f};
+    mails[2] = {903, 2, "New skins in the shop", "Three new skins are waiting for you in the shop this week.",
+                UI_Mail::Mail_UnRead, 0.f};
+    mails[3] = {904, 2, "A much longer title than the row has room for", "Short body.", UI_Mail::Mail_Readed, 0.f};
+    mails[4] = {905, UI_Mail::kGoldMail, "Welcome gift", "Welcome to the arena! Here is some gold to start with.",
+                UI_Mail::Mail_UnRead, 50.f};
+    SnakeManager::getInstance()->setMyMail(mails);
+}
+
+void showMail(UI_MainMenu* menu, const std::string& name) {
+    SnakeManager::getInstance()->setMoney(kSampleGold);
+    fillSampleMail();
+    engine::Scene* scene = UI_Mail::createScene(menu->getButtonBar());
+    scene->setTag(UI_Mail::kSceneTag);
+    UI_Mail* screen = firstLayer<UI_Mail>(scene);
+    if (screen && name == "mail-gold") screen->mailStatus(0);
+    if (screen && name == "mail-text") screen->mailStatus(3);
+    engine::Director::getInstance()->pushScene(scene);
+}
+
+constexpr int kSampleShareTotal = 128;
+constexpr int kSampleShareToday = 3;
+
+void showShare(UI_MainMenu* menu) {
+    SnakeManager::getInstance()->setUserid(kSampleOwnId);
+    SnakeManager::getInstance()->setMoney(kSampleGold);
+    Snake::RspShareAward resp;
+    resp.set_totalgold(kSampleShareTotal);
+    resp.set_todaygold(kSampleShareToday);
+    menu->getButtonBar()->onRspShareAward(UI_Button::kShareAnswerId, &resp);
+}
+
 }  // namespace
 
 bool showLobbyScreen(const std::string& name) {
@@ -199,6 +295,12 @@ bool showLobbyScreen(const std::string& name) {
         showRank();
     } else if (name == "profile" || name == "profile-edit") {
         showProfile(menu, name == "profile-edit");
+    } else if (name.rfind("friend", 0) == 0) {
+        showFriends(name);
+    } else if (name == "mail" || name == "mail-gold" || name == "mail-text") {
+        showMail(menu, name);
+    } else if (name == "share") {
+        showShare(menu);
     } else {
         return false;
     }

@@ -33,6 +33,16 @@ engine::MenuItemSprite* LobbyWidgets::imageButton(const std::string& image, cons
     return engine::MenuItemSprite::create(normal, pressed, callback);
 }
 
+engine::MenuItemSprite* LobbyWidgets::captionButton(const std::string& image, const std::string& caption,
+                                                    float fontSize, const engine::MenuCallback& callback) {
+    engine::MenuItemSprite* item = imageButton(image, callback);
+    engine::Label* title = label(caption, fontSize, engine::Color3B::WHITE);
+    const engine::Size size = item->getContentSize();
+    title->setPosition(size.width / 2, size.height / 2);
+    item->addChild(title, 1);
+    return item;
+}
+
 engine::Node* LobbyWidgets::nineSlice(const std::string& image, const engine::Rect& insets, const engine::Size& size) {
     engine::Node* node = engine::Scale9Sprite::create(image, insets);
     if (!node) node = engine::Node::create();

@@ -26,6 +26,9 @@ public:
     // A button showing `image`, pressed as the same picture at kPressedOpacity. A missing picture gives an
     // empty (untappable) face rather than no button, so a screen never loses its layout to an asset.
     static engine::MenuItemSprite* imageButton(const std::string& image, const engine::MenuCallback& callback);
+    // imageButton with a white `caption` centred on it.
+    static engine::MenuItemSprite* captionButton(const std::string& image, const std::string& caption,
+                                                 float fontSize, const engine::MenuCallback& callback);
     // A nine-slice of `image` at `size`, or an empty node of that size when the picture is missing.
     static engine::Node* nineSlice(const std::string& image, const engine::Rect& insets, const engine::Size& size);
     // A nine-slice button of `size` with `caption` centred on it (empty caption: none).

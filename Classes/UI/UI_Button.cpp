@@ -4,6 +4,9 @@
 
 #include "UI/LobbyWidgets.h"
 #include "UI/UI_Head.h"
+#include "UI/UI_Mail.h"
+#include "UI/UI_Share.h"
+#include "UI/UI_friend.h"
 #include "UI/UI_Notice.h"
 #include "UI/UI_Rank.h"
 #include "UI/UI_Rule.h"
@@ -42,6 +45,8 @@ constexpr float kFriendFromRight = 300.f;
 constexpr float kFriendBelowTop = 75.f;
 constexpr float kSettingFromRight = 110.f;
 constexpr float kSettingBelowTop = 72.f;
+constexpr float kShareFromRight = 400.f;
+constexpr float kShareBelowTop = 72.f;
 constexpr float kBottomRowBelowMiddle = 250.f;
 // The badge's centre from the button's top-right corner.
 constexpr float kBadgeInsetX = 5.f;
@@ -113,20 +118,19 @@ void UI_Button::_initRightButton() {
     const float w = visible.width;
     const float h = visible.height;
 
-    // Mail and friends open screens this build does not have; their buttons carry the badges meanwhile.
-    engine::MenuItemSprite* mail = LobbyWidgets::imageButton("main/mail.png", nullptr);
-    mail->setPosition(w - kMailFromRight, h - kTopRowBelowTop);
-    mail->setVisible(false);
-    _mailBadge = badgeOn(mail);
-    engine::MenuItemSprite* friends = LobbyWidgets::imageButton("friend/friend.png", nullptr);
-    friends->setPosition(w - kFriendFromRight, h - kFriendBelowTop);
-    friends->setVisible(false);
-    _friendBadge = badgeOn(friends);
+    _mailItem = LobbyWidgets::imageButton("main/mail.png", [this](engine::Ref* s) { mailButton(s); });
+    _mailItem->setPosition(w - kMailFromRight, h - kTopRowBelowTop);
+    _mailBadge = badgeOn(_mailItem);
+    _friendItem = LobbyWidgets::imageButton("friend/friend.png", [this](engine::Ref* s) { friendBt(s); });
+    _friendItem->setPosition(w - kFriendFromRight, h - kFriendBelowTop);
+    _friendBadge = badgeOn(_friendItem);
+    _shareItem = LobbyWidgets::imageButton("main/share.png", [this](engine::Ref* s) { shareButton(s); });
+    _shareItem->setPosition(w - kShareFromRight, h - kShareBelowTop);
 
     _settingItem = LobbyWidgets::imageButton("main/setting.png", [this](engine::Ref* sender) { settingButton(sender); });
     _settingItem->setPosition(w - kSettingFromRight, h - kSettingBelowTop);
 
-    engine::Menu* menu = engine::Menu::create(mail, friends, _settingItem);
+    engine::Menu* menu = engine::Menu::create(_shareItem, _friendItem, _mailItem, _settingItem);
     menu->setPosition(Vec2());
     addChild(menu, 1);
 }
@@ -231,11 +235,14 @@ void UI_Button::onEnter() {
                            [this](unsigned short id, google::protobuf::Message* m) { onRspUserData(id, m); });
     manager->regMsgHandler(kPlayerAnswerId,
                            [this](unsigned short id, google::protobuf::Message* m) { onRspPlayerData(id, m); });
+    manager->regMsgHandler(kShareAnswerId,
+                           [this](unsigned short id, google::protobuf::Message* m) { onRspShareAward(id, m); });
 }
 
 void UI_Button::onExit() {
     SnakeManager* manager = SnakeManager::getInstance();
-    for (unsigned short id : {kRankAnswerId, kUserDataAnswerId, kPlayerAnswerId}) manager->unregMsgHandler(id);
+    for (unsigned short id : {kRankAnswerId, kUserDataAnswerId, kPlayerAnswerId, kShareAnswerId})
+        manager->unregMsgHandler(id);
     engine::Layer::onExit();
 }
 
@@ -262,6 +269,19 @@ void UI_Button::shopButton(engine::Ref*) {
     SnakeManager::getInstance()->regReqBuyArticle(kPlayerRecordOnly);
 }
 
+void UI_Button::mailButton(engine::Ref*) {
+    engine::Scene* scene = UI_Mail::createScene(this);
+    scene->setTag(UI_Mail::kSceneTag);
+    engine::Director::getInstance()->pushScene(scene);
+}
+
+void UI_Button::friendBt(engine::Ref*) { engine::Director::getInstance()->pushScene(UI_friend::createScene()); }
+
+void UI_Button::shareButton(engine::Ref*) {
+    showWait();
+    SnakeManager::getInstance()->regReqShareAward();
+}
+
 void UI_Button::pushScreen(engine::Scene* scene, int tag) {
     removeChildByTag(kWaitTag);
     scene->setTag(tag);
@@ -276,6 +296,13 @@ void UI_Button::onRspRank(unsigned short, google::protobuf::Message* message) {
 void UI_Button::onRspUserData(unsigned short, google::protobuf::Message* message) {
     auto* answer = dynamic_cast<Snake::RespUserData*>(message);
     if (answer) pushScreen(UI_Head::createScene(answer, this), UI_Head::kSceneTag);
+}
+
+void UI_Button::onRspShareAward(unsigned short, google::protobuf::Message* message) {
+    auto* answer = dynamic_cast<Snake::RspShareAward*>(message);
+    if (!answer) return;
+    removeChildByTag(kWaitTag);
+    if (UI_Share* panel = UI_Share::create(answer)) addChild(panel, kShareZ);
 }
 
 void UI_Button::onRspPlayerData(unsigned short, google::protobuf::Message* message) {

@@ -2,8 +2,8 @@
 // friends and settings buttons at the top right, and the rules, rank and shop buttons along the bottom.
 // The avatar, the rank and the shop buttons ask the server first and open their screen (profile, rank board,
 // shop) on its answer, with a wait notice up meanwhile that keeps every other button from being pressed.
-// The mail and friends screens are not part of this build: their buttons are laid out but not shown. The
-// badges on them follow the client state all the same.
+// The mail and friends buttons push their screens at once; the share button asks the server for the share
+// totals first and opens the share panel over the bar on the answer.
 #pragma once
 
 #include <string>
@@ -49,6 +49,8 @@ public:
     static constexpr int kRankAnswerId = 16;
     static constexpr int kUserDataAnswerId = 18;
     static constexpr int kPlayerAnswerId = 23;
+    static constexpr int kShareAnswerId = 44;
+    static constexpr int kShareZ = 2;
 
     ENGINE_CREATE_FUNC(UI_Button)
     void buttonInit();
@@ -72,11 +74,15 @@ public:
     void headButton(engine::Ref* sender);
     void rankButton(engine::Ref* sender);
     void shopButton(engine::Ref* sender);
+    void mailButton(engine::Ref* sender);
+    void friendBt(engine::Ref* sender);
+    void shareButton(engine::Ref* sender);
 
     // The answers that open the screens; any other message type is ignored.
     void onRspRank(unsigned short id, google::protobuf::Message* message);
     void onRspUserData(unsigned short id, google::protobuf::Message* message);
     void onRspPlayerData(unsigned short id, google::protobuf::Message* message);
+    void onRspShareAward(unsigned short id, google::protobuf::Message* message);
 
     // For tests and the host.
     engine::Label* getNickNameLabel() const { return _nickName; }
@@ -88,6 +94,9 @@ public:
     engine::MenuItemSprite* getRuleItem() const { return _ruleItem; }
     engine::MenuItemSprite* getRankItem() const { return _rankItem; }
     engine::MenuItemSprite* getShopItem() const { return _shopItem; }
+    engine::MenuItemSprite* getMailItem() const { return _mailItem; }
+    engine::MenuItemSprite* getFriendItem() const { return _friendItem; }
+    engine::MenuItemSprite* getShareItem() const { return _shareItem; }
     UI_Setting* getSettingLayer() const { return _setting; }
 
 private:
@@ -111,4 +120,7 @@ private:
     engine::MenuItemSprite* _ruleItem = nullptr;
     engine::MenuItemSprite* _rankItem = nullptr;
     engine::MenuItemSprite* _shopItem = nullptr;
+    engine::MenuItemSprite* _mailItem = nullptr;
+    engine::MenuItemSprite* _friendItem = nullptr;
+    engine::MenuItemSprite* _shareItem = nullptr;
 };

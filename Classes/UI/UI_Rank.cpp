@@ -99,14 +99,7 @@ std::string UI_Rank::floatText(float value) {
 }
 
 engine::Sprite* UI_Rank::headPicture(const Snake::UserPortrait* portrait) {
-    if (portrait && portrait->has_portrait()) {
-        const std::string& bytes = portrait->portrait();
-        if (bytes.empty()) return nullptr;
-        engine::Texture2D* texture = engine::Texture2D::create();
-        if (!texture || !texture->initWithData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
-            return nullptr;
-        return HttpGetImg::maskedSprite(engine::Sprite::createWithTexture(texture));
-    }
+    if (portrait && portrait->has_portrait()) return HttpGetImg::maskedSpriteFromBytes(portrait->portrait());
     if (portrait && portrait->has_portraitid())
         return engine::Sprite::create("account/" + std::to_string(portrait->portraitid()) + ".png");
     return engine::Sprite::create(HttpGetImg::kMaskImage);

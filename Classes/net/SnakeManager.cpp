@@ -425,11 +425,11 @@ void SnakeManager::requestLogout() {
     sendRequest(CmdReqLogout, msg);
 }
 
-void SnakeManager::regReqMailStatus(const std::vector<int>& ids, const std::vector<int>& statuses) {
+bool SnakeManager::regReqMailStatus(const std::vector<int>& ids, const std::vector<int>& statuses) {
     if (statuses.size() < ids.size()) {
         engine::log("request %d refused: %zu mail ids but %zu statuses", CmdReqMailStatus, ids.size(),
                     statuses.size());
-        return;
+        return false;
     }
     Snake::ReqMailStatus msg;
     msg.set_userid(_userId);
@@ -437,7 +437,7 @@ void SnakeManager::regReqMailStatus(const std::vector<int>& ids, const std::vect
         msg.add_mailid(ids[i]);
         msg.add_mailstatus(statuses[i]);
     }
-    sendRequest(CmdReqMailStatus, msg);
+    return sendRequest(CmdReqMailStatus, msg);
 }
 
 void SnakeManager::ReqInviteFrid(int friendId, int status) {

@@ -191,8 +191,9 @@ public:
     void requestBornPoint(float x, float y);
     void regReqBuyArticle(int articleId);
     void requestLogout();
-    // The two lists pairwise; refused with a log line when statuses is shorter than ids.
-    void regReqMailStatus(const std::vector<int>& ids, const std::vector<int>& statuses);
+    // The two lists pairwise; refused with a log line when statuses is shorter than ids. True when the
+    // request was queued on the lobby connection (so that an answer will come).
+    bool regReqMailStatus(const std::vector<int>& ids, const std::vector<int>& statuses);
     // The invitation request or answer for the stored room id.
     void ReqInviteFrid(int friendId, int status);
     // Portraits of the users, each with the creation time of the copy already held; refused with a log

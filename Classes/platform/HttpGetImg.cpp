@@ -3,6 +3,7 @@
 #include "engine/io/HttpClient.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 
 void HttpGetImg::send(engine::Ref* target, engine::SEL_HttpResponse completion, const std::string& url, int tag) {
     engine::HttpRequest* request = engine::HttpRequest::create();
@@ -11,6 +12,14 @@ void HttpGetImg::send(engine::Ref* target, engine::SEL_HttpResponse completion, 
     request->setTag(std::to_string(tag));
     request->setResponseCallback(target, completion);
     engine::HttpClient::getInstance()->send(request);
+}
+
+engine::Sprite* HttpGetImg::maskedSpriteFromBytes(const std::string& bytes) {
+    if (bytes.empty()) return nullptr;
+    engine::Texture2D* texture = engine::Texture2D::create();
+    if (!texture || !texture->initWithData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+        return nullptr;
+    return maskedSprite(engine::Sprite::createWithTexture(texture));
 }
 
 engine::Sprite* HttpGetImg::maskedSprite(engine::Sprite* picture, bool fitWidth) {

@@ -25,6 +25,8 @@ public:
     // `fitWidth` the picture is first scaled to the frame's width; otherwise it keeps its own scale (the bar's
     // avatar is enlarged on purpose so that the round cut shows no edge). Null when the frame is missing.
     static engine::Sprite* maskedSprite(engine::Sprite* picture, bool fitWidth = true);
+    // Picture bytes from the server (a portrait) decoded and cut round; null when they are no picture.
+    static engine::Sprite* maskedSpriteFromBytes(const std::string& bytes);
 
 private:
     static void send(engine::Ref* target, engine::SEL_HttpResponse completion, const std::string& url, int tag);

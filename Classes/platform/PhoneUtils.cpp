@@ -35,6 +35,10 @@ int PhoneUtils::getApkVersion() {
     return std::atoi(text->c_str());
 }
 
+void PhoneUtils::copyToClipboard(const std::string& text) {
+    engine::Bridge::getInstance()->callStaticVoidMethod(kDeviceHelperClass, "copyToClipboard", kStringToVoid, {text});
+}
+
 void PhoneUtils::installApk(const std::string& path) {
     engine::Bridge::getInstance()->callStaticVoidMethod(kDeviceHelperClass, "installApk", kStringToVoid, {path});
 }

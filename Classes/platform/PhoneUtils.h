@@ -26,6 +26,8 @@ public:
     static int getApkVersion();
     // Hands a downloaded package file to the system installer.
     static void installApk(const std::string& path);
+    // Puts a text on the system clipboard (the share panel's copy-link button).
+    static void copyToClipboard(const std::string& text);
     // Deletes a directory and its contents; the platform's answer is not needed.
     static void deleteDirectory(const std::string& path);
     // Root of the external storage; empty text when there is none.

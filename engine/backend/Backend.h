@@ -17,12 +17,12 @@ class Texture2D;
 
 struct InputEvent {
     enum class Type { TouchBegan, TouchMoved, TouchEnded, TouchCancelled, KeyPressed, KeyReleased, TextInput,
-                      ScreenResized, Quit };
+                      ScreenResized, FileDropped, Quit };
     Type type = Type::Quit;
     int id = 0;              // touch id; the mouse is touch 0
     Vec2 point;              // screen pixels, y down
     int keyCode = 0;         // engine key codes (KeyCode in event/)
-    std::string text;        // TextInput: UTF-8
+    std::string text;        // TextInput: UTF-8; FileDropped: the file's path
     int width = 0, height = 0;  // ScreenResized: new size in pixels
 };
 

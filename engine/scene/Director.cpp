@@ -236,6 +236,12 @@ void Director::handleInput(std::vector<InputEvent>& events) {
             _eventDispatcher->dispatchEvent(&text);
             break;
         }
+        case InputEvent::Type::FileDropped: {
+            EventCustom dropped(kEventFileDropped);
+            dropped.setUserData(const_cast<std::string*>(&event.text));
+            _eventDispatcher->dispatchEvent(&dropped);
+            break;
+        }
         case InputEvent::Type::ScreenResized:
             // The view follows at once; the application may then choose a new design size for it.
             setFrameSize(static_cast<float>(event.width), static_cast<float>(event.height));

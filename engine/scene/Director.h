@@ -35,6 +35,8 @@ class Director {
 public:
     // Name of the custom event that carries typed text (user data: const std::string*, UTF-8).
     static constexpr const char* kEventTextInput = "director_text_input";
+    // Name of the custom event of a file dropped onto the window (user data: const std::string*, its path).
+    static constexpr const char* kEventFileDropped = "director_file_dropped";
 
     static Director* getInstance();
 

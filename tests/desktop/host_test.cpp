@@ -110,6 +110,11 @@ TEST(HostOptionsTest, ValidCommandLinesAreRead) {
     EXPECT_EQ(o.windowHeight, 768);
     EXPECT_EQ(o.showScreen, "sport-room");
 
+    ASSERT_TRUE(parse({"--scan-image", "pics/code.png", "--share-page", "https://share.example:8443"}, o, error))
+        << error;
+    EXPECT_EQ(o.scanImage, "pics/code.png");
+    EXPECT_EQ(o.sharePage, "https://share.example:8443");
+
     ASSERT_TRUE(parse({"--screenshot", "out/last.png"}, o, error));
     EXPECT_TRUE(o.serverHost.empty()) << "no --server: the game's own default";
     EXPECT_TRUE(o.packageFile.empty());
@@ -130,11 +135,13 @@ TEST(HostOptionsTest, InvalidCommandLinesAreRefusedWithAReason) {
         {"--server", ":80"},    {"--server", "h:70000"},   {"--screenshot", ":5"},   {"--data-dir", ""},
         {"--bogus"},            {"--no-render=yes"},       {"extra"},                {"--package"},
         {"--package", ""},      {"--window", "1024"},      {"--window", "0x720"},    {"--window", "1280x"},
-        {"--window", "99999x720"}, {"--show", "mail"},      {"--show"},              {"--raster-threads"},
+        {"--window", "99999x720"}, {"--show", "inbox"},     {"--show"},              {"--raster-threads"},
         {"--raster-threads", "-1"}, {"--raster-threads", "9"}, {"--raster-threads", "two"},
         // Steps that would freeze time: lost in the clock's microseconds, or no step at all.
         {"--fixed-dt", "1e-300"}, {"--fixed-dt", "0"},     {"--fixed-dt", "0.0001"}, {"--fixed-dt", "-nan"},
         {"--fixed-dt", "inf"},
+        {"--scan-image"},        {"--scan-image", ""},      {"--share-page", "share.example"},
+        {"--share-page", "://host"}, {"--share-page", "http://"}, {"--share-page", "http://h/x?y"},
         // A frame the run never reaches.
         {"--screenshot", "f.png:50", "--frames", "5"},     {"--frames", "5", "--screenshot=f.png:6"},
     };
@@ -153,7 +160,8 @@ TEST(HostOptionsTest, HelpNamesEveryOptionWithItsArgument) {
         "--headless ",       "--no-render ",         "--frames N ",                 "--fixed-dt SECONDS ",
         "--play MODE ",      "--autoplay ",          "--screenshot FILE[:FRAME] ",  "--data-dir DIR ",
         "--server HOST:PORT ", "--package FILE ",    "--resources DIR ",           "--help ",
-        "--window WIDTHxHEIGHT ", "--show SCREEN ",   "--raster-threads N ",
+        "--window WIDTHxHEIGHT ", "--show SCREEN ",   "--raster-threads N ", "--scan-image FILE ",
+        "--share-page URL ",
     };
     for (const char* option : options) {
         EXPECT_NE(help.find(std::string("  ") + option), std::string::npos) << option;
@@ -176,6 +184,8 @@ TEST(HostOptionsTest, HelpNamesEveryOptionWithItsArgument) {
         if (option == "--package") args.push_back("game.apk");
         if (option == "--window") args.push_back("1024x768");
         if (option == "--show") args.push_back(desktop::lobbyScreens()[0]);
+        if (option == "--scan-image") args.push_back("code.png");
+        if (option == "--share-page") args.push_back("http://127.0.0.1:8080");
         HostOptions o;
         std::string error;
         EXPECT_TRUE(parse(args, o, error)) << option << ": " << error;

@@ -174,10 +174,17 @@ TEST_F(SdlBackendTest, MouseFingersKeysAndResizesBecomeEngineInput) {
     e.type = SDL_TEXTINPUT;
     std::strcpy(e.text.text, "好");
     push(e);
+    // A dropped file's path is SDL's to allocate and ours to free.
+    e = SDL_Event{};
+    e.type = SDL_DROPFILE;
+    const char* dropped = "/pictures/friend code.png";
+    e.drop.file = static_cast<char*>(SDL_malloc(std::strlen(dropped) + 1));
+    std::strcpy(e.drop.file, dropped);
+    push(e);
 
     std::vector<InputEvent> events;
     _backend->pollEvents(events);
-    ASSERT_EQ(events.size(), 6u);
+    ASSERT_EQ(events.size(), 7u);
     EXPECT_EQ(events[0].type, InputEvent::Type::TouchBegan);
     EXPECT_EQ(events[0].id, 0) << "the mouse is touch 0";
     EXPECT_EQ(events[0].point, Vec2(5, 6));
@@ -192,6 +199,8 @@ TEST_F(SdlBackendTest, MouseFingersKeysAndResizesBecomeEngineInput) {
     EXPECT_EQ(events[4].keyCode, 6);
     EXPECT_EQ(events[5].type, InputEvent::Type::TextInput);
     EXPECT_EQ(events[5].text, "好");
+    EXPECT_EQ(events[6].type, InputEvent::Type::FileDropped);
+    EXPECT_EQ(events[6].text, dropped);
 }
 
 TEST_F(SdlBackendTest, SteeringBoostAndPowerUpKeysBecomeEngineKeys) {

@@ -546,6 +546,13 @@ void SdlBackend::pollEvents(std::vector<InputEvent>& out) {
                 out.push_back(ev);
                 break;
             }
+            case SDL_DROPFILE:
+                if (!e.drop.file) break;
+                ev.type = InputEvent::Type::FileDropped;
+                ev.text = e.drop.file;
+                SDL_free(e.drop.file);
+                out.push_back(ev);
+                break;
             case SDL_TEXTINPUT:
                 ev.type = InputEvent::Type::TextInput;
                 ev.text = e.text.text;

@@ -268,7 +268,7 @@ TEST_F(MainMenuTest, EnteringTheMenuDropsTheMatchAndThePlaySceneHandlers) {
     EXPECT_EQ(nettest::LoopbackServer::readUpTo(roomPeer, 1, 2.0), "");
 }
 
-TEST_F(MainMenuTest, TheBarOpensTheSettingsAndTheRulesAndShowsOnlyItsScreens) {
+TEST_F(MainMenuTest, TheBarOpensTheSettingsAndTheRulesAndShowsEveryButton) {
     UI_MainMenu* menu = showMenu();
     UI_Button* bar = menu->getButtonBar();
     tapNode(bar->getSettingItem());
@@ -289,10 +289,9 @@ TEST_F(MainMenuTest, TheBarOpensTheSettingsAndTheRulesAndShowsOnlyItsScreens) {
     harness->director()->getEventDispatcher()->dispatchCustomEvent(SnakeManager::kCloseEvent);
     EXPECT_NE(connectionNotice(menu), nullptr);
 
-    // The buttons of the screens this build lacks (mail, friends) are not on screen.
     int visibleItems = 0;
     for (engine::MenuItemSprite* item : lobbytest::all<engine::MenuItemSprite>(bar)) visibleItems += item->isVisible();
-    EXPECT_EQ(visibleItems, 5) << "avatar, settings, rules, rank and shop";
+    EXPECT_EQ(visibleItems, 8) << "avatar, share, friends, mail, settings, rules, rank and shop";
 }
 
 }  // namespace

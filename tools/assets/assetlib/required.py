@@ -12,7 +12,7 @@ PICTURES = [
     ('game/green.png', None), ('game/yellow.png', None), ('game/red.png', None), ('game/opacity.png', None),
     ('game/1.png', None), ('game/2.png', None), ('game/3.png', None),
     ('main/head.png', None), ('main/headbg.png', None), ('main/moneyground.png', None), ('main/money.png', None),
-    ('main/mail.png', None), ('main/setting.png', None), ('main/rule.png', None), ('main/rank.png', None), ('main/shop.png', None),
+    ('main/mail.png', None), ('main/share.png', None), ('main/setting.png', None), ('main/rule.png', None), ('main/rank.png', None), ('main/shop.png', None),
     ('main/background.png', (1280, 720)), ('main/single_endlessmodel.png', None), ('main/single_limitmodel.png', None),
     ('main/endlessmodel.png', None), ('main/limitmodel.png', None), ('main/sportmodel.png', None),
     ('mail/notice.png', None), ('mail/mail1.png', None), ('mail/mail_empty.png', None), ('mail/background.png', None),

@@ -108,7 +108,7 @@ SETTING = {
     95: 'Add friends',                   # friends tab 0
     96: 'Friends',                       # friends tab 1
     97: 'Requests',                      # friends tab 2
-    98: 'Friends can scan this code to add you',  # below the QR code
+    98: 'Scan this code to add me',  # below the QR code
     99: "Scan a friend's code",          # scan row
     100: 'My code',                      # friends (reserve)
     101: 'No friends yet',               # friends (reserve)

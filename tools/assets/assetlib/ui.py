@@ -262,6 +262,8 @@ def write_menu(pack):
              g, 'mail button')
     pack.png('friend/friend.png', round_button(76, P.BLUE, lambda cv, x, y, s: I.persons(cv, x, y + s * 0.05, s * 0.5, (255, 255, 255), (215, 236, 255))),
              g, 'friends button')
+    pack.png('main/share.png', round_button(76, P.GREEN, lambda cv, x, y, s: I.share(cv, x - s * 0.02, y, s * 0.42, (255, 255, 255))),
+             g, 'share button')
     pack.png('main/setting.png', round_button(76, (112, 128, 150), lambda cv, x, y, s: I.cog(cv, x, y, s * 0.52, (255, 255, 255), hole=(112, 128, 150))),
              g, 'settings button')
     pack.png('main/rule.png', pill_button(224, 88, P.BLUE, lambda cv, x, y, s, col: I.book(cv, x, y, s, col, (255, 255, 255)), 'Rules'),
@@ -395,14 +397,17 @@ def write_social(pack):
     pack.png('mail/mail1.png', title_tab(lambda cv, x, y, s, c: I.envelope(cv, x, y, s * 0.95, c, (255, 255, 255)), 'Mail', col=P.ORANGE),
              'mail', 'title tab on the panel edge')
 
-    cv = Canvas(250, 250)
-    cv.shadow(lambda c: rrect(c, 6, 7, 238, 238, 22), 3, 0, 0, (0, 0, 0), 0.22)
-    cv.fill_path(lambda c: rrect(c, 6, 5, 238, 238, 22), (255, 255, 255))
-    cv.stroke_path(lambda c: rrect(c, 7, 6, 236, 236, 21), (196, 232, 211), 2.0)
+    # The screen centres the code 10 px right of the picture's middle: the frame is drawn there, and the
+    # 20 px strip on the left holds only the shadow's fall-off.
+    QX = 20
+    cv = Canvas(250 + QX, 250)
+    cv.shadow(lambda c: rrect(c, QX + 6, 7, 238, 238, 22), 3, 0, 0, (0, 0, 0), 0.22)
+    cv.fill_path(lambda c: rrect(c, QX + 6, 5, 238, 238, 22), (255, 255, 255))
+    cv.stroke_path(lambda c: rrect(c, QX + 7, 6, 236, 236, 21), (196, 232, 211), 2.0)
     L = 34
     for sx in (0, 1):
         for sy in (0, 1):
-            x0 = 18 if sx == 0 else 232
+            x0 = QX + (18 if sx == 0 else 232)
             y0 = 17 if sy == 0 else 231
             dx = 1 if sx == 0 else -1
             dy = 1 if sy == 0 else -1
