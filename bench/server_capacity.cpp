@@ -31,7 +31,6 @@
 namespace {
 
 using load::LoadStats;
-using load::LoadThread;
 
 constexpr int kLoadThreads = 4;
 constexpr auto kWarmUp = std::chrono::seconds(3);
@@ -79,36 +78,22 @@ void BM_ServerCapacity(benchmark::State& state) {
     std::vector<int> loadCpus(cpus.begin(), cpus.empty() ? cpus.end() : cpus.end() - 1);
 
     for (auto _ : state) {
-        std::atomic<int> ready{0};
-        std::atomic<bool> measuring{false}, stop{false};
-        std::vector<std::unique_ptr<LoadThread>> loads;
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kLoadThreads; ++t) {
-            const int share = clients / kLoadThreads + (t < clients % kLoadThreads ? 1 : 0);
-            loads.push_back(std::make_unique<LoadThread>(share, server.lobbyPort(), 1234u + unsigned(t)));
-        }
-        for (int t = 0; t < kLoadThreads; ++t) {
-            threads.emplace_back([&, t] { loads[size_t(t)]->run(ready, measuring, stop); });
-            load::pinThread(threads.back(), loadCpus);
-        }
-        while (ready < kLoadThreads) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(kWarmUp);
-        onServer(server, [](GameServer& g) { g.roomServer().takeTickLateness(); });
-        const double cpuBefore = serverCpuSeconds(io);
-        const auto start = std::chrono::steady_clock::now();
-        measuring = true;
-        std::this_thread::sleep_for(kMeasure);
-        measuring = false;
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double cpu = serverCpuSeconds(io) - cpuBefore;
+        double cpuBefore = 0, cpu = 0;
         RoomServer::TickLateness lateness;
-        onServer(server, [&](GameServer& g) { lateness = g.roomServer().takeTickLateness(); });
-        stop = true;
-        for (std::thread& t : threads) t.join();
+        const load::LoadRun run = load::runLoad(
+            clients, kLoadThreads, server.lobbyPort(), loadCpus, kWarmUp, kMeasure,
+            [&] {
+                onServer(server, [](GameServer& g) { g.roomServer().takeTickLateness(); });
+                cpuBefore = serverCpuSeconds(io);
+            },
+            [&] {
+                cpu = serverCpuSeconds(io) - cpuBefore;
+                onServer(server, [&](GameServer& g) { lateness = g.roomServer().takeTickLateness(); });
+            });
+        const LoadStats& all = run.stats;
+        const double wall = run.seconds;
         state.SetIterationTime(wall);
 
-        LoadStats all;
-        for (auto& l : loads) all.add(l->stats());
         state.counters["clients"] = clients - all.failedSetUps;
         state.counters["dropped"] = all.dropped;
         state.counters["moves_per_s"] = double(all.moves) / wall;

@@ -35,7 +35,6 @@
 namespace {
 
 using load::LoadStats;
-using load::LoadThread;
 
 constexpr int kLoadThreads = 8;
 constexpr auto kWarmUp = std::chrono::seconds(3);
@@ -177,35 +176,20 @@ void BM_ServerCluster(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
 
     for (auto _ : state) {
-        std::atomic<int> ready{0};
-        std::atomic<bool> measuring{false}, stop{false};
-        std::vector<std::unique_ptr<LoadThread>> loads;
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kLoadThreads; ++t) {
-            const int share = clients / kLoadThreads + (t < clients % kLoadThreads ? 1 : 0);
-            loads.push_back(std::make_unique<LoadThread>(share, lobby.port("lobby_port"), 1234u + unsigned(t)));
-        }
-        for (int t = 0; t < kLoadThreads; ++t) {
-            threads.emplace_back([&, t] { loads[size_t(t)]->run(ready, measuring, stop); });
-            load::pinThread(threads.back(), loadCpus);
-        }
-        while (ready < kLoadThreads) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(kWarmUp);
         std::vector<double> cpuBefore;
-        for (auto& r : rooms) cpuBefore.push_back(r->cpuSeconds());
-        const auto start = std::chrono::steady_clock::now();
-        measuring = true;
-        std::this_thread::sleep_for(kMeasure);
-        measuring = false;
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         double busiest = 0;
-        for (size_t i = 0; i < rooms.size(); ++i) busiest = std::max(busiest, rooms[i]->cpuSeconds() - cpuBefore[i]);
-        stop = true;
-        for (std::thread& t : threads) t.join();
+        const load::LoadRun run = load::runLoad(
+            clients, kLoadThreads, lobby.port("lobby_port"), loadCpus, kWarmUp, kMeasure,
+            [&] {
+                for (auto& r : rooms) cpuBefore.push_back(r->cpuSeconds());
+            },
+            [&] {
+                for (size_t i = 0; i < rooms.size(); ++i) busiest = std::max(busiest, rooms[i]->cpuSeconds() - cpuBefore[i]);
+            });
+        const LoadStats& all = run.stats;
+        const double wall = run.seconds;
         state.SetIterationTime(wall);
 
-        LoadStats all;
-        for (auto& l : loads) all.add(l->stats());
         int fewest = clients, most = 0;
         for (auto& r : rooms) {
             const auto on = all.botsByRoomPort.find(r->port("room_port"));

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <memory>
 
 #include "ServerClock.h"
 #include "msg_snakesgame.pb.h"
@@ -297,6 +298,37 @@ void LoadThread::chores(Bot& b, int64_t now) {
         sendMsg(b.room, 5, b.userId, control);
         b.nextSteer = now + 400 + oneIn(_rng) * 100;
     }
+}
+
+LoadRun runLoad(int clients, int threads, uint16_t lobbyPort, const std::vector<int>& cpus,
+                std::chrono::seconds warmUp, std::chrono::seconds measure, const std::function<void()>& atStart,
+                const std::function<void()>& atEnd) {
+    std::atomic<int> ready{0};
+    std::atomic<bool> measuring{false}, stop{false};
+    std::vector<std::unique_ptr<LoadThread>> loads;
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t) {
+        const int share = clients / threads + (t < clients % threads ? 1 : 0);
+        loads.push_back(std::make_unique<LoadThread>(share, lobbyPort, 1234u + unsigned(t)));
+    }
+    for (int t = 0; t < threads; ++t) {
+        running.emplace_back([&, t] { loads[size_t(t)]->run(ready, measuring, stop); });
+        pinThread(running.back(), cpus);
+    }
+    while (ready < threads) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(warmUp);
+    atStart();
+    const auto start = std::chrono::steady_clock::now();
+    measuring = true;
+    std::this_thread::sleep_for(measure);
+    measuring = false;
+    LoadRun run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    atEnd();
+    stop = true;
+    for (std::thread& t : running) t.join();
+    for (auto& l : loads) run.stats.add(l->stats());
+    return run;
 }
 
 }  // namespace load

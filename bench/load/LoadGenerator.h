@@ -5,7 +5,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -67,5 +69,15 @@ private:
     int _epoll = -1;
     LoadStats _stats;
 };
+
+// One measured run: clients bots spread over threads load threads (pinned to cpus), set up, then warmUp of
+// play, then measure of play counted; atStart and atEnd run at the edges of the measured window.
+struct LoadRun {
+    LoadStats stats;
+    double seconds = 0;  // the measured window as it was
+};
+LoadRun runLoad(int clients, int threads, uint16_t lobbyPort, const std::vector<int>& cpus,
+                std::chrono::seconds warmUp, std::chrono::seconds measure, const std::function<void()>& atStart,
+                const std::function<void()>& atEnd);
 
 }  // namespace load

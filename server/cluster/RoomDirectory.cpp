@@ -8,7 +8,11 @@
 #include "cluster/RoomRegistration.h"
 
 RoomDirectory::RoomDirectory(const std::string& redisHost, uint16_t redisPort, std::chrono::milliseconds refreshEvery)
-    : _redis(redisHost, redisPort), _refreshEvery(refreshEvery) {}
+    : _redis(redisHost, redisPort), _reading("registry: reading the room servers", refreshEvery, [this](std::string& error) {
+          if (refresh(error)) return true;
+          dropStale();
+          return false;
+      }) {}
 
 RoomDirectory::~RoomDirectory() { stop(); }
 
@@ -58,38 +62,20 @@ bool RoomDirectory::start(std::string& error) {
     _lobbySerial = serial.integer;
     if (!refresh(error)) return false;
     Log::info("registry: %zu room server(s) at Redis %s", servers().size(), _redis.address().c_str());
-    _thread = std::thread([this] { run(); });
+    _reading.start();
     return true;
 }
 
-void RoomDirectory::run() {
-    bool failing = false;
-    std::unique_lock<std::mutex> lock(_mutex);
-    while (!_wake.wait_for(lock, _refreshEvery, [this] { return _stopping; })) {
-        lock.unlock();
-        std::string error;
-        const bool ok = refresh(error);
-        if (!ok && !failing) Log::warn("registry: reading the room servers failed (%s); retrying", error.c_str());
-        if (ok && failing) Log::info("registry: read again");
-        failing = !ok;
-        lock.lock();
-        const auto stale = std::chrono::seconds(RoomRegistration::kExpirySeconds);
-        if (!ok && !_servers.empty() && std::chrono::steady_clock::now() - _lastRead > stale) {
-            Log::warn("registry: no answer for %d s; sending no players until it answers", RoomRegistration::kExpirySeconds);
-            _servers.clear();
-        }
+void RoomDirectory::dropStale() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    const auto stale = std::chrono::seconds(RoomRegistration::kExpirySeconds);
+    if (!_servers.empty() && std::chrono::steady_clock::now() - _lastRead > stale) {
+        Log::warn("registry: no answer for %d s; sending no players until it answers", RoomRegistration::kExpirySeconds);
+        _servers.clear();
     }
 }
 
-void RoomDirectory::stop() {
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        if (_stopping || !_thread.joinable()) return;
-        _stopping = true;
-    }
-    _wake.notify_all();
-    _thread.join();
-}
+void RoomDirectory::stop() { _reading.stop(); }
 
 std::optional<RoomServerRecord> RoomDirectory::pick(int roomType) {
     std::lock_guard<std::mutex> lock(_mutex);

@@ -5,15 +5,14 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "cluster/PeriodicTask.h"
 #include "cluster/RedisClient.h"
 #include "cluster/RoomServerRecord.h"
 
@@ -49,16 +48,14 @@ public:
 
 private:
     bool refresh(std::string& error);
-    void run();
+    // After a failed read: the view is emptied once the last good read is older than a registration lives.
+    void dropStale();
 
     RedisClient _redis;
-    std::chrono::milliseconds _refreshEvery;
     long long _lobbySerial = 0;
     mutable std::mutex _mutex;  // guards _servers, _sent
     std::vector<RoomServerRecord> _servers;
     std::map<std::string, std::deque<int64_t>> _sent;  // by key: when (wall-clock ms), oldest first
     std::chrono::steady_clock::time_point _lastRead;
-    std::condition_variable _wake;
-    bool _stopping = false;
-    std::thread _thread;
+    PeriodicTask _reading;
 };

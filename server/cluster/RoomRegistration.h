@@ -3,13 +3,11 @@
 // the lobbies' knowledge of it) is gone within the expiry; one that stops cleanly deletes it at once.
 #pragma once
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <string>
-#include <thread>
 
+#include "cluster/PeriodicTask.h"
 #include "cluster/RedisClient.h"
 #include "cluster/RoomServerRecord.h"
 
@@ -31,12 +29,10 @@ public:
 
 private:
     bool renew(std::string& error);
-    void run();
 
     RedisClient _redis;
+    std::mutex _mutex;  // guards _self's load
     RoomServerRecord _self;
-    std::mutex _mutex;  // guards _self's load, _stopping
-    std::condition_variable _wake;
-    bool _stopping = false;
-    std::thread _thread;
+    bool _registered = false;
+    PeriodicTask _renewal;
 };

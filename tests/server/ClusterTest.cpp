@@ -92,7 +92,7 @@ TEST(ClusterTicketTest, AKeyFileSignsForEveryProcessThatReadsIt) {
     auto room = TicketSigner::fromKeyFile(key, error);
     ASSERT_TRUE(lobby && room) << error;
     const int64_t now = ServerClock::wallMs();
-    const std::string data = lobby->issue(Ticket{42, 0, 1, now + TicketSigner::kLifetimeMs});
+    const std::string data = lobby->issue(Ticket{42, 0, 1, now + TicketSigner::kLifetimeMs, 0, {}});
     const std::optional<Ticket> checked = room->check(data, now);
     ASSERT_TRUE(checked);
     EXPECT_EQ(checked->userId, 42);
@@ -114,7 +114,7 @@ TEST(ClusterTicketTest, AKeyFileSignsForEveryProcessThatReadsIt) {
 TEST(ClusterTicketTest, ASportTicketCarriesItsMatchAndAnyChangeVoidsIt) {
     TicketSigner signer(std::string("a key for this case only, 32 b."));
     const int64_t now = ServerClock::wallMs();
-    Ticket t{7, (1 << 30) + 3, 2, now + 1000};
+    Ticket t{7, (1 << 30) + 3, 2, now + 1000, 0, {}};
     t.players = 2;
     t.robots = {{-3, 5, 0, "Robot 3"}, {-4, 12, 501, std::string(300, 'n')}};
     const std::string data = signer.issue(t);
@@ -134,7 +134,7 @@ TEST(ClusterTicketTest, ASportTicketCarriesItsMatchAndAnyChangeVoidsIt) {
     EXPECT_FALSE(signer.check(data.substr(0, data.size() - 1), now));
     EXPECT_FALSE(signer.check(data + std::string(2000, 'x'), now));
     EXPECT_FALSE(signer.check(data, now + 1001)) << "expired";
-    const std::optional<Ticket> plain = signer.check(signer.issue(Ticket{7, 0, 0, now + 1000}), now);
+    const std::optional<Ticket> plain = signer.check(signer.issue(Ticket{7, 0, 0, now + 1000, 0, {}}), now);
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->players, 0);
     EXPECT_TRUE(plain->robots.empty());
