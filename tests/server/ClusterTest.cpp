@@ -391,3 +391,26 @@ TEST_F(ClusterTest, ASportMatchOpensOnARoomServerFromItsPlayersTickets) {
     Snake::RoomInit again;
     EXPECT_FALSE(enterRoom(a.room, a.guest.userId, 2, a.sub, again));
 }
+
+TEST_F(ClusterTest, WhileRedisIsGoneMatchesGoOnAndPlacementResumesWhenItIsBack) {
+    ClusterPlayer p;
+    ASSERT_TRUE(logIn(p, "127.0.0.1", lobby->lobbyPort()));
+    ASSERT_TRUE(eventually([&] { return askForRoomOf(p, 0, kBriefly) && serverOf(p.sub) >= 0; }));
+    ASSERT_TRUE(enterAndPlay(p, 0));
+
+    redis.stop();
+    // The lobby keeps its last view for a registration's lifetime, then sends nobody: a request goes
+    // unanswered rather than to a server nobody vouches for.
+    ClusterPlayer q;
+    ASSERT_TRUE(logIn(q, "127.0.0.1", lobby->lobbyPort()));
+    EXPECT_TRUE(eventually([&] { return !askForRoomOf(q, 0, kBriefly); })) << "the lobby kept sending players";
+    Received r;
+    EXPECT_TRUE(p.room.waitFor(Cmd::BroadMove, r)) << "the match goes on without Redis";
+
+    // Redis again, empty: the room servers' next renewals register them again, the lobby reads them.
+    ASSERT_TRUE(redis.start());
+    ASSERT_TRUE(eventually([&] { return askForRoomOf(q, 0, kBriefly) && serverOf(q.sub) >= 0; }))
+        << fileText(dir.file("lobby.log"));
+    ASSERT_TRUE(enterAndPlay(q, 0));
+    EXPECT_NE(fileText(dir.file("lobby.log")).find("works again"), std::string::npos);
+}

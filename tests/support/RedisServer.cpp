@@ -35,6 +35,8 @@ bool RedisServer::start() {
         return false;
     }
     if (_port == 0) _port = freeLoopbackPort();
+    // A start after a stop (the same port again) waits for its own ready line, not the last run's.
+    ::unlink(_dir.file("redis.log").c_str());
     std::vector<std::string> args = _launcher;
     args.insert(args.end(), {kProgram, "--port", std::to_string(_port), "--bind", _bind, "--dir", _dir.path(),
                              "--logfile", _dir.file("redis.log"), "--save", "", "--appendonly", "no",

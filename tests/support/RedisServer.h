@@ -25,6 +25,7 @@ public:
     RedisServer& operator=(const RedisServer&) = delete;
 
     // Starts it and waits until its log says it accepts connections; false (with a test failure) when not.
+    // After stop() it starts again on the same port, empty.
     bool start();
     void stop();
     bool running() const { return _pid > 0; }
