@@ -1,9 +1,9 @@
-// Loopback ports for the servers a test starts: one nobody listens on now, and whether one accepts.
+// Ports for the servers the tests start themselves.
 #pragma once
 
 namespace testsupport {
 
-// Bound to 0, read back, closed: free at the moment of asking.
+// A loopback port nobody listens on now (bound to 0, read back, closed); 0 when none could be had.
 int freeLoopbackPort();
 // Whether something accepts TCP connections on 127.0.0.1:port.
 bool loopbackAccepts(int port);
