@@ -10,14 +10,18 @@
 #include "ServerClock.h"
 #include "cluster/ClusterRoomPlacement.h"
 #include "cluster/RoomDirectory.h"
+#include "cluster/RedisPlayerRelay.h"
 #include "cluster/RoomRegistration.h"
 #include "http/HttpFileServer.h"
+#include "http/SharePage.h"
+#include "lobby/ShopCatalogue.h"
 #include "lobby/LobbyServer.h"
 #include "lobby/LocalRoomPlacement.h"
 #include "net/Listener.h"
 #include "room/ResultWriter.h"
 #include "room/RoomServer.h"
 #include "room/Ticket.h"
+#include "store/SqliteSocialStore.h"
 #include "store/SqliteStore.h"
 
 GameServer::GameServer(const ServerOptions& options) : _options(options) {}
@@ -54,6 +58,7 @@ bool GameServer::start(std::string& error) {
     if (_options.servesRooms() && !startRooms(error)) return false;
     if (_options.servesLobby() && !startLobby(error)) return false;
     if (_rooms) _rooms->start();
+    if (_lobby) watchMailbox();
     return true;
 }
 
@@ -107,10 +112,16 @@ void GameServer::scheduleLoadReport() {
 }
 
 bool GameServer::startLobby(std::string& error) {
+    std::unique_ptr<PlayerRelay> relay;
     if (_options.role == ServerOptions::Role::Lobby) {
         _directory = std::make_unique<RoomDirectory>(_options.redisHost, _options.redisPort);
         if (!_directory->start(error)) return false;
         _placement = std::make_unique<ClusterRoomPlacement>(*_directory);
+        // The players of the other lobbies, through the same Redis.
+        auto shared = std::make_unique<RedisPlayerRelay>(_io, _options.redisHost, _options.redisPort,
+                                                         _directory->lobbySerial());
+        if (!shared->start(error)) return false;
+        relay = std::move(shared);
     } else {
         auto local = std::make_unique<LocalRoomPlacement>(*_rooms, _options.host);
         local->setPort(_roomListener->port());
@@ -119,15 +130,31 @@ bool GameServer::startLobby(std::string& error) {
     LobbySettings lobby;
     lobby.dataDir = _options.dataDir;
     lobby.startingGold = _options.startingGold;
-    _lobby = std::make_unique<LobbyServer>(*_store, *_tickets, *_placement, lobby);
+    lobby.social.welcomeGold = _options.welcomeGold;
+    lobby.social.shareCoinsPerDay = _options.shareCoinsPerDay;
+    _lobby = std::make_unique<LobbyServer>(*_store, *_tickets, *_placement, lobby, std::move(relay));
     _lobbyListener = std::make_unique<Listener>(_io, *_lobby, connectionLimits(_options));
     if (!_lobbyListener->open(_options.bind, _options.lobbyPort, error)) return false;
     if (_options.httpPort != ServerOptions::kHttpOff) {
         _http = std::make_unique<HttpFileServer>(_options.dataDir, long(_options.httpRateKiB) * 1024);
+        // The page's store is a connection of its own: the HTTP threads never touch the lobby's.
+        std::unique_ptr<SqliteSocialStore> pageStore =
+            SqliteSocialStore::open(_options.dataDir + "/" + SqliteStore::kFileName, error);
+        if (!pageStore) return false;
+        _http->setSharePage(std::make_shared<SharePage>(
+            std::move(pageStore), _options.dataDir + "/" + ShopCatalogue::kDataSubdirectory, SNAKE_SERVER_CATALOGUES));
         if (!_http->start(_options.bind, static_cast<uint16_t>(_options.httpPort), error)) return false;
         _lobby->setHttpBaseUrl("http://" + _options.host + ":" + std::to_string(_http->port()) + "/");
     }
     return true;
+}
+
+void GameServer::watchMailbox() {
+    _lobby->checkMailbox();
+    _mailboxTimer.expires_after(kMailboxInterval);
+    _mailboxTimer.async_wait([this](const asio::error_code& e) {
+        if (!e) watchMailbox();
+    });
 }
 
 void GameServer::run() { _io.run(); }
@@ -144,6 +171,7 @@ void GameServer::stop() {
         if (_loadTimer) _loadTimer->cancel();
         // The results of the matches the stop just ended are written before run() returns.
         if (_results) _results->stop();
+        _mailboxTimer.cancel();
         // Let the closes finish, then leave run().
         asio::post(_io, [this] { _io.stop(); });
     });

@@ -42,9 +42,13 @@ public:
     std::string portsLine() const;
 
     asio::io_context& io() { return _io; }
+    // How often the lobby looks into the data directory's mailbox folder.
+    static constexpr std::chrono::seconds kMailboxInterval{2};
+
     // For tests, on the io thread only.
     RoomServer& roomServer() { return *_rooms; }
     SqliteStore& store() { return *_store; }
+    LobbyServer& lobby() { return *_lobby; }
     const TicketSigner& tickets() const { return *_tickets; }
 
 private:
@@ -68,4 +72,7 @@ private:
     std::unique_ptr<Listener> _lobbyListener;
     std::unique_ptr<Listener> _roomListener;
     std::unique_ptr<HttpFileServer> _http;
+    asio::steady_timer _mailboxTimer{_io};
+
+    void watchMailbox();
 };

@@ -53,6 +53,8 @@ const char* ServerOptions::usage() {
            "  --frame-time-limit-ms N    a started frame must be complete within this (default 5000)\n"
            "  --session-time-limit-ms N  a new connection must log in or enter within this (default 30000)\n"
            "  --send-queue-kib N         bytes queued for a slow reader before it is dropped (default 2048)\n"
+           "  --welcome-gold N          gold of the welcome mail each account gets once (default 50)\n"
+           "  --share-coins-per-day N   share reward coins an account can earn per UTC day (default 10)\n"
            "  --role R          lobby, room or all (default all: both servers in this process)\n"
            "  --redis HOST:PORT the Redis server of the room registry (required for --role lobby or room)\n"
            "  --ticket-key-file FILE  the room tickets' signing key, the same file for every lobby and room\n"
@@ -109,6 +111,12 @@ bool ServerOptions::parse(const std::vector<std::string>& args, std::string& err
             }
             (flag == "--room-fill" ? roomFill : flag == "--room-capacity" ? roomCapacity : matchSeconds) =
                 static_cast<int>(n);
+        } else if (flag == "--welcome-gold" || flag == "--share-coins-per-day") {
+            if (!toInt(value, 0, kMaxSettingGold, n)) {
+                error = "bad number '" + value + "' for " + flag;
+                return false;
+            }
+            (flag == "--welcome-gold" ? welcomeGold : shareCoinsPerDay) = static_cast<int>(n);
         } else if (flag == "--starting-gold") {
             if (!toInt(value, 0, kMaxStartingGold, n)) {
                 error = "bad number '" + value + "' for " + flag;

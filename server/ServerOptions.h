@@ -44,6 +44,11 @@ struct ServerOptions {
     int frameTimeLimitMs = 5000;
     int sessionTimeLimitMs = 30000;
     int sendQueueKiB = 2048;
+    // The gold of the welcome mail every account gets once (0: a mail without gold), and the share reward
+    // coins an account can earn in one UTC day.
+    int welcomeGold = 50;
+    int shareCoinsPerDay = 10;
+    static constexpr int kMaxSettingGold = 1000000;
 
     Role role = Role::All;
     // HOST:PORT of the Redis server that holds the room registry; required for the lobby and room roles.

@@ -14,6 +14,7 @@
 #include <httplib.h>
 
 #include "Log.h"
+#include "http/SharePage.h"
 
 namespace {
 
@@ -145,6 +146,20 @@ bool HttpFileServer::start(const std::string& bindAddress, uint16_t port, std::s
                 return true;
             });
     });
+    if (_sharePage) {
+        std::shared_ptr<SharePage> page = _sharePage;
+        server.Get(SharePage::kPath, [page](const httplib::Request& req, httplib::Response& res) {
+            const std::string appId = req.get_param_value("appid");
+            const std::string uid = req.get_param_value("uid");
+            const SharePage::Page shown =
+                page->render(req.has_param("appid") ? &appId : nullptr, req.has_param("uid") ? &uid : nullptr);
+            res.status = shown.status;
+            // The page needs nothing from elsewhere: its one picture is inline.
+            res.set_header("Content-Security-Policy", "default-src 'none'; img-src data:; style-src 'unsafe-inline'");
+            res.set_header("X-Content-Type-Options", "nosniff");
+            res.set_content(shown.html, "text/html; charset=utf-8");
+        });
+    }
     // One line per request, like a web server's access log: enough to see a download resumed.
     server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
         const std::string range = req.get_header_value("Range");

@@ -1,5 +1,5 @@
 // The server's HTTP side: the update files ("update/") and the players' portrait pictures ("portrait/")
-// of the data directory, GET and HEAD only, with byte ranges so that a cut download resumes. It runs on
+// of the data directory, and the players' share page (SharePage), GET and HEAD only, with byte ranges so that a cut download resumes. It runs on
 // threads of its own (the HTTP library's pool), never on the io thread of the lobby and rooms; it only
 // reads files, so it shares no state with them.
 #pragma once
@@ -12,6 +12,8 @@
 namespace httplib {
 class Server;
 }
+
+class SharePage;
 
 class HttpFileServer {
 public:
@@ -31,6 +33,9 @@ public:
     explicit HttpFileServer(std::string dataDir, long bytesPerSecond = 0);
     ~HttpFileServer();
 
+    // The share page to serve at SharePage::kPath; set before start().
+    void setSharePage(std::shared_ptr<SharePage> page) { _sharePage = std::move(page); }
+
     // Makes the two folders, binds (port 0 picks a free one) and starts serving; false with the reason.
     bool start(const std::string& bindAddress, uint16_t port, std::string& error);
     // Stops accepting and waits for the serving threads. Safe to call twice.
@@ -44,6 +49,7 @@ public:
 private:
     std::string _dataDir;
     long _bytesPerSecond;
+    std::shared_ptr<SharePage> _sharePage;
     std::unique_ptr<httplib::Server> _server;
     std::thread _thread;
     uint16_t _port = 0;

@@ -7,6 +7,7 @@
 #include "http/GuestPortrait.h"
 #include "http/HttpFileServer.h"
 #include "lobby/Credential.h"
+#include "lobby/LocalPlayerRelay.h"
 #include "lobby/RoomPlacement.h"
 #include "room/Ticket.h"
 #include "store/Store.h"
@@ -20,7 +21,7 @@ bool plausibleBeforeLogin(int32_t headerUserId, int32_t fieldUserId) {
 }  // namespace
 
 LobbyServer::LobbyServer(Store& store, const TicketSigner& tickets, RoomPlacement& rooms,
-                         const LobbySettings& settings)
+                         const LobbySettings& settings, std::unique_ptr<PlayerRelay> relay)
     : _store(store),
       _tickets(tickets),
       _rooms(rooms),
@@ -30,7 +31,11 @@ LobbyServer::LobbyServer(Store& store, const TicketSigner& tickets, RoomPlacemen
                            const std::vector<Snake::Robot>& robots) {
           sendSubServer(conn, place, static_cast<int>(sim::RoomType::Sport), robots);
       }),
-      _services(LobbyServices::open(store, settings.dataDir)) {}
+      _services(LobbyServices::open(store, settings.dataDir)),
+      _relay(relay ? std::move(relay) : std::make_unique<LocalPlayerRelay>()),
+      _social(std::make_unique<SocialServices>(store, SocialServices::openStore(settings.dataDir), *_relay, _sport,
+                                               settings.social)),
+      _mailbox(settings.dataDir + "/" + MailDropFolder::kFolderName) {}
 
 LobbyServer::~LobbyServer() = default;
 
@@ -50,6 +55,12 @@ std::string LobbyServer::guestPortraitUrl(const Account& account) const {
         return {};
     }
     return _settings.httpBaseUrl + HttpFileServer::kPortraitFolder + "/" + GuestPortrait::fileName(account.userId);
+}
+
+void LobbyServer::checkMailbox() {
+    _mailbox.collect([this](const MailDropFolder::OperatorMail& mail) {
+        return _social->sendMail(mail.to, mail.everyone, mail.draft);
+    });
 }
 
 void LobbyServer::stop() {
@@ -105,6 +116,7 @@ void LobbyServer::onMessage(const std::shared_ptr<Connection>& conn, const Frame
             return;
         default:
             if (_services->handle(conn, header.cmdId, msg)) return;
+            if (_social->handle(conn, header.cmdId, msg)) return;
             Log::debug("lobby: command %u not served", unsigned(header.cmdId));
     }
 }
@@ -168,6 +180,7 @@ void LobbyServer::onPresence(const std::shared_ptr<Connection>& conn, const Fram
     const std::string drawn = guestPortraitUrl(*account);
     if (!drawn.empty()) rsp.mutable_player()->set_portraiturl(drawn);
     if (!issued.empty()) rsp.set_password(issued);
+    _social->onSessionStarted(account->userId, &rsp);
     conn->send(Cmd::RspPresence, rsp);
     Log::info("lobby: player %d logged in from %s", account->userId, conn->peerAddress().c_str());
 }
@@ -185,6 +198,7 @@ void LobbyServer::onRelogin(const std::shared_ptr<Connection>& conn, const Snake
     }
     _recent.erase(recent);
     bindSession(conn, req.userid());
+    _social->onSessionStarted(req.userid(), nullptr);
     Log::info("lobby: player %d logged in again from %s", req.userid(), conn->peerAddress().c_str());
 }
 
@@ -200,14 +214,20 @@ void LobbyServer::bindSession(const std::shared_ptr<Connection>& conn, int32_t u
     conn->userId = userId;
     conn->markSessionStarted();
     _online[userId] = conn;
+    _relay->attach(userId, conn);
 }
 
 void LobbyServer::endSession(const std::shared_ptr<Connection>& conn) {
     if (conn->userId < 0) return;
-    _sport.leave(conn->userId);
-    auto it = _online.find(conn->userId);
-    if (it != _online.end() && it->second == conn) _online.erase(it);
+    const int32_t userId = conn->userId;
+    _sport.leave(userId);
+    auto it = _online.find(userId);
+    const bool current = it != _online.end() && it->second == conn;
+    if (current) _online.erase(it);
     conn->userId = -1;
+    if (!current) return;
+    _relay->detach(userId, conn);
+    _social->onSessionEnded(userId);
 }
 
 void LobbyServer::onClosed(const std::shared_ptr<Connection>& conn) {

@@ -11,6 +11,9 @@
 
 #include "msg_snakesgame.pb.h"
 #include "lobby/LobbyServices.h"
+#include "lobby/MailDropFolder.h"
+#include "lobby/PlayerRelay.h"
+#include "lobby/SocialServices.h"
 #include "lobby/SportLobby.h"
 #include "lobby/VersionManifest.h"
 #include "net/Connection.h"
@@ -24,6 +27,7 @@ struct LobbySettings {
     std::string dataDir = ".";
     std::string httpBaseUrl;  // "" = no HTTP side
     int32_t startingGold = 1000;  // a new guest's balance
+    SocialSettings social;
 };
 
 class LobbyServer : public ConnectionHandler {
@@ -34,7 +38,9 @@ public:
     // Portraits answered per ReqPortrait at most.
     static constexpr int kMaxPortraitsPerRequest = 64;
 
-    LobbyServer(Store& store, const TicketSigner& tickets, RoomPlacement& rooms, const LobbySettings& settings);
+    // relay null: the players of this process only (LocalPlayerRelay).
+    LobbyServer(Store& store, const TicketSigner& tickets, RoomPlacement& rooms, const LobbySettings& settings,
+                std::unique_ptr<PlayerRelay> relay = nullptr);
     ~LobbyServer() override;
 
     // "http://host:port/" of the HTTP side: guests then get a drawn portrait served there, and manifest
@@ -42,6 +48,9 @@ public:
     void setHttpBaseUrl(const std::string& url);
     void stop();
     size_t onlineCount() const { return _online.size(); }
+    // Sends the mails waiting in the data directory's mailbox folder (MailDropFolder).
+    void checkMailbox();
+    SocialServices& social() { return *_social; }
 
     void onMessage(const std::shared_ptr<Connection>& conn, const FrameHeader& header,
                    const google::protobuf::Message& msg) override;
@@ -73,6 +82,9 @@ private:
     VersionManifest _manifest;
     SportLobby _sport;
     std::unique_ptr<LobbyServices> _services;
+    std::unique_ptr<PlayerRelay> _relay;
+    std::unique_ptr<SocialServices> _social;
+    MailDropFolder _mailbox;
     std::map<int32_t, std::shared_ptr<Connection>> _online;  // user id -> its lobby connection
     std::map<int32_t, RecentSession> _recent;                // sessions whose connection dropped
 };

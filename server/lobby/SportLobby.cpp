@@ -39,27 +39,43 @@ void SportLobby::join(const std::shared_ptr<Connection>& conn, const Account& ac
         room = &_waiting[id];
         room->id = id;
     }
+    seat(*room, conn, account);
+}
+
+bool SportLobby::joinRoom(const std::shared_ptr<Connection>& conn, const Account& account, int32_t roomId) {
+    if (roomOf(account.userId) == roomId && roomId != 0) return true;
+    auto it = _waiting.find(roomId);
+    if (it == _waiting.end() || static_cast<int>(it->second.seats.size()) >= kSeats) return false;
+    if (roomOf(account.userId)) leave(account.userId);
+    // Leaving may have started the room's match (the one who left was the last not ready).
+    it = _waiting.find(roomId);
+    if (it == _waiting.end()) return false;
+    seat(it->second, conn, account);
+    return true;
+}
+
+void SportLobby::seat(WaitingRoom& room, const std::shared_ptr<Connection>& conn, const Account& account) {
     // The newcomer to everyone already seated, then the whole room (with its ready marks) to the newcomer.
     Snake::BroadWaitUser arrival;
     WireRecords::fillPlayer(account, arrival.add_player());
-    arrival.set_roomid(room->id);
-    send(*room, Cmd::BroadWaitUser, arrival);
+    arrival.set_roomid(room.id);
+    send(room, Cmd::BroadWaitUser, arrival);
 
-    room->seats.push_back(Seat{conn, account, kNotReady});
-    _seatOf[account.userId] = room->id;
+    room.seats.push_back(Seat{conn, account, kNotReady});
+    _seatOf[account.userId] = room.id;
     Snake::BroadWaitUser everyone;
     Snake::BroadUserReady marks;
-    for (const Seat& seat : room->seats) {
-        WireRecords::fillPlayer(seat.account, everyone.add_player());
-        if (seat.ready == kReady) {
-            marks.add_userid(seat.account.userId);
+    for (const Seat& seated : room.seats) {
+        WireRecords::fillPlayer(seated.account, everyone.add_player());
+        if (seated.ready == kReady) {
+            marks.add_userid(seated.account.userId);
             marks.add_ifready(kReady);
         }
     }
-    everyone.set_roomid(room->id);
+    everyone.set_roomid(room.id);
     conn->send(Cmd::BroadWaitUser, everyone);
     if (marks.userid_size() > 0) conn->send(Cmd::BroadUserReady, marks);
-    Log::info("sport room %d: player %d seated (%zu of %d)", room->id, account.userId, room->seats.size(), kSeats);
+    Log::info("sport room %d: player %d seated (%zu of %d)", room.id, account.userId, room.seats.size(), kSeats);
 }
 
 bool SportLobby::ready(int32_t userId, int32_t roomId, int ifready, int64_t nowMs) {

@@ -32,6 +32,9 @@ public:
 
     // ReqEnterRoom with room type 2: a seat in a room that is waiting for players.
     void join(const std::shared_ptr<Connection>& conn, const Account& account);
+    // A seat in the given waiting room (a friend's invitation); false, and the player seated nowhere new,
+    // when that room has no free seat or is no longer waiting.
+    bool joinRoom(const std::shared_ptr<Connection>& conn, const Account& account, int32_t roomId);
     // ReqImReady from a seated player. False when the message does not fit the player's seat (another
     // room id, an unknown value): the caller treats that as a broken rule.
     bool ready(int32_t userId, int32_t roomId, int ifready, int64_t nowMs);
@@ -52,6 +55,7 @@ private:
         std::vector<Seat> seats;  // in order of arrival; at most kSeats
     };
 
+    void seat(WaitingRoom& room, const std::shared_ptr<Connection>& conn, const Account& account);
     void send(WaitingRoom& room, uint16_t cmdId, const google::protobuf::MessageLite& msg);
     void startIfAllReady(WaitingRoom& room, int64_t nowMs);
 

@@ -29,8 +29,6 @@ public:
 
 private:
     explicit SqliteLobbyStore(sqlite3* db) : _db(db) {}
-    bool migrate(std::string& error);
-    bool exec(const char* sql);
     bool updateAccount(const char* sql, int32_t userId, int64_t value);
 
     sqlite3* _db;
