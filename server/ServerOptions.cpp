@@ -56,7 +56,8 @@ const char* ServerOptions::usage() {
            "  --welcome-gold N          gold of the welcome mail each account gets once (default 50)\n"
            "  --share-coins-per-day N   share reward coins an account can earn per UTC day (default 10)\n"
            "  --role R          lobby, room or all (default all: both servers in this process)\n"
-           "  --redis HOST:PORT the Redis server of the room registry (required for --role lobby or room)\n"
+           "  --redis HOST:PORT the Redis server of the room registry and of the lobbies' players (required\n"
+           "                    for --role lobby or room)\n"
            "  --ticket-key-file FILE  the room tickets' signing key, the same file for every lobby and room\n"
            "                    process (required for --role lobby or room)\n"
            "  --room-types LIST room types a room process serves, e.g. 0,1 (default 0,1,2)\n";
