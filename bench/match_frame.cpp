@@ -20,11 +20,14 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
+
+#include <execinfo.h>
 
 #include "SinglePlayScene.h"
 #include "engine/backend/Backend.h"
@@ -49,22 +52,73 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 std::atomic<uint64_t> g_allocations{0};
+
+// With SNAKE_BENCH_ALLOC_TRACE set, the call stacks of the measured frames' allocations are counted and the
+// most frequent printed at the end (addresses for addr2line), to find what still allocates.
+constexpr int kTraceDepth = 14;
+constexpr int kTraceSlots = 2048;
+struct TraceSlot {
+    void* frames[kTraceDepth];
+    int depth;
+    uint64_t count;
+};
+std::atomic<bool> g_tracing{false};
+std::atomic_flag g_traceLock = ATOMIC_FLAG_INIT;
+TraceSlot g_traceSlots[kTraceSlots];
+int g_traceSlotCount = 0;
+thread_local bool t_inTrace = false;
+
+void traceAllocation() {
+    if (!g_tracing.load(std::memory_order_relaxed) || t_inTrace) return;
+    t_inTrace = true;
+    void* frames[kTraceDepth + 2];
+    int depth = backtrace(frames, kTraceDepth + 2) - 2;  // without this function and operator new
+    while (g_traceLock.test_and_set(std::memory_order_acquire)) {
+    }
+    int slot = 0;
+    for (; slot < g_traceSlotCount; ++slot)
+        if (g_traceSlots[slot].depth == depth &&
+            std::equal(frames + 2, frames + 2 + depth, g_traceSlots[slot].frames))
+            break;
+    if (slot == g_traceSlotCount && g_traceSlotCount < kTraceSlots) {
+        std::copy(frames + 2, frames + 2 + depth, g_traceSlots[slot].frames);
+        g_traceSlots[slot].depth = depth;
+        g_traceSlots[slot].count = 0;
+        ++g_traceSlotCount;
+    }
+    if (slot < kTraceSlots) ++g_traceSlots[slot].count;
+    g_traceLock.clear(std::memory_order_release);
+    t_inTrace = false;
+}
+
+void printAllocationTrace() {
+    std::sort(g_traceSlots, g_traceSlots + g_traceSlotCount,
+              [](const TraceSlot& a, const TraceSlot& b) { return a.count > b.count; });
+    for (int i = 0; i < g_traceSlotCount; ++i) {
+        std::fprintf(stderr, "== %llu allocations\n", static_cast<unsigned long long>(g_traceSlots[i].count));
+        backtrace_symbols_fd(g_traceSlots[i].frames, g_traceSlots[i].depth, 2);
+    }
+    g_traceSlotCount = 0;
+}
 }  // namespace
 
 void* operator new(std::size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    traceAllocation();
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) { return operator new(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    traceAllocation();
     return std::malloc(size ? size : 1);
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 // Over-aligned types (nodes hold aligned transforms) come through the aligned forms.
 void* operator new(std::size_t size, std::align_val_t alignment) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    traceAllocation();
     std::size_t align = static_cast<std::size_t>(alignment);
     if (void* p = std::aligned_alloc(align, (size + align - 1) / align * align)) return p;
     throw std::bad_alloc();
@@ -211,12 +265,19 @@ void runMatch(benchmark::State& state, View view, int snakes, int food) {
     times.reserve(static_cast<size_t>(kMeasuredFrames));
     uint64_t allocations = 0;
     int64_t segments = 0;
+    const bool trace = std::getenv("SNAKE_BENCH_ALLOC_TRACE") != nullptr;
+    if (trace) {
+        void* warm[1];
+        backtrace(warm, 1);  // loads the unwinder before the first traced allocation
+    }
     for (auto _ : state) {
         topUp(match);
         keepPlayerAlive(match);
         uint64_t before = g_allocations.load(std::memory_order_relaxed);
         auto start = std::chrono::steady_clock::now();
+        g_tracing.store(trace, std::memory_order_relaxed);
         frame(match, view);
+        g_tracing.store(false, std::memory_order_relaxed);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         allocations += g_allocations.load(std::memory_order_relaxed) - before;
         state.SetIterationTime(seconds);
@@ -233,6 +294,7 @@ void runMatch(benchmark::State& state, View view, int snakes, int food) {
     state.counters["segments"] = static_cast<double>(segments);
     state.counters["food"] = static_cast<double>(match.map->getSingleFood()->getChildrenCount());
     state.counters["player_alive"] = match.map->getPlayerSnake() ? 1 : 0;
+    if (trace) printAllocationTrace();
     finish(match);
 }
 

@@ -32,6 +32,7 @@ bool SingleFood::init() {
 void SingleFood::initSingleFood(const std::vector<food>& records, SingleMap* map) {
     engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(foodLayer::kFoodSheet);
     for (const food& record : records) addFoodSprite(record.id, record.kind, record.position, record.value);
+    prepareSpares(kPreparedItems);
     _map = map;
     scheduleUpdate();
 }

@@ -21,6 +21,8 @@ public:
     static constexpr int kPowerUpDrop = 5;     // power-ups dropped per period
     static constexpr int kRefillLimit = 999;   // a field holding more items than this is not refilled
     static constexpr int kRefillCount = 100;
+    // Items made ahead at the start, for the remains of the first long snakes to die.
+    static constexpr size_t kPreparedItems = 512;
     // Cells of the eating test's grid: a magnet's reach spans at most 3 x 3 of them.
     static constexpr float kEatingCellSize = 128.f;
 

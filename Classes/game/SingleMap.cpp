@@ -136,6 +136,7 @@ bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hu
     _singleSnake.insert(_singleSnake.begin(), player);
 
     for (int i = 0; i < kPopulation - 1; ++i) newSnake();
+    prepareSpareSegments();
     if (_hud) _hud->setLength(player->_getMess());
 
     std::vector<food> records;
@@ -431,9 +432,23 @@ void SingleMap::snakeRemove(int userId) {
 
 void SingleMap::keepSegments(const SingleSnake* snake) {
     const std::vector<engine::Sprite*>& body = snake->getBody();
+    for (size_t k = 1; k + 1 < body.size(); ++k) keepSpareSegment(body[k]);
+}
+
+void SingleMap::keepSpareSegment(engine::Sprite* segment) {
     if (_spareSegments.capacity() == 0) _spareSegments.reserve(kSpareSegmentLimit);
-    for (size_t k = 1; k + 1 < body.size() && _spareSegments.size() < kSpareSegmentLimit; ++k)
-        if (body[k]->getChildrenCount() == 0) _spareSegments.emplace_back(body[k]);
+    if (_spareSegments.size() >= kSpareSegmentLimit || !segment || segment->getChildrenCount() != 0) return;
+    _spareSegments.emplace_back(segment);
+}
+
+void SingleMap::prepareSpareSegments() {
+    SingleSnake* player = getPlayerSnake();
+    if (!player || player->getBodyFrames().empty()) return;
+    for (size_t n = 0; n < kPreparedSegments; ++n) {
+        engine::Sprite* segment = engine::Sprite::createWithSpriteFrameName(player->getBodyFrames()[0]);
+        if (!segment) return;
+        keepSpareSegment(segment);
+    }
 }
 
 engine::Sprite* SingleMap::takeSpareSegment() {

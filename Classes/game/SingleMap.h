@@ -59,6 +59,8 @@ public:
     // A plain body segment of a snake that has died and gone, for a growing snake to take instead of a new
     // sprite; null when none is free.
     engine::Sprite* takeSpareSegment();
+    // Keeps a plain segment that a snake is letting go of (shrinking) for the next one to grow.
+    void keepSpareSegment(engine::Sprite* segment);
     void snakeDieWait(float dt);
     void snakeTimeOut();
     void newSnake();
@@ -136,6 +138,9 @@ protected:
     std::vector<int> _bulletsInFlight;
     // Segments of dead snakes (not heads or tails, nothing attached), free once their snake is gone.
     static constexpr size_t kSpareSegmentLimit = 4096;
+    // Made at the start, so that the first snakes to grow find segments before any snake has died.
+    static constexpr size_t kPreparedSegments = 512;
+    void prepareSpareSegments();
     std::vector<engine::RefPtr<engine::Sprite>> _spareSegments;
     size_t _nextFoodFlight = 0;
 };

@@ -44,6 +44,10 @@ void SingleSnake::unbeatTimeUp(float dt) {
 
 void SingleSnake::setTarget(SingleMap* map) {
     _map = map;
+    // Room to grow a long way without moving the lists (a growing snake would otherwise reallocate them).
+    _body.reserve(kReservedSegments);
+    _targets.reserve(kReservedSegments);
+    reserveChildren(kReservedSegments + kReservedExtraChildren);
     _targets.clear();
     for (size_t i = 0; i < _body.size(); ++i)
         _targets.push_back(i == 0 ? _body[0]->getPosition() : _body[i - 1]->getPosition());
@@ -222,6 +226,8 @@ void SingleSnake::_addBody(int newCount) {
 }
 
 void SingleSnake::_reduceBody() {
+    // The segment before the tail goes; the map keeps it for a snake that grows.
+    if (_map && _body.size() >= 3) _map->keepSpareSegment(_body[_body.size() - 2]);
     // The tail inherits the removed segment's target.
     if (_dropSegmentBeforeTail() && !_targets.empty()) _targets.pop_back();
 }

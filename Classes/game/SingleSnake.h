@@ -22,6 +22,8 @@ public:
     static constexpr int kBoostMinMass = 62;           // boosting needs more than this
     static constexpr int kBoostStopMass = 61;          // at or below this the boost request is dropped
     static constexpr float kPowerUpSeconds = 5.f;
+    static constexpr size_t kReservedSegments = 256;
+    static constexpr size_t kReservedExtraChildren = 4;  // the name label and effects riding on the snake
 
     ENGINE_CREATE_FUNC(SingleSnake)
     SingleSnake();

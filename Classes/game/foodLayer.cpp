@@ -90,6 +90,15 @@ void foodLayer::keepForReuse(engine::Node* item) {
     _spareItems.emplace_back(sprite);
 }
 
+void foodLayer::prepareSpares(size_t count) {
+    for (size_t n = 0; n < count && _spareItems.size() < kSpareItemLimit; ++n) {
+        engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(foodSp(0));
+        if (!sprite) return;
+        sprite->setUserObject(engine::Integer::create(0));
+        keepForReuse(sprite);
+    }
+}
+
 void foodLayer::initFood(const std::vector<food>& records, MapCreate* map) {
     engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(kFoodSheet);
     for (const food& record : records) addFoodSprite(record.id, record.kind, record.position, record.value);

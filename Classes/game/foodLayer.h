@@ -75,6 +75,9 @@ protected:
     // Keeps an item that is leaving the field (eaten) to be put down again later, so that a steady match
     // makes its food without allocating. To be called before the item is removed.
     void keepForReuse(engine::Node* item);
+    // Makes `count` items ahead to be put down later, so that the first bursts of food (a long snake's
+    // remains) find them.
+    void prepareSpares(size_t count);
 
     static constexpr size_t kSpareItemLimit = 2048;
     std::vector<engine::RefPtr<engine::Sprite>> _spareItems;

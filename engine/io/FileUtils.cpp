@@ -60,6 +60,7 @@ FileUtils* FileUtils::getInstance() {
 void FileUtils::setDefaultResourceRootPath(const std::string& path) {
     std::lock_guard<std::mutex> lock(_mutex);
     _resourceRoot = withSlash(path);
+    ++_lookupGeneration;
 }
 
 std::string FileUtils::getDefaultResourceRootPath() const {
@@ -70,6 +71,7 @@ std::string FileUtils::getDefaultResourceRootPath() const {
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     std::lock_guard<std::mutex> lock(_mutex);
     _searchPaths = paths;
+    ++_lookupGeneration;
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
@@ -80,6 +82,7 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
     } else {
         _searchPaths.push_back(path);
     }
+    ++_lookupGeneration;
 }
 
 std::vector<std::string> FileUtils::getSearchPaths() const {
@@ -105,6 +108,51 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
         if (isRegularFile(candidate)) return candidate;
     }
     return std::string();
+}
+
+bool FileUtils::fullPathForFilename(const std::string& filename, std::string& out) const {
+    out.clear();
+    if (filename.empty()) return false;
+    if (isAbsolutePath(filename)) {
+        if (isRegularFile(filename)) out = filename;
+        return !out.empty();
+    }
+    std::lock_guard<std::mutex> lock(_mutex);
+    // The candidates of the other form, built in place.
+    auto tryFolder = [&](const std::string& root, const std::string& folder) {
+        out.assign(root);
+        out.append(folder);
+        if (!out.empty() && out.back() != '/') out.push_back('/');
+        out.append(filename);
+        return isRegularFile(out);
+    };
+    for (const std::string& path : _searchPaths)
+        if (tryFolder(isAbsolutePath(path) ? std::string() : _resourceRoot, path)) return true;
+    if (!_resourceRoot.empty() && tryFolder(_resourceRoot, std::string())) return true;
+    out.clear();
+    return false;
+}
+
+bool FileUtils::readFile(const std::string& fullPath, std::vector<uint8_t>& data) {
+    data.clear();
+    int fd = ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    size_t size = 0;
+    // The size stat gives, then on until the end, in case the file grew meanwhile.
+    if (ok) data.resize(static_cast<size_t>(st.st_size) + 1);
+    while (ok) {
+        if (size == data.size()) data.resize(data.size() * 2);
+        ssize_t n = ::read(fd, data.data() + size, data.size() - size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        size += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    data.resize(ok ? size : 0);
+    return ok;
 }
 
 bool FileUtils::isFileExist(const std::string& filename) const { return !fullPathForFilename(filename).empty(); }
@@ -241,6 +289,7 @@ void FileUtils::reset() {
     _resourceRoot.clear();
     _searchPaths.clear();
     _writablePath.clear();
+    ++_lookupGeneration;
 }
 
 }  // namespace engine

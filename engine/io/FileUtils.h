@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,12 +33,19 @@ public:
     // The full path of a file by the search rules above; an absolute name is returned as it is when the
     // file exists. Empty when nothing matches.
     std::string fullPathForFilename(const std::string& filename) const;
+    // The same into `out`, reusing its storage (for names looked up every frame); false when empty.
+    bool fullPathForFilename(const std::string& filename, std::string& out) const;
+    // Changes whenever the search rules do (root, search paths, reset): what was found by name before may
+    // now be found elsewhere.
+    uint64_t lookupGeneration() const { return _lookupGeneration.load(); }
     bool isFileExist(const std::string& filename) const;
     bool isDirectoryExist(const std::string& path) const;
     bool isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
 
     // The whole file, looked up by the search rules; empty when it cannot be read (`ok` tells them apart).
     std::vector<uint8_t> getDataFromFile(const std::string& filename, bool* ok = nullptr) const;
+    // Reads a file at a full path into `data`, reusing its storage; false (and `data` empty) when it cannot.
+    static bool readFile(const std::string& fullPath, std::vector<uint8_t>& data);
     std::string getStringFromFile(const std::string& filename, bool* ok = nullptr) const;
     // Size in bytes, or -1.
     long long getFileSize(const std::string& filename) const;
@@ -81,6 +89,7 @@ private:
     mutable std::mutex _mutex;
     std::string _resourceRoot;               // ends in "/" when set
     std::vector<std::string> _searchPaths;   // as given; resolved on use
+    std::atomic<uint64_t> _lookupGeneration{0};
     std::string _writablePath;               // ends in "/" when set
 };
 

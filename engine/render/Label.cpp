@@ -92,8 +92,15 @@ void Label::rebuild() {
     // A texture no one else holds any more (no draw list, no sprite) is drawn into again, in its own storage.
     if (_texture && _texture->getReferenceCount() == 1) {
         Size size = TextRenderer::render(_text, _style, _texture->mutableImage());
-        if (_texture->image().empty()) _texture = nullptr;
-        else _texture->pixelsChanged();
+        if (_texture->image().empty()) {
+            _texture = nullptr;
+        } else {
+            // Texts that change (a score, a row of the board) grow a little now and then: room for half as
+            // much again, so that the next ones fit the storage there is.
+            std::vector<uint8_t>& pixels = _texture->mutableImage().pixels();
+            if (pixels.capacity() < pixels.size() + pixels.size() / 2) pixels.reserve(pixels.size() + pixels.size() / 2);
+            _texture->pixelsChanged();
+        }
         setContentSize(size);
         return;
     }

@@ -9,7 +9,8 @@ ParticleFileCache& ParticleFileCache::getInstance() {
     return cache;
 }
 
-const PlistValue* ParticleFileCache::load(const std::string& fullPath, Result& result, std::string& error) {
+const PlistValue* ParticleFileCache::load(const std::string& fullPath, Result& result, std::string& error,
+                                          uint64_t* generation) {
     if (!ResourceReader::read(fullPath, _reading)) {
         _entries.erase(fullPath);
         result = Result::Unreadable;
@@ -23,7 +24,9 @@ const PlistValue* ParticleFileCache::load(const std::string& fullPath, Result& r
         entry.parsed = PropertyList::parse(std::string(entry.bytes.begin(), entry.bytes.end()), entry.root, entry.error);
         if (!entry.parsed) entry.root = PlistValue();
         ++_parseCount;
+        entry.generation = _parseCount;
     }
+    if (generation) *generation = entry.generation;
     result = entry.parsed ? Result::Parsed : Result::Malformed;
     error = entry.error;
     return entry.parsed ? &entry.root : nullptr;

@@ -18,8 +18,10 @@ public:
 
     enum class Result { Parsed, Unreadable, Malformed };
     // The file's root value (valid until the next call), or null: Unreadable when the file cannot be read,
-    // Malformed (with the parser's reason in `error`) when it is not a property list.
-    const PlistValue* load(const std::string& fullPath, Result& result, std::string& error);
+    // Malformed (with the parser's reason in `error`) when it is not a property list. `generation`, when
+    // given, changes whenever the file's root is parsed again.
+    const PlistValue* load(const std::string& fullPath, Result& result, std::string& error,
+                           uint64_t* generation = nullptr);
 
     // Files parsed so far, for tests and measurements.
     uint64_t parseCount() const { return _parseCount; }
@@ -31,6 +33,7 @@ private:
         bool parsed = false;
         PlistValue root;
         std::string error;
+        uint64_t generation = 0;
     };
     std::map<std::string, Entry> _entries;
     std::vector<uint8_t> _reading;

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 
 #include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
 #include "engine/render/ParticleFileCache.h"
 #include "engine/render/PropertyList.h"
 #include "engine/render/QuadGeometry.h"
@@ -48,31 +50,146 @@ float clamp01(float v) { return v < 0.f ? 0.f : (v > 1.f ? 1.f : v); }
 
 }  // namespace
 
-ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
-    ParticleSystem* system = new (std::nothrow) ParticleSystem();
-    if (system && system->initWithFile(plistFile)) {
+// The systems made from each particle file: one that holds the file's values and is never shown, and those
+// handed out, each free again once the pool is the only holder left. Main thread only, as every node is;
+// never destroyed, so that nothing it holds outlives the engine at exit.
+class ParticleSystemPool {
+public:
+    static ParticleSystemPool& getInstance() {
+        static ParticleSystemPool& pool = *new ParticleSystemPool();
+        return pool;
+    }
+
+    ParticleSystem* create(const char* plistFile) {
+        _name.assign(plistFile);
+        FileUtils* files = FileUtils::getInstance();
+        ParticleFileCache::Result result = ParticleFileCache::Result::Unreadable;
+        uint64_t generation = 0;
+        const PlistValue* parsed = files->fullPathForFilename(_name, _path)
+                                       ? ParticleFileCache::getInstance().load(_path, result, _error, &generation)
+                                       : nullptr;
+        if (result == ParticleFileCache::Result::Unreadable) {
+            log("ParticleSystem: %s not found", plistFile);
+            return nullptr;
+        }
+        if (!parsed || !parsed->isDict()) {
+            log("ParticleSystem: %s is not a particle file (%s)", _path.c_str(),
+                _error.empty() ? "no root dict" : _error.c_str());
+            return nullptr;
+        }
+        File& file = fileFor(_path);
+        // Parsed again, or the search rules changed (a texture beside it may now come from elsewhere).
+        const uint64_t lookups = files->lookupGeneration();
+        if (!file.prototype || file.generation != generation || file.lookups != lookups) {
+            file.prototype.reset();
+            ParticleSystem* prototype = new (std::nothrow) ParticleSystem();
+            if (!prototype) return nullptr;
+            if (!prototype->Node::init() ||
+                !prototype->initWithDictionary(*parsed, ResourceReader::folderOf(_name), _path)) {
+                delete prototype;
+                return nullptr;
+            }
+            file.prototype = prototype;
+            prototype->release();  // the RefPtr holds it now
+            file.generation = generation;
+            file.lookups = lookups;
+        }
+        for (RefPtr<ParticleSystem>& kept : file.systems) {
+            ParticleSystem* system = kept.get();
+            if (system->getReferenceCount() != 1 || system->getParent()) continue;
+            renew(system, *file.prototype);
+            system->retain();
+            system->autorelease();
+            return system;
+        }
+        ParticleSystem* system = new (std::nothrow) ParticleSystem();
+        if (!system || !system->Node::init()) {
+            delete system;
+            return nullptr;
+        }
+        system->takeFileValues(*file.prototype);
+        if (file.systems.size() < kSystemsPerFile) {
+            file.systems.emplace_back(system);
+            system->_keptForReuse = true;
+        }
         system->autorelease();
         return system;
     }
-    delete system;
-    return nullptr;
+
+private:
+    struct File {
+        std::string path;
+        uint64_t generation = 0;
+        uint64_t lookups = 0;
+        RefPtr<ParticleSystem> prototype;
+        std::vector<RefPtr<ParticleSystem>> systems;
+    };
+    // A few effects in flight per snake at most; past this many, extra systems are not kept.
+    static constexpr size_t kSystemsPerFile = 64;
+
+    File& fileFor(const std::string& path) {
+        for (File& file : _files)
+            if (file.path == path) return file;
+        _files.emplace_back();
+        _files.back().path = path;
+        return _files.back();
+    }
+
+    // Made new in place: whatever its last user set on it (position, scale, tag, colour, actions) is gone,
+    // and only its particle storage is carried over.
+    static void renew(ParticleSystem* system, const ParticleSystem& prototype) {
+        std::vector<ParticleSystem::Particle> storage;
+        storage.swap(system->_particles);
+        storage.clear();
+        system->~ParticleSystem();
+        new (system) ParticleSystem();
+        system->_particles.swap(storage);
+        system->Node::init();
+        system->takeFileValues(prototype);
+        system->_keptForReuse = true;
+        // The new object starts with one reference: the one the pool's RefPtr already counts.
+    }
+
+    std::deque<File> _files;  // a deque: a File's address is kept as others join
+    std::string _name, _path, _error;
+};
+
+ParticleSystem* ParticleSystem::create(const std::string& plistFile) { return create(plistFile.c_str()); }
+
+ParticleSystem* ParticleSystem::create(const char* plistFile) {
+    return ParticleSystemPool::getInstance().create(plistFile ? plistFile : "");
 }
 
-bool ParticleSystem::initWithFile(const std::string& plistFile) {
-    if (!Node::init()) return false;
-    std::string path = ResourceReader::fullPath(plistFile);
-    ParticleFileCache::Result result = ParticleFileCache::Result::Unreadable;
-    std::string error;
-    const PlistValue* parsed = path.empty() ? nullptr : ParticleFileCache::getInstance().load(path, result, error);
-    if (result == ParticleFileCache::Result::Unreadable) {
-        log("ParticleSystem: %s not found", plistFile.c_str());
-        return false;
-    }
-    if (!parsed || !parsed->isDict()) {
-        log("ParticleSystem: %s is not a particle file (%s)", path.c_str(), error.empty() ? "no root dict" : error.c_str());
-        return false;
-    }
-    return initWithDictionary(*parsed, ResourceReader::folderOf(plistFile), path);
+void ParticleSystem::takeFileValues(const ParticleSystem& prototype) {
+    _texture = prototype._texture;
+    _blendFunc = prototype._blendFunc;
+    _mode = prototype._mode;
+    _positionType = prototype._positionType;
+    _totalParticles = prototype._totalParticles;
+    _particles.reserve(static_cast<size_t>(_totalParticles));
+    _duration = prototype._duration;
+    _emissionRate = prototype._emissionRate;
+    _sourcePosition = prototype._sourcePosition;
+    _posVar = prototype._posVar;
+    _life = prototype._life;
+    _lifeVar = prototype._lifeVar;
+    _angle = prototype._angle;
+    _angleVar = prototype._angleVar;
+    _startSize = prototype._startSize;
+    _startSizeVar = prototype._startSizeVar;
+    _endSize = prototype._endSize;
+    _endSizeVar = prototype._endSizeVar;
+    _startSpin = prototype._startSpin;
+    _startSpinVar = prototype._startSpinVar;
+    _endSpin = prototype._endSpin;
+    _endSpinVar = prototype._endSpinVar;
+    _startColour = prototype._startColour;
+    _startColourVar = prototype._startColourVar;
+    _endColour = prototype._endColour;
+    _endColourVar = prototype._endColourVar;
+    _gravity = prototype._gravity;
+    _radius = prototype._radius;
+    setPosition(prototype.getPosition());  // where the file puts the emitter
 }
 
 bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& folder, const std::string& file) {

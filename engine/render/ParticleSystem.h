@@ -29,7 +29,15 @@ public:
     // Null, with a log line naming the file, when it is missing, is not a particle plist, or holds a value
     // that is not a finite number within range (maxParticles 1 to 100000, sizes up to 4096, others up to
     // 10^6 in magnitude).
+    //
+    // Effects come and go all match long (a power-up's glow, a rocket's trail), so systems made from a file
+    // are kept once nobody else holds them and made new again in place: the same object, set back to what
+    // the file says, with the storage it had. The file is still read every time, so a rewritten file counts
+    // at once.
     static ParticleSystem* create(const std::string& plistFile);
+    static ParticleSystem* create(const char* plistFile);
+    // Whether the pool of made systems holds a reference to this one (to make it again once let go).
+    bool isKeptForReuse() const { return _keptForReuse; }
 
     void update(float dt) override;
     void draw(DrawList& list, const AffineTransform& nodeToScreen) override;
@@ -74,7 +82,6 @@ public:
 
 protected:
     ParticleSystem() = default;
-    bool initWithFile(const std::string& plistFile);
     // `file` names the particle file in log lines.
     bool initWithDictionary(const PlistValue& dict, const std::string& folder, const std::string& file);
 
@@ -100,8 +107,12 @@ private:
     void addParticle();
     Vec2 currentReference() const;
     void finish();
+    // Every value read from the file, taken from a system made from it.
+    void takeFileValues(const ParticleSystem& prototype);
+    friend class ParticleSystemPool;
 
     std::vector<Particle> _particles;
+    bool _keptForReuse = false;
     std::mt19937 _random{std::random_device{}()};
     RefPtr<Texture2D> _texture;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;

@@ -10,6 +10,8 @@ std::string ResourceReader::fullPath(const std::string& name) {
 }
 
 bool ResourceReader::read(const std::string& fullPath, std::vector<uint8_t>& data) {
+    // A full path is read straight into the caller's buffer, which keeps its storage from read to read.
+    if (FileUtils::getInstance()->isAbsolutePath(fullPath)) return FileUtils::readFile(fullPath, data);
     bool ok = false;
     data = FileUtils::getInstance()->getDataFromFile(fullPath, &ok);
     return ok;

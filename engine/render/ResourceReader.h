@@ -12,7 +12,7 @@ class ResourceReader {
 public:
     // The full path of a resource name, or empty when no search path holds it.
     static std::string fullPath(const std::string& name);
-    // Reads the file at a full path; false when it cannot be read.
+    // Reads the file at a full path into `data` (reusing its storage); false when it cannot be read.
     static bool read(const std::string& fullPath, std::vector<uint8_t>& data);
     // The folder part of a path, with its trailing '/', or empty.
     static std::string folderOf(const std::string& path);

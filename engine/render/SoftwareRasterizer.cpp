@@ -60,6 +60,8 @@ struct Sampler {
 };
 
 enum class Sampling { None, Nearest, Bilinear };
+// "One, one": what a particle file's additive blend becomes with premultiplied pictures.
+constexpr BlendFunc kAddBlend{BlendFunc::One, BlendFunc::One};
 enum class BlendKind { Premultiplied, Copy, General };
 
 struct TriangleSetup {
@@ -206,7 +208,26 @@ inline uint32_t scalePacked(uint32_t c, uint32_t s) {
     return rb | (ga << 8);
 }
 
+// Each channel times its own channel of the vertex colour / 255, rounded as mul255 rounds; for a grey colour
+// the same as scalePacked.
+inline uint32_t tintPacked(uint32_t c, const uint32_t colour[4]) {
+    return mul255(c & 0xffu, colour[0]) | (mul255(c >> 8 & 0xffu, colour[1]) << 8) |
+           (mul255(c >> 16 & 0xffu, colour[2]) << 16) | (mul255(c >> 24, colour[3]) << 24);
+}
+
+inline bool isWhite(const uint32_t colour[4]) {
+    return colour[0] == 255 && colour[1] == 255 && colour[2] == 255 && colour[3] == 255;
+}
+
 #if defined(__SSE2__)
+// The horizontal weights of one pixel's texel pair: 256 - w for the left texel's four channels, w for the
+// right's, built with three shuffles rather than eight lane inserts.
+inline __m128i pairWeights(uint32_t w) {
+    const __m128i both = _mm_cvtsi32_si128(static_cast<int>((256 - w) | (w << 16)));
+    const __m128i doubled = _mm_unpacklo_epi16(both, both);
+    return _mm_unpacklo_epi32(doubled, doubled);
+}
+
 inline __m128i loadPair(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 
 // Where an upright span finds each pixel's two texel columns when they are clamped to the quad's texels.
@@ -279,16 +300,25 @@ struct WrappedColumns {
 // Bilinear "over" along a span whose texture row does not change (an upright sprite, scaled or not): the two
 // texel rows and the vertical weights hold for the whole span, so a pixel costs two loads and a few vector
 // operations. The arithmetic is the general loop's, so the pixels are the same.
-template <class Columns>
+// With Add, the blend is "one, one" instead (additive effects): the filtered texel is added to the
+// destination, each channel saturating, as the general loop adds them.
+template <bool Add, class Columns>
 void drawUprightBilinearOver(uint8_t* dst, int count, Columns columns, const uint8_t* row0, const uint8_t* row1,
-                             uint32_t wy, uint32_t scale) {
+                             uint32_t wy, const uint32_t colour[4]) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i topWeight = _mm_set1_epi16(static_cast<short>(256 - wy));
     const __m128i bottomWeight = _mm_set1_epi16(static_cast<short>(wy));
-    const __m128i opacity = _mm_set1_epi16(static_cast<short>(scale));
+    // The vertex colour for both pixels' channels; premultiplied, so never above its own alpha.
+    const short r = static_cast<short>(colour[0]), g = static_cast<short>(colour[1]);
+    const short b = static_cast<short>(colour[2]), a = static_cast<short>(colour[3]);
+    const __m128i tint = _mm_set_epi16(a, b, g, r, a, b, g, r);
+    const bool white = isWhite(colour);
     const __m128i half = _mm_set1_epi16(128);
     const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xff000000u));
     const __m128i full = _mm_set1_epi16(255);
+    // Added layers pile up (a dozen glows on one pixel), so their filtering rounds where "over" truncates:
+    // the sum then stays as bright as the exact general loop makes it.
+    const __m128i rounding = _mm_set1_epi16(Add ? 128 : 0);
     int i = 0;
     // Two pixels at a time, one in each half of the registers, with the blend done without branches: an
     // opaque result gives the destination a weight of exactly 0, and a transparent one keeps it by mask.
@@ -300,18 +330,28 @@ void drawUprightBilinearOver(uint8_t* dst, int count, Columns columns, const uin
         const __m128i bottom = _mm_unpacklo_epi64(columns.pair(row1, ix0), columns.pair(row1, ix1));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_or_si128(top, bottom), alphaBytes), zero)) == 0xffff)
             continue;  // all eight texels transparent
-        const __m128i vA = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), topWeight),
-                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), bottomWeight)), 8);
-        const __m128i vB = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), topWeight),
-                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), bottomWeight)), 8);
-        short lA = static_cast<short>(256 - wx[0]), rA = static_cast<short>(wx[0]);
-        short lB = static_cast<short>(256 - wx[1]), rB = static_cast<short>(wx[1]);
-        const __m128i hA = _mm_mullo_epi16(vA, _mm_set_epi16(rA, rA, rA, rA, lA, lA, lA, lA));
-        const __m128i hB = _mm_mullo_epi16(vB, _mm_set_epi16(rB, rB, rB, rB, lB, lB, lB, lB));
-        __m128i h = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(hA, hB), _mm_unpackhi_epi64(hA, hB)), 8);
-        if (scale != 255) {
-            __m128i t = _mm_add_epi16(_mm_mullo_epi16(h, opacity), half);
+        __m128i vA = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), topWeight),
+                                   _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), bottomWeight));
+        __m128i vB = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), topWeight),
+                                   _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), bottomWeight));
+        if (Add) {
+            vA = _mm_add_epi16(vA, rounding);
+            vB = _mm_add_epi16(vB, rounding);
+        }
+        vA = _mm_srli_epi16(vA, 8);
+        vB = _mm_srli_epi16(vB, 8);
+        const __m128i hA = _mm_mullo_epi16(vA, pairWeights(wx[0]));
+        const __m128i hB = _mm_mullo_epi16(vB, pairWeights(wx[1]));
+        __m128i h = _mm_add_epi16(_mm_unpacklo_epi64(hA, hB), _mm_unpackhi_epi64(hA, hB));
+        if (Add) h = _mm_add_epi16(h, rounding);
+        h = _mm_srli_epi16(h, 8);
+        if (!white) {
+            __m128i t = _mm_add_epi16(_mm_mullo_epi16(h, tint), half);
             h = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        }
+        if (Add) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_adds_epu8(_mm_packus_epi16(h, zero), loadPair(dst)));
+            continue;
         }
         const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(h, 0xff), 0xff);
         const __m128i d = _mm_unpacklo_epi8(loadPair(dst), zero);
@@ -328,14 +368,23 @@ void drawUprightBilinearOver(uint8_t* dst, int count, Columns columns, const uin
         const __m128i bottom = columns.pair(row1, ix);
         const __m128i any = _mm_or_si128(top, bottom);
         if ((static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_or_si128(any, _mm_srli_epi64(any, 32)))) >> 24) == 0) continue;
-        __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), topWeight),
-                                                 _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), bottomWeight)), 8);
-        short l = static_cast<short>(256 - wx), r = static_cast<short>(wx);
-        __m128i h = _mm_mullo_epi16(v, _mm_set_epi16(r, r, r, r, l, l, l, l));
-        h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
-        if (scale != 255) {
-            __m128i t = _mm_add_epi16(_mm_mullo_epi16(h, opacity), half);
+        __m128i v = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), topWeight),
+                                  _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), bottomWeight));
+        if (Add) v = _mm_add_epi16(v, rounding);
+        v = _mm_srli_epi16(v, 8);
+        __m128i h = _mm_mullo_epi16(v, pairWeights(wx));
+        h = _mm_add_epi16(h, _mm_srli_si128(h, 8));
+        if (Add) h = _mm_add_epi16(h, rounding);
+        h = _mm_srli_epi16(h, 8);
+        if (!white) {
+            __m128i t = _mm_add_epi16(_mm_mullo_epi16(h, tint), half);
             h = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        }
+        if (Add) {
+            const __m128i sum = _mm_adds_epu8(_mm_packus_epi16(h, zero), _mm_cvtsi32_si128(static_cast<int>(loadTexel(dst))));
+            const uint32_t out = static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
+            std::memcpy(dst, &out, 4);
+            continue;
         }
         uint32_t alpha = static_cast<uint32_t>(_mm_extract_epi16(h, 3));
         if (alpha == 0) continue;
@@ -367,8 +416,7 @@ void drawUprightBilinearCopy(uint8_t* dst, int count, Columns columns, const uin
         const __m128i bottom = columns.pair(row1, column);
         __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), topWeight),
                                                  _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), bottomWeight)), 8);
-        short l = static_cast<short>(256 - weight), r = static_cast<short>(weight);
-        __m128i h = _mm_mullo_epi16(v, _mm_set_epi16(r, r, r, r, l, l, l, l));
+        __m128i h = _mm_mullo_epi16(v, pairWeights(weight));
         h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
         uint32_t packed = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, zero)));
         std::memcpy(out, &packed, 4);
@@ -416,10 +464,8 @@ void drawUprightBilinearCopy(uint8_t* dst, int count, Columns columns, const uin
                                                         _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), bottomWeight)), 8);
         const __m128i vB = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), topWeight),
                                                         _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), bottomWeight)), 8);
-        short lA = static_cast<short>(256 - wx[0]), rA = static_cast<short>(wx[0]);
-        short lB = static_cast<short>(256 - wx[1]), rB = static_cast<short>(wx[1]);
-        const __m128i hA = _mm_mullo_epi16(vA, _mm_set_epi16(rA, rA, rA, rA, lA, lA, lA, lA));
-        const __m128i hB = _mm_mullo_epi16(vB, _mm_set_epi16(rB, rB, rB, rB, lB, lB, lB, lB));
+        const __m128i hA = _mm_mullo_epi16(vA, pairWeights(wx[0]));
+        const __m128i hB = _mm_mullo_epi16(vB, pairWeights(wx[1]));
         const __m128i h = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(hA, hB), _mm_unpackhi_epi64(hA, hB)), 8);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(h, zero));
     }
@@ -427,14 +473,25 @@ void drawUprightBilinearCopy(uint8_t* dst, int count, Columns columns, const uin
 }
 #endif
 
-// The common case, premultiplied "over" with one grey-or-white vertex colour: packed arithmetic, and
-// transparent texels skipped.
-template <Sampling Mode, bool Repeat>
+// Saturating per-channel sum, the "one, one" blend.
+inline uint32_t addPacked(uint32_t a, uint32_t b) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        uint32_t v = ((a >> shift) & 0xffu) + ((b >> shift) & 0xffu);
+        out |= (v > 255 ? 255u : v) << shift;
+    }
+    return out;
+}
+
+// The common case, premultiplied "over" with one vertex colour (white, an opacity or a tint): packed
+// arithmetic, and transparent texels skipped. With Add, "one, one" (additive effects) the same way.
+template <Sampling Mode, bool Repeat, bool Add = false>
 void drawSpanOver(uint8_t* row, int xBegin, int xEnd, float py, const TriangleSetup& setup, const Sampler& sampler,
                   const BlendFunc&) {
     float fx = static_cast<float>(xBegin) + 0.5f - setup.x0;
     float fy = py - setup.y0;
-    const uint32_t scale = setup.colour[3];
+    const uint32_t* const colour = setup.colour;
+    const bool white = isWhite(colour);
     int32_t S = 0, T = 0, dS = 0, dT = 0;
     if (Mode != Sampling::None) {
         float bias = Mode == Sampling::Bilinear ? 0.5f : 0.f;
@@ -470,15 +527,28 @@ void drawSpanOver(uint8_t* row, int xBegin, int xEnd, float py, const TriangleSe
         const uint8_t* row1 = pixels + static_cast<ptrdiff_t>(wrapY(iy + 1)) * width * 4;
         const uint32_t wy = static_cast<uint32_t>(T & (kFixedOne - 1)) >> 8;
         uint8_t* first = row + static_cast<size_t>(xBegin) * 4;
-        const bool copy = sampler.opaque && scale == 255;
+        const bool copy = !Add && sampler.opaque && white;
         if (wrapAcross) {
             WrappedColumns columns(S, dS, width);
-            if (copy) drawUprightBilinearCopy(first, xEnd - xBegin, columns, row0, row1, wy);
-            else drawUprightBilinearOver(first, xEnd - xBegin, columns, row0, row1, wy, scale);
+            const int count = xEnd - xBegin;
+            if (copy && dS == kFixedOne && count > width) {
+                // A repeating picture at its own size (the field): pixel i + width reads the same texels with
+                // the same weights as pixel i, so the span is its first `width` pixels over and over.
+                drawUprightBilinearCopy(first, width, columns, row0, row1, wy);
+                for (int done = width; done < count;) {
+                    const int n = std::min(done, count - done);  // a whole number of repeats, never overlapping
+                    std::memcpy(first + static_cast<size_t>(done) * 4, first, static_cast<size_t>(n) * 4);
+                    done += n;
+                }
+            } else if (copy) {
+                drawUprightBilinearCopy(first, count, columns, row0, row1, wy);
+            } else {
+                drawUprightBilinearOver<Add>(first, count, columns, row0, row1, wy, colour);
+            }
         } else {
             ClampedColumns columns{S, dS, minX, maxX};
             if (copy) drawUprightBilinearCopy(first, xEnd - xBegin, columns, row0, row1, wy);
-            else drawUprightBilinearOver(first, xEnd - xBegin, columns, row0, row1, wy, scale);
+            else drawUprightBilinearOver<Add>(first, xEnd - xBegin, columns, row0, row1, wy, colour);
         }
         return;
     }
@@ -530,17 +600,30 @@ void drawSpanOver(uint8_t* row, int xBegin, int xEnd, float py, const TriangleSe
                 const __m128i zero = _mm_setzero_si128();
                 __m128i a = _mm_unpacklo_epi8(top, zero);
                 __m128i b = _mm_unpacklo_epi8(bottom, zero);
-                __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_set1_epi16(static_cast<short>(256 - wy))),
-                                                         _mm_mullo_epi16(b, _mm_set1_epi16(static_cast<short>(wy)))), 8);
-                short l = static_cast<short>(256 - wx), r = static_cast<short>(wx);
-                __m128i h = _mm_mullo_epi16(v, _mm_set_epi16(r, r, r, r, l, l, l, l));
-                h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
-                if (scale != 255) {
-                    __m128i t = _mm_add_epi16(_mm_mullo_epi16(h, _mm_set1_epi16(static_cast<short>(scale))), _mm_set1_epi16(128));
+                // Added layers round as the upright loop's do.
+                const __m128i rounding = _mm_set1_epi16(Add ? 128 : 0);
+                __m128i v = _mm_add_epi16(_mm_mullo_epi16(a, _mm_set1_epi16(static_cast<short>(256 - wy))),
+                                          _mm_mullo_epi16(b, _mm_set1_epi16(static_cast<short>(wy))));
+                if (Add) v = _mm_add_epi16(v, rounding);
+                v = _mm_srli_epi16(v, 8);
+                __m128i h = _mm_mullo_epi16(v, pairWeights(wx));
+                h = _mm_add_epi16(h, _mm_srli_si128(h, 8));
+                if (Add) h = _mm_add_epi16(h, rounding);
+                h = _mm_srli_epi16(h, 8);
+                if (!white) {
+                    const __m128i tint = _mm_set_epi16(0, 0, 0, 0, static_cast<short>(colour[3]), static_cast<short>(colour[2]),
+                                                       static_cast<short>(colour[1]), static_cast<short>(colour[0]));
+                    __m128i t = _mm_add_epi16(_mm_mullo_epi16(h, tint), _mm_set1_epi16(128));
                     h = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
                 }
                 S += dS;
                 T += dT;
+                if (Add) {
+                    const __m128i sum = _mm_adds_epu8(_mm_packus_epi16(h, zero), _mm_cvtsi32_si128(static_cast<int>(loadTexel(dst))));
+                    const uint32_t out = static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
+                    std::memcpy(dst, &out, 4);
+                    continue;
+                }
                 uint32_t alpha = static_cast<uint32_t>(_mm_extract_epi16(h, 3));
                 if (alpha == 0) continue;
                 if (alpha != 255) {
@@ -557,12 +640,17 @@ void drawSpanOver(uint8_t* row, int xBegin, int xEnd, float py, const TriangleSe
                 uint32_t top = lerpPacked(texel(x0, y0), texel(x1, y0), wx);
                 uint32_t bottom = lerpPacked(texel(x0, y1), texel(x1, y1), wx);
                 src = lerpPacked(top, bottom, wy);
-                if (scale != 255) src = scalePacked(src, scale);
+                if (!white) src = tintPacked(src, colour);
 #endif
             }
             S += dS;
             T += dT;
-            if (Mode == Sampling::Nearest && scale != 255) src = scalePacked(src, scale);
+            if (Mode == Sampling::Nearest && !white) src = tintPacked(src, colour);
+        }
+        if (Add) {
+            const uint32_t out = addPacked(src, loadTexel(dst));
+            std::memcpy(dst, &out, 4);
+            continue;
         }
         uint32_t alpha = src >> 24;
         if (alpha == 0) continue;
@@ -668,14 +756,21 @@ void drawPolygon(Image& target, const Vertex* const* corners, int cornerCount, c
     SpanFunction span = mode == Sampling::None      ? spanFor<Sampling::None>(kind)
                         : mode == Sampling::Nearest ? spanFor<Sampling::Nearest>(kind)
                                                     : spanFor<Sampling::Bilinear>(kind);
-    const bool grey = setup.constantColour && setup.colour[0] == setup.colour[3] && setup.colour[1] == setup.colour[3] &&
-                      setup.colour[2] == setup.colour[3];
-    if (kind == BlendKind::Premultiplied && (grey || (mode == Sampling::None && setup.constantColour)))
-    {
+    // One premultiplied vertex colour (no channel above its alpha, as every tint and opacity gives): a
+    // transparent texel then stays transparent, which the packed loops rely on when they skip it.
+    const bool premultipliedColour = setup.colour[0] <= setup.colour[3] && setup.colour[1] <= setup.colour[3] &&
+                                     setup.colour[2] <= setup.colour[3];
+    if (kind == BlendKind::Premultiplied && setup.constantColour && (premultipliedColour || mode == Sampling::None)) {
         bool repeat = sampler && (sampler->repeatS || sampler->repeatT);
         if (mode == Sampling::None) span = &drawSpanOver<Sampling::None, false>;
         else if (mode == Sampling::Nearest) span = repeat ? &drawSpanOver<Sampling::Nearest, true> : &drawSpanOver<Sampling::Nearest, false>;
         else span = repeat ? &drawSpanOver<Sampling::Bilinear, true> : &drawSpanOver<Sampling::Bilinear, false>;
+    } else if (kind == BlendKind::General && blend == kAddBlend && setup.constantColour) {
+        // Additive effects: no destination factor to read, so the same packed loops with a saturating add.
+        bool repeat = sampler && (sampler->repeatS || sampler->repeatT);
+        if (mode == Sampling::None) span = &drawSpanOver<Sampling::None, false, true>;
+        else if (mode == Sampling::Nearest) span = repeat ? &drawSpanOver<Sampling::Nearest, true, true> : &drawSpanOver<Sampling::Nearest, false, true>;
+        else span = repeat ? &drawSpanOver<Sampling::Bilinear, true, true> : &drawSpanOver<Sampling::Bilinear, false, true>;
     }
 
     float minY = p0.y, maxY = p0.y, minX = p0.x, maxX = p0.x;

@@ -356,35 +356,48 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
 
 // ---- Life in the running scene ------------------------------------------------------------------------------
 
+namespace {
+
+// Calls `visit` for each of the children as they are when the walk begins: the hooks it runs may add or
+// remove siblings. The lists are kept on one stack that nested walks (a child's own children) build on, so
+// that entering and leaving the scene allocate nothing once the stack has grown. Main thread only, as every
+// node is. Never destroyed, so that scenes torn down at exit can still walk.
+template <class Visit>
+void forEachChildAtStart(const std::vector<Node*>& children, Visit visit) {
+    static std::vector<Node*>& stack = *new std::vector<Node*>();
+    const size_t begin = stack.size();
+    stack.insert(stack.end(), children.begin(), children.end());
+    const size_t end = stack.size();
+    for (size_t i = begin; i < end; ++i) visit(stack[i]);  // by index: nested walks may move the stack
+    stack.resize(begin);
+}
+
+}  // namespace
+
 void Node::onEnter() {
     _running = true;
     resume();
-    // A copy: an onEnter override may add or remove siblings.
-    std::vector<Node*> children = _children;
-    for (Node* child : children) {
+    forEachChildAtStart(_children, [this](Node* child) {
         if (child->_parent == this && !child->_running) child->onEnter();
-    }
+    });
 }
 
 void Node::onEnterTransitionDidFinish() {
-    std::vector<Node*> children = _children;
-    for (Node* child : children) {
+    forEachChildAtStart(_children, [this](Node* child) {
         if (child->_parent == this) child->onEnterTransitionDidFinish();
-    }
+    });
 }
 
 void Node::onExitTransitionDidStart() {
-    std::vector<Node*> children = _children;
-    for (Node* child : children) {
+    forEachChildAtStart(_children, [this](Node* child) {
         if (child->_parent == this) child->onExitTransitionDidStart();
-    }
+    });
 }
 
 void Node::onExit() {
-    std::vector<Node*> children = _children;
-    for (Node* child : children) {
+    forEachChildAtStart(_children, [this](Node* child) {
         if (child->_parent == this && child->_running) child->onExit();
-    }
+    });
     pause();
     _running = false;
 }

@@ -51,6 +51,8 @@ public:
     // Children in draw order once sorted (z-order, then insertion order); insertion order before that.
     const std::vector<Node*>& getChildren() const { return _children; }
     size_t getChildrenCount() const { return _children.size(); }
+    // Room for this many children, for a node that knows it will hold many (adding then never reallocates).
+    void reserveChildren(size_t count) { _children.reserve(count); }
     Node* getParent() const { return _parent; }
 
     // Removal stops the child's part in the running scene (onExit); `cleanup` also cancels its timers,

@@ -91,10 +91,14 @@ void Scheduler::fireTimer(Timer& timer, float dt) {
 
 void Scheduler::insertPendingUpdates() {
     if (_pendingUpdates.empty()) return;
-    std::vector<std::unique_ptr<UpdateEntry>> pending;
-    pending.swap(_pendingUpdates);
-    for (auto& entry : pending) {
-        if (entry->removed) continue;
+    // No callback runs in here, so nothing joins the pending list while it is walked; clearing it keeps
+    // its storage.
+    for (auto& entry : _pendingUpdates) {
+        if (entry->removed) {
+            entry->callback = nullptr;
+            _spareUpdates.push_back(std::move(entry));
+            continue;
+        }
         auto at = std::upper_bound(_updates.begin(), _updates.end(), entry,
                                    [](const std::unique_ptr<UpdateEntry>& a, const std::unique_ptr<UpdateEntry>& b) {
                                        if (a->priority != b->priority) return a->priority < b->priority;
@@ -102,39 +106,99 @@ void Scheduler::insertPendingUpdates() {
                                    });
         _updates.insert(at, std::move(entry));
     }
+    _pendingUpdates.clear();
 }
+
+namespace {
+
+// Moves the removed items of `items` to `spare` (their callbacks dropped, so that nothing they hold lives
+// on), keeping the order of the others.
+template <class T>
+void moveRemoved(std::vector<std::unique_ptr<T>>& items, std::vector<std::unique_ptr<T>>& spare) {
+    size_t kept = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i]->removed) {
+            items[i]->callback = nullptr;
+            spare.push_back(std::move(items[i]));
+        } else {
+            if (kept != i) items[kept] = std::move(items[i]);
+            ++kept;
+        }
+    }
+    items.resize(kept);
+}
+
+}  // namespace
 
 void Scheduler::compact() {
     _needsCompact = false;
-    _updates.erase(std::remove_if(_updates.begin(), _updates.end(), [](const auto& e) { return e->removed; }),
-                   _updates.end());
-    _timers.erase(std::remove_if(_timers.begin(), _timers.end(), [](const auto& t) { return t->removed; }),
-                  _timers.end());
+    moveRemoved(_updates, _spareUpdates);
+    moveRemoved(_timers, _spareTimers);
+}
+
+std::unique_ptr<Scheduler::UpdateEntry> Scheduler::takeUpdateEntry() {
+    if (_spareUpdates.empty()) return std::make_unique<UpdateEntry>();
+    std::unique_ptr<UpdateEntry> entry = std::move(_spareUpdates.back());
+    _spareUpdates.pop_back();
+    *entry = UpdateEntry();
+    return entry;
+}
+
+std::unique_ptr<Scheduler::Timer> Scheduler::takeTimer() {
+    if (_spareTimers.empty()) return std::make_unique<Timer>();
+    std::unique_ptr<Timer> timer = std::move(_spareTimers.back());
+    _spareTimers.pop_back();
+    std::string key = std::move(timer->key);  // keeps the key's storage for the next key
+    key.clear();
+    *timer = Timer();
+    timer->key = std::move(key);
+    return timer;
+}
+
+Scheduler::UpdateEntry* Scheduler::updateOf(const void* target) const {
+    auto at = std::lower_bound(_updateByTarget.begin(), _updateByTarget.end(), target,
+                               [](const std::pair<const void*, UpdateEntry*>& e, const void* t) {
+                                   return std::less<const void*>()(e.first, t);
+                               });
+    return at != _updateByTarget.end() && at->first == target ? at->second : nullptr;
+}
+
+void Scheduler::forgetUpdateOf(const void* target) {
+    auto at = std::lower_bound(_updateByTarget.begin(), _updateByTarget.end(), target,
+                               [](const std::pair<const void*, UpdateEntry*>& e, const void* t) {
+                                   return std::less<const void*>()(e.first, t);
+                               });
+    if (at != _updateByTarget.end() && at->first == target) _updateByTarget.erase(at);
 }
 
 void Scheduler::scheduleUpdate(void* target, int priority, bool paused, ScheduleCallback callback) {
     unscheduleUpdate(target);
     if (paused) addPaused(_paused, target);
-    auto entry = std::make_unique<UpdateEntry>();
+    std::unique_ptr<UpdateEntry> entry = takeUpdateEntry();
     entry->target = target;
     entry->priority = priority;
     entry->order = _nextOrder++;
     entry->callback = std::move(callback);
-    _updateByTarget[target] = entry.get();
+    // Not there: unscheduleUpdate has just taken it out.
+    auto at = std::lower_bound(_updateByTarget.begin(), _updateByTarget.end(), static_cast<const void*>(target),
+                               [](const std::pair<const void*, UpdateEntry*>& e, const void* t) {
+                                   return std::less<const void*>()(e.first, t);
+                               });
+    _updateByTarget.insert(at, {target, entry.get()});
     _pendingUpdates.push_back(std::move(entry));
     if (_tickDepth == 0) insertPendingUpdates();
 }
 
 void Scheduler::unscheduleUpdate(void* target) {
-    auto it = _updateByTarget.find(target);
-    if (it == _updateByTarget.end()) return;
-    it->second->removed = true;
-    _updateByTarget.erase(it);
+    UpdateEntry* entry = updateOf(target);
+    if (!entry) return;
+    entry->removed = true;
+    forgetUpdateOf(target);
     _needsCompact = true;
     if (_tickDepth == 0) compact();
 }
 
-bool Scheduler::isUpdateScheduled(void* target) const { return _updateByTarget.count(target) != 0; }
+bool Scheduler::isUpdateScheduled(void* target) const { return updateOf(target) != nullptr; }
 
 Scheduler::Timer* Scheduler::findTimer(const void* target, const std::string& key, SEL_SCHEDULE selector) const {
     for (const auto& timer : _timers) {
@@ -148,7 +212,7 @@ void Scheduler::schedule(ScheduleCallback callback, void* target, float interval
                          bool paused, const std::string& key) {
     unschedule(key, target);
     if (paused) addPaused(_paused, target);
-    auto timer = std::make_unique<Timer>();
+    std::unique_ptr<Timer> timer = takeTimer();
     timer->target = target;
     timer->key = key;
     timer->callback = std::move(callback);
@@ -164,7 +228,7 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, uns
     unschedule(selector, target);
     void* key = static_cast<void*>(target);
     if (paused) addPaused(_paused, key);
-    auto timer = std::make_unique<Timer>();
+    std::unique_ptr<Timer> timer = takeTimer();
     timer->target = key;
     timer->selector = selector;
     timer->interval = interval > 0.f ? interval : 0.0;
@@ -198,10 +262,9 @@ bool Scheduler::isScheduled(SEL_SCHEDULE selector, const Ref* target) const {
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
-    auto it = _updateByTarget.find(target);
-    if (it != _updateByTarget.end()) {
-        it->second->removed = true;
-        _updateByTarget.erase(it);
+    if (UpdateEntry* entry = updateOf(target)) {
+        entry->removed = true;
+        forgetUpdateOf(target);
         _needsCompact = true;
     }
     for (auto& timer : _timers) {
@@ -222,7 +285,7 @@ void Scheduler::unscheduleAll() {
     _paused.clear();
     _needsCompact = true;
     if (_tickDepth == 0) {
-        _pendingUpdates.clear();
+        insertPendingUpdates();  // every one removed: to the spares
         compact();
     }
 }

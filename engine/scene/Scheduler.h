@@ -10,7 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/Node.h"
@@ -97,11 +97,20 @@ private:
     void tickTimer(Timer& timer, float dt);
     void fireTimer(Timer& timer, float dt);
     Timer* findTimer(const void* target, const std::string& key, SEL_SCHEDULE selector) const;
+    std::unique_ptr<UpdateEntry> takeUpdateEntry();
+    std::unique_ptr<Timer> takeTimer();
+    UpdateEntry* updateOf(const void* target) const;
+    void forgetUpdateOf(const void* target);
 
     std::vector<std::unique_ptr<UpdateEntry>> _updates;   // sorted by (priority, order)
     std::vector<std::unique_ptr<UpdateEntry>> _pendingUpdates;
-    std::unordered_map<void*, UpdateEntry*> _updateByTarget;
+    // Sorted by target, searched by halves: a node map would allocate a node per scheduled target.
+    std::vector<std::pair<const void*, UpdateEntry*>> _updateByTarget;
     std::vector<std::unique_ptr<Timer>> _timers;          // in the order scheduled
+    // Entries and timers that have run their course, kept for the next ones, so that scheduling (every
+    // node entering the running scene does) allocates nothing once these have grown.
+    std::vector<std::unique_ptr<UpdateEntry>> _spareUpdates;
+    std::vector<std::unique_ptr<Timer>> _spareTimers;
     // Sorted, so that a look-up is a binary search and pausing a target (every node leaving the running
     // scene does) allocates nothing once the vector has grown.
     std::vector<const void*> _paused;

@@ -278,3 +278,53 @@ TEST_F(ParticleTest, AFileIsParsedOnceAndAgainWhenItChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ParticleTest, ASystemLetGoIsMadeAgainAsTheFileSaysInTheSameStorage) {
+    writeFile("glow.plist", particlePlist(-1, 2.5, 20, 1, 30));
+    ParticleSystem* first = ParticleSystem::create("glow.plist");
+    ASSERT_NE(first, nullptr);
+    // Everything a user may change on an effect, and particles alive.
+    first->setScale(3.f);
+    first->setTag(9);
+    first->setRotation(45.f);
+    first->setVisible(false);
+    first->setEmissionRate(99.f);
+    first->setPositionType(ParticleSystem::PositionType::FREE);
+    first->setPosition(Vec2(5, 5));
+    _scene->addChild(first);
+    drawFrame(0.5f);
+    ASSERT_GT(first->getParticleCount(), 0);
+
+    // Held elsewhere: a second system is a different one.
+    first->retain();
+    ParticleSystem* second = ParticleSystem::create("glow.plist");
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    first->removeFromParentAndCleanup(true);
+    first->release();
+    drawFrame(0.f);  // the frame's pool lets go of both
+
+    ParticleSystem* again = ParticleSystem::create("glow.plist");
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again == first || again == second) << "a kept system is made again";
+    EXPECT_EQ(again->getParent(), nullptr);
+    EXPECT_EQ(again->getParticleCount(), 0);
+    EXPECT_FLOAT_EQ(again->getScale(), 1.f);
+    EXPECT_EQ(again->getTag(), Node::kInvalidTag);
+    EXPECT_FLOAT_EQ(again->getRotation(), 0.f);
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_FLOAT_EQ(again->getEmissionRate(), 20.f);
+    EXPECT_FLOAT_EQ(again->getSpeed(), 30.f);
+    EXPECT_EQ(again->getPositionType(), ParticleSystem::PositionType::RELATIVE);
+    EXPECT_EQ(again->getPosition(), Vec2(0, 0));
+    EXPECT_NE(again->getTexture(), nullptr);
+
+    // And it runs as a new one would.
+    _scene->addChild(again);
+    drawFrame(0.5f);
+    EXPECT_GT(again->getParticleCount(), 0);
+}
+
+}  // namespace

@@ -352,6 +352,64 @@ TEST(RasterizerFilteringTest, UprightSpansBlendNeighbouringTexelsAcrossSeamsAndE
     }
 }
 
+// One vertex colour on a picture of one texel colour, so that filtering cannot change a value: upright and
+// turned quads, tinted "over" and "one, one" (what a particle file's additive blend becomes), each pixel is
+// either the background untouched or exactly texel x colour blended onto it. A glow of alpha 0 still adds its
+// colour: "one, one" never looks at alpha.
+TEST(RasterizerBlendTest, OneColourQuadsTintAndAddWithTheBlendArithmetic) {
+    RefPtr<Texture2D> flat = Texture2D::create(16, 16);
+    AutoreleasePool::getInstance().clear();  // owned by `flat` alone, as after the end of a frame
+    const uint8_t texel[4] = {60, 120, 180, 200};  // premultiplied: no channel above alpha
+    for (size_t i = 0; i < flat->mutableImage().pixels().size(); i += 4)
+        std::memcpy(&flat->mutableImage().pixels()[i], texel, 4);
+    Texture2D::TexParams linear;
+    linear.linear = true;
+    flat->setTexParameters(linear);
+    flat->pixelsChanged();
+    auto mul = [](uint32_t a, uint32_t b) {
+        uint32_t t = a * b + 128;
+        return (t + (t >> 8)) >> 8;
+    };
+    const uint8_t background[4] = {90, 40, 200, 255};
+    struct Case {
+        const char* what;
+        float angle;
+        BlendFunc blend;
+        Color4B colour;
+    };
+    const BlendFunc add{BlendFunc::One, BlendFunc::One};
+    const Case cases[] = {
+        {"upright, tinted over", 0.f, BlendFunc::ALPHA_PREMULTIPLIED, Color4B(200, 100, 50, 220)},
+        {"turned, tinted over", 0.6f, BlendFunc::ALPHA_PREMULTIPLIED, Color4B(200, 100, 50, 220)},
+        {"upright, added", 0.f, add, Color4B(255, 128, 64, 255)},
+        {"turned, added", 0.6f, add, Color4B(255, 128, 64, 255)},
+        {"upright, added with alpha 0", 0.f, add, Color4B(200, 100, 50, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image image(64, 64);
+        SoftwareRasterizer::clear(image, Color4B(background[0], background[1], background[2], background[3]));
+        // 37 pixels across 16 texels: scaled, so the two-pixel loops and their one-pixel tail both run.
+        Quad quad = turnedQuad(31.3f, 30.7f, 37.f, c.angle, 0.f, 0.f, 1.f, 1.f, c.colour);
+        SoftwareRasterizer::drawQuad(image, quad, flat.get(), c.blend, nullptr);
+        const uint32_t colour[4] = {c.colour.r, c.colour.g, c.colour.b, c.colour.a};
+        uint8_t drawn[4];
+        for (int i = 0; i < 4; ++i) {
+            uint32_t src = mul(texel[i], colour[i]);
+            uint32_t v = c.blend == add ? src + background[i] : src + mul(background[i], 255 - mul(texel[3], colour[3]));
+            drawn[i] = static_cast<uint8_t>(std::min(v, 255u));
+        }
+        int inside = 0, other = 0;
+        for (size_t i = 0; i < image.pixels().size(); i += 4) {
+            const uint8_t* p = &image.pixels()[i];
+            if (std::memcmp(p, drawn, 4) == 0) ++inside;
+            else if (std::memcmp(p, background, 4) != 0) ++other;
+        }
+        EXPECT_GT(inside, 900) << "about 37 x 37 pixels drawn";
+        EXPECT_EQ(other, 0) << "every pixel the background or the blended texel";
+    }
+}
+
 // Quads no picture should hold, as runaway particles or broken files could make them: each is skipped (or
 // drawn where it is sane) without a float-to-int conversion out of range or an overflowing texel step, which
 // the sanitizer run of the suite reports.

@@ -579,7 +579,10 @@ TEST_F(WorldMapTest, TearingDownAWorldTakesEveryWorldTrailWithItsSnakeExactlyOnc
 
     for (engine::Node* node : held) {
         EXPECT_EQ(node->getParent(), nullptr);
-        EXPECT_EQ(node->getReferenceCount(), 1u) << "released more or less than once";
+        // A trail kept by the engine's pool of particle systems has that reference too.
+        auto* trail = dynamic_cast<engine::ParticleSystem*>(node);
+        const unsigned kept = trail && trail->isKeptForReuse() ? 1u : 0u;
+        EXPECT_EQ(node->getReferenceCount(), 1u + kept) << "released more or less than once";
         node->release();
     }
 }
