@@ -7,8 +7,6 @@
 // isOnline from memory and queues what it sends.
 #pragma once
 
-#include <asio.hpp>
-
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -17,6 +15,8 @@
 #include <set>
 #include <string>
 #include <thread>
+
+#include <asio.hpp>
 
 #include "cluster/RedisClient.h"
 #include "lobby/LocalPlayerRelay.h"

@@ -96,7 +96,7 @@ TEST(ClusterRelayTest, AFriendOnAnotherLobbySeesTheFlagsAndGetsTheInvitation) {
     ASSERT_TRUE(eventually([&] { return seesOnlineAtLogin(x, lobbyA.lobbyPort(), y.guest.userId); }, 100))
         << "lobby A never saw y online on lobby B";
     ASSERT_TRUE(eventually([&] { return seesOnlineAtLogin(y, lobbyB.lobbyPort(), x.guest.userId); }, 100))
-        << "lobby B never saw x online on lobby A";
+        << "lobby B never saw x online on lobby A\n" << fileText(dir.file("lobbyA.log")) << fileText(dir.file("lobbyB.log"));
     // y's last login there was pushed to x on the other lobby, and so is y's leaving.
     std::optional<Snake::objFriend> flag;
     do {
