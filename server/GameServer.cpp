@@ -21,8 +21,9 @@
 #include "room/ResultWriter.h"
 #include "room/RoomServer.h"
 #include "room/Ticket.h"
-#include "store/SqliteSocialStore.h"
-#include "store/SqliteStore.h"
+#include "store/SocialStore.h"
+#include "store/Store.h"
+#include "store/StoreLocation.h"
 
 GameServer::GameServer(const ServerOptions& options) : _options(options) {}
 
@@ -46,8 +47,11 @@ bool GameServer::start(std::string& error) {
                 (made ? made.message() : std::string("not a directory"));
         return false;
     }
-    _store = SqliteStore::open(_options.dataDir + "/" + SqliteStore::kFileName, error);
+    _storeLocation = StoreLocation::inDataDir(_options.dataDir);
+    if (!_options.store.empty() && !StoreLocation::parse(_options.store, _storeLocation, error)) return false;
+    _store = _storeLocation.openAccounts(error);
     if (!_store) return false;
+    Log::info("store: %s", _storeLocation.describe().c_str());
     if (_options.role == ServerOptions::Role::All) {
         _tickets = std::make_unique<TicketSigner>();
     } else {
@@ -81,8 +85,7 @@ bool GameServer::startRooms(std::string& error) {
     rooms.roomTypes = _options.roomTypes;
     if (_options.role == ServerOptions::Role::Room) {
         // Other processes write to the same store: a write may have to wait, and not on the io thread.
-        std::unique_ptr<SqliteStore> writerStore =
-            SqliteStore::open(_options.dataDir + "/" + SqliteStore::kFileName, error);
+        std::unique_ptr<Store> writerStore = _storeLocation.openAccounts(error);
         if (!writerStore) return false;
         _results = std::make_unique<ResultWriter>(_io, std::move(writerStore));
     }
@@ -129,6 +132,7 @@ bool GameServer::startLobby(std::string& error) {
     }
     LobbySettings lobby;
     lobby.dataDir = _options.dataDir;
+    lobby.store = _storeLocation;
     lobby.startingGold = _options.startingGold;
     lobby.social.welcomeGold = _options.welcomeGold;
     lobby.social.shareCoinsPerDay = _options.shareCoinsPerDay;
@@ -138,8 +142,7 @@ bool GameServer::startLobby(std::string& error) {
     if (_options.httpPort != ServerOptions::kHttpOff) {
         _http = std::make_unique<HttpFileServer>(_options.dataDir, long(_options.httpRateKiB) * 1024);
         // The page's store is a connection of its own: the HTTP threads never touch the lobby's.
-        std::unique_ptr<SqliteSocialStore> pageStore =
-            SqliteSocialStore::open(_options.dataDir + "/" + SqliteStore::kFileName, error);
+        std::unique_ptr<SocialStore> pageStore = _storeLocation.openSocial(error);
         if (!pageStore) return false;
         _http->setSharePage(std::make_shared<SharePage>(
             std::move(pageStore), _options.dataDir + "/" + ShopCatalogue::kDataSubdirectory, SNAKE_SERVER_CATALOGUES));

@@ -10,6 +10,7 @@
 #include <asio.hpp>
 
 #include "ServerOptions.h"
+#include "store/StoreLocation.h"
 
 class HttpFileServer;
 class Listener;
@@ -19,7 +20,7 @@ class RoomPlacement;
 class RoomRegistration;
 class ResultWriter;
 class RoomServer;
-class SqliteStore;
+class Store;
 class TicketSigner;
 
 class GameServer {
@@ -47,7 +48,7 @@ public:
 
     // For tests, on the io thread only.
     RoomServer& roomServer() { return *_rooms; }
-    SqliteStore& store() { return *_store; }
+    Store& store() { return *_store; }
     LobbyServer& lobby() { return *_lobby; }
     const TicketSigner& tickets() const { return *_tickets; }
 
@@ -60,7 +61,9 @@ private:
 
     ServerOptions _options;
     asio::io_context _io;
-    std::unique_ptr<SqliteStore> _store;
+    // Where the accounts are (--store): the lobby's and the result writer's own connections open there too.
+    StoreLocation _storeLocation;
+    std::unique_ptr<Store> _store;
     std::unique_ptr<TicketSigner> _tickets;
     std::unique_ptr<ResultWriter> _results;
     std::unique_ptr<RoomServer> _rooms;

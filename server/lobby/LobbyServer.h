@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "msg_snakesgame.pb.h"
@@ -17,6 +18,7 @@
 #include "lobby/SportLobby.h"
 #include "lobby/VersionManifest.h"
 #include "net/Connection.h"
+#include "store/StoreLocation.h"
 
 class RoomPlacement;
 struct RoomPlace;
@@ -25,6 +27,8 @@ class TicketSigner;
 
 struct LobbySettings {
     std::string dataDir = ".";
+    // Where the lobby services keep their part: the accounts' store; none = the SQLite file in dataDir.
+    std::optional<StoreLocation> store;
     std::string httpBaseUrl;  // "" = no HTTP side
     int32_t startingGold = 1000;  // a new guest's balance
     SocialSettings social;
