@@ -1,7 +1,7 @@
 // The several-process server across hosts: network namespaces on a bridge stand in for machines. One host
-// runs Redis and the lobby, two others a room server each, a fourth the players. Players play on both room
-// servers; one room server is killed; its players lose their match connection, and the lobby (still
-// connected) sends them to the other, where they play on.
+// runs the lobby, PostgreSQL and Redis, two others a room server each, a fourth the players. Players play
+// on both room servers; one room server is killed; its players lose their match connection, and the lobby
+// (still connected) sends them to the other, where they play on.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -9,17 +9,20 @@
 #include <map>
 
 #include "CommandId.h"
+#include "PostgresServer.h"
 #include "RedisServer.h"
 #include "TestNetwork.h"
 #include "support/ClusterSteps.h"
 #include "support/ServerFixture.h"
 
 using namespace servertest;
+using testsupport::PostgresServer;
 using testsupport::RedisServer;
 using testsupport::TestNetwork;
 
 namespace {
 constexpr int kRedisPort = 6379;
+constexpr int kPostgresPort = 5432;
 constexpr int kPlayersPerServer = 2;
 }  // namespace
 
@@ -31,19 +34,31 @@ TEST(ClusterHostsTest, PlayersOfAKilledRoomServerGoOnPlayingOnTheOtherHost) {
     const std::string central = net.address("central");
     RedisServer redis(net.launcher("central"), central, kRedisPort);
     ASSERT_TRUE(redis.start());
+    // Every server keeps its accounts in the central PostgreSQL, reached over the hosts' network.
+    PostgresServer postgres(net.launcher("central"), central, kPostgresPort);
+    ASSERT_TRUE(postgres.start());
+    const std::string store = postgres.createDatabase();
+    ASSERT_FALSE(store.empty());
     const std::string key = writeTicketKey(dir);
-    // One SQLite store on the disk the namespaces share; separate machines would share a PostgreSQL.
-    const std::string data = dir.file("data");
-    ServerProcess lobby(clusterArgs("lobby", redis.address(), key, data, central), dir.file("lobby.log"),
-                        net.launcher("central"));
+    // Each host a data directory of its own, as separate machines have.
+    auto argsOn = [&](const std::string& role, const std::string& host) {
+        std::vector<std::string> args = clusterArgs(role, redis.address(), key, dir.file(host), net.address(host));
+        args.insert(args.end(), {"--store", store});
+        return args;
+    };
+    ServerProcess lobby(argsOn("lobby", "central"), dir.file("lobby.log"), net.launcher("central"));
     ASSERT_TRUE(lobby.started()) << fileText(dir.file("lobby.log"));
     const std::string hosts[2] = {"rooms1", "rooms2"};
     std::unique_ptr<ServerProcess> rooms[2];
     for (int i = 0; i < 2; ++i) {
         const std::string log = dir.file(hosts[i] + ".log");
-        rooms[i] = std::make_unique<ServerProcess>(clusterArgs("room", redis.address(), key, data, net.address(hosts[i])),
-                                                   log, net.launcher(hosts[i]));
+        rooms[i] = std::make_unique<ServerProcess>(argsOn("room", hosts[i]), log, net.launcher(hosts[i]));
         ASSERT_TRUE(rooms[i]->started()) << fileText(log);
+    }
+    for (const std::string& host : {std::string("lobby"), hosts[0], hosts[1]}) {
+        const std::string written = fileText(dir.file(host + ".log"));
+        EXPECT_NE(written.find("store: postgresql://snake:***@" + central), std::string::npos) << written;
+        EXPECT_EQ(written.find(postgres.password()), std::string::npos) << "the password is never logged";
     }
     auto serverOf = [&](const ClusterPlayer& p) {
         for (int i = 0; i < 2; ++i) {

@@ -26,6 +26,9 @@ namespace {
 
 constexpr const char* kInstallRoot = "/usr/lib/postgresql";
 constexpr const char* kUnprivilegedUser = "nobody";
+constexpr const char* kLoopback = "127.0.0.1";
+// Changes user inside the launcher's namespace: `ip netns exec` itself needs root, so the drop comes after.
+constexpr const char* kSetPriv = "/usr/bin/setpriv";
 constexpr auto kStartLimit = std::chrono::seconds(30);
 constexpr auto kStopLimit = std::chrono::seconds(30);
 constexpr int kStartTries = 3;
@@ -73,9 +76,11 @@ RunAs runAs() {
     return who;
 }
 
-// Starts program with args, its output appended to logPath, as the unprivileged user when root. The
-// child asks to be sent SIGQUIT (PostgreSQL's immediate shutdown) when the thread that started it ends.
-pid_t spawn(const std::vector<std::string>& args, const std::string& logPath) {
+// Starts program with args, its output appended to logPath, as the unprivileged user when root, through
+// launcher when one is given. The child asks to be sent SIGQUIT (PostgreSQL's immediate shutdown) when the
+// thread that started it ends.
+pid_t spawn(const std::vector<std::string>& args, const std::string& logPath,
+            const std::vector<std::string>& launcher = {}) {
     const RunAs who = runAs();
     const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (log < 0) return -1;
@@ -92,19 +97,31 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& logPath) {
         if (devnull >= 0) ::dup2(devnull, STDIN_FILENO);
         // Nothing of the test program's (its sockets above all) stays open in the server.
         for (int fd = 3; fd < 1024; ++fd) ::close(fd);
-        if (who.drop && (::setgroups(0, nullptr) != 0 || ::setgid(who.gid) != 0 || ::setuid(who.uid) != 0)) ::_exit(126);
+        std::vector<std::string> copy = launcher;
+        if (launcher.empty()) {
+            if (who.drop && (::setgroups(0, nullptr) != 0 || ::setgid(who.gid) != 0 || ::setuid(who.uid) != 0)) ::_exit(126);
+        } else if (who.drop) {
+            // setpriv's change of user clears the signal asked for below, so it asks again.
+            copy.insert(copy.end(), {kSetPriv, "--reuid=" + std::to_string(who.uid), "--regid=" + std::to_string(who.gid),
+                                     "--clear-groups", "--pdeathsig=SIGQUIT", "--"});
+        }
+        copy.insert(copy.end(), args.begin(), args.end());
         // After the change of user, which clears it.
         ::prctl(PR_SET_PDEATHSIG, SIGQUIT);
         if (::getppid() != parent) ::_exit(125);
         std::vector<char*> argv;
-        std::vector<std::string> copy = args;
         for (std::string& a : copy) argv.push_back(&a[0]);
         argv.push_back(nullptr);
         char lang[] = "LC_ALL=C";
         char path[] = "PATH=/usr/bin:/bin";
         char tz[] = "TZ=UTC";
         char* env[] = {lang, path, tz, nullptr};
-        ::execve(argv[0], argv.data(), env);
+        // The launcher is found on the test program's PATH; the server itself is named by its full path.
+        if (launcher.empty()) {
+            ::execve(argv[0], argv.data(), env);
+        } else {
+            ::execvpe(argv[0], argv.data(), env);
+        }
         ::_exit(127);
     }
     ::close(log);
@@ -120,10 +137,26 @@ std::unique_ptr<PostgresServer>& sharedServer() {
 
 PostgresServer::PostgresServer() : _bin(findBinaries()), _password(randomPassword()) {}
 
+PostgresServer::PostgresServer(std::vector<std::string> launcher, std::string listenAddress, int port)
+    : _bin(findBinaries()),
+      _password(randomPassword()),
+      _launcher(std::move(launcher)),
+      _listen(std::move(listenAddress)),
+      _fixedPort(port) {}
+
 PostgresServer::~PostgresServer() { stop(); }
 
 std::string PostgresServer::uri(const std::string& database) const {
-    return std::string("postgresql://") + kUser + ":" + _password + "@127.0.0.1:" + std::to_string(_port) + "/" + database;
+    return std::string("postgresql://") + kUser + ":" + _password + "@" + _listen + ":" + std::to_string(_port) + "/" +
+           database;
+}
+
+std::string PostgresServer::localConnection(const std::string& database, bool withLogin) const {
+    if (_launcher.empty() && withLogin) return uri(database);
+    const std::string& host = _launcher.empty() ? _listen : _dir.path();
+    std::string info = "host=" + host + " port=" + std::to_string(_port) + " dbname=" + database;
+    if (withLogin) info += std::string(" user=") + kUser + " password=" + _password;
+    return info;
 }
 
 std::string PostgresServer::log() const {
@@ -156,11 +189,15 @@ bool PostgresServer::start() {
             return false;
         }
         std::remove(passwordFile.c_str());
+        // initdb lets in the loopback only; a test host's peers are on its subnet.
+        if (_listen != kLoopback) {
+            std::ofstream(_dir.file("data/pg_hba.conf"), std::ios::app) << "host all all samenet scram-sha-256\n";
+        }
         _made = true;
     }
     // A port picked free can be taken before the server binds it: a few tries.
     for (int attempt = 0; attempt < kStartTries; ++attempt) {
-        if (launch(freeLoopbackPort())) return true;
+        if (launch(_fixedPort != 0 ? _fixedPort : freeLoopbackPort())) return true;
     }
     ADD_FAILURE() << "postgres did not start: " << log();
     return false;
@@ -170,11 +207,11 @@ bool PostgresServer::launch(int port) {
     _port = port;
     if (_port == 0) return false;
     _pid = spawn({_bin + "/postgres", "-D", _dir.file("data"), "-p", std::to_string(_port), "-k", _dir.path(), "-c",
-                  "listen_addresses=127.0.0.1", "-c", "fsync=off", "-c", "synchronous_commit=off", "-c",
+                  "listen_addresses=" + _listen, "-c", "fsync=off", "-c", "synchronous_commit=off", "-c",
                   "full_page_writes=off", "-c", "max_connections=200"},
-                 _dir.file("server.log"));
+                 _dir.file("server.log"), _launcher);
     if (_pid < 0) return false;
-    const std::string probe = "host=127.0.0.1 port=" + std::to_string(_port) + " dbname=postgres connect_timeout=2";
+    const std::string probe = localConnection("postgres", false) + " connect_timeout=2";
     const auto end = std::chrono::steady_clock::now() + kStartLimit;
     while (std::chrono::steady_clock::now() < end) {
         int status = 0;
@@ -216,7 +253,7 @@ bool PostgresServer::restart() {
 
 std::string PostgresServer::createDatabase() {
     const std::string name = "test_" + std::to_string(++_databases);
-    PGconn* admin = PQconnectdb(uri("postgres").c_str());
+    PGconn* admin = PQconnectdb(localConnection("postgres", true).c_str());
     std::string failure;
     if (PQstatus(admin) != CONNECTION_OK) {
         failure = PQerrorMessage(admin);

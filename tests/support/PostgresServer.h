@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "TempDir.h"
 
@@ -17,7 +18,11 @@ class PostgresServer {
 public:
     static constexpr const char* kUser = "snake";
 
+    // On 127.0.0.1, at a port free when start() runs.
     PostgresServer();
+    // Run through launcher (say {"ip", "netns", "exec", NAME}) and listening on listenAddress:port, which
+    // takes password logins from the hosts of its subnet.
+    PostgresServer(std::vector<std::string> launcher, std::string listenAddress, int port);
     ~PostgresServer();
     PostgresServer(const PostgresServer&) = delete;
     PostgresServer& operator=(const PostgresServer&) = delete;
@@ -35,7 +40,7 @@ public:
     // The temporary directory holding the cluster, its socket and its log.
     const std::string& directory() const { return _dir.path(); }
     const std::string& password() const { return _password; }
-    // "postgresql://snake:<password>@127.0.0.1:<port>/<database>".
+    // "postgresql://snake:<password>@<listen address>:<port>/<database>".
     std::string uri(const std::string& database) const;
     // A new empty database of its own name; its URI, or "" (with a test failure).
     std::string createDatabase();
@@ -48,10 +53,16 @@ public:
 private:
     bool launch(int port);
     std::string log() const;
+    // How the test program itself connects: over TCP on the loopback, or through the unix socket when the
+    // server listens inside a namespace the test program is not in.
+    std::string localConnection(const std::string& database, bool withLogin) const;
 
     TempDir _dir{"snake-postgres"};
     std::string _bin;
     std::string _password;
+    std::vector<std::string> _launcher;
+    std::string _listen = "127.0.0.1";
+    int _fixedPort = 0;
     int _port = 0;
     pid_t _pid = -1;
     bool _made = false;
