@@ -1,7 +1,7 @@
 // Cost of one frame of a single-player match, after a minute of play, so that snakes have grown and the
 // field has been eaten and refilled. Each shape (snakes / food items) is held at its size for the whole run:
-// robots are spawned and food is added between frames, outside the measured time, whenever the match falls
-// below it.
+// robots are spawned and food is added (with the spare items a field of that size keeps) between frames,
+// outside the measured time, whenever the match falls below it.
 //
 // Three views of the same frame:
 // - the simulation alone (scheduler, main-thread jobs, autorelease pool) on the none backend;
@@ -215,6 +215,8 @@ void topUp(Match& match) {
         float y = static_cast<float>(lrand48() / 2147483648.0 * 3000 + 100);
         field->newFood(static_cast<int>(lrand48() % 12), engine::Vec2(x, y), 1);
     }
+    // The items of a field held above the match's own size are made here too, not in a measured frame.
+    field->reserveItems(static_cast<size_t>(match.food));
 }
 
 void keepPlayerAlive(Match& match) {

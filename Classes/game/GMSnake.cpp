@@ -31,9 +31,15 @@ constexpr float kHeadTrailScale = 3.5f;
 
 const std::string kNoFrame;
 
+// One empty table for every snake that has taken none, so that making a snake allocates no table.
+const std::shared_ptr<const std::unordered_map<int, std::string>>& noEffects() {
+    static const auto empty = std::make_shared<const std::unordered_map<int, std::string>>();
+    return empty;
+}
+
 }  // namespace
 
-GMSnake::GMSnake() {
+GMSnake::GMSnake() : _effects(noEffects()) {
     _visibleSize = engine::Director::getInstance()->getVisibleSize();
 }
 
@@ -74,8 +80,7 @@ bool GMSnake::parseJson() {
         _bodyFrames = skin->body;
         _tailFrames = skin->tail;
     }
-    if (catalogue.effectsLoaded())
-        _effects.insert(catalogue.effects().begin(), catalogue.effects().end());  // an id already held stays
+    if (catalogue.effectsLoaded()) _effects = catalogue.sharedEffects();
     return true;
 }
 
@@ -371,8 +376,8 @@ void GMSnake::deleteEmitter(int propertyType) {
 }
 
 void GMSnake::setEffect(int effectId, engine::Node* parent) {
-    auto found = _effects.find(effectId);
-    if (found == _effects.end()) return;
+    auto found = _effects->find(effectId);
+    if (found == _effects->end()) return;
     engine::ParticleSystem* emitter = engine::ParticleSystem::create(found->second);
     if (!emitter) return;
     if (_emitter) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -119,7 +120,7 @@ public:
     const std::vector<std::string>& getBodyFrames() const { return _bodyFrames; }
     const std::vector<std::string>& getTailFrames() const { return _tailFrames; }
     const std::string& getFrameSheet() const { return _plist; }
-    const std::unordered_map<int, std::string>& getEffectTable() const { return _effects; }
+    const std::unordered_map<int, std::string>& getEffectTable() const { return *_effects; }
 
 protected:
     // Head, body and tail sprites, the name label and the creation effect: the steps every kind of snake
@@ -145,7 +146,8 @@ protected:
     std::string _nickName;
     engine::Label* _nameLabel = nullptr;
     engine::ParticleSystem* _emitter = nullptr;  // retained; its parent may be the world layer
-    std::unordered_map<int, std::string> _effects;
+    // The catalogue's table as it was read when this snake took it, shared rather than copied; never null.
+    std::shared_ptr<const std::unordered_map<int, std::string>> _effects;
     std::deque<engine::Vec2> _drawnPos;    // online
     const int _labelOffset = 30;
     const int _massPerSegment = game::kMassPerSegment;

@@ -372,7 +372,8 @@ void MapCreate::launchRocket(int shooterId, const Vec2& from, const Vec2& to, fl
     if (!kept) return;
     engine::Sprite* rocket = kept->rocket.get();
     // The last flight's trail goes; the pool of particle systems makes it new again for this one.
-    rocket->removeAllChildrenWithCleanup(true);
+    // One at a time, so that the rocket keeps the room its list of children has.
+    while (rocket->getChildrenCount() > 0) rocket->getChildren().back()->removeFromParentAndCleanup(true);
     rocket->setRotation(-std::atan2(d.y, d.x) * game::kHalfTurnDegrees / game::kPiF + 90.f);  // the picture points up
     rocket->setPosition(from);
     engine::Ref* held = rocket->getUserObject();
