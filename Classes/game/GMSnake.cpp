@@ -111,8 +111,8 @@ void GMSnake::_buildSprites(const std::vector<Vec2>& points, const Vec2& nextPoi
     for (int i = 0; i < count && static_cast<size_t>(i) < points.size(); ++i) {
         const std::string& frame = (i == 0) ? _headFrame : (i == count - 1) ? tailFrame(i % 2 == 1 ? 0 : 1)
                                                                            : bodyFrame(i);
-        engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
-        if (!sprite) sprite = engine::Sprite::create();
+        engine::Sprite* sprite = makeSprite(frame);
+        if (!sprite) continue;
         sprite->setPosition(points[static_cast<size_t>(i)]);
         sprite->setRotation(heading);
         addChild(sprite, game::segmentZ(i));
@@ -126,6 +126,11 @@ void GMSnake::_buildSprites(const std::vector<Vec2>& points, const Vec2& nextPoi
     _nameLabel->setColor(engine::Color3B(255, 255, 255));
     _nameLabel->setPosition(Vec2(head.x, head.y + _labelOffset));
     addChild(_nameLabel, game::kLabelZ);
+}
+
+engine::Sprite* GMSnake::makeSprite(const std::string& frame) {
+    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
+    return sprite ? sprite : engine::Sprite::create();
 }
 
 void GMSnake::_addUnbeatEffect() {

@@ -126,6 +126,8 @@ protected:
     // Head, body and tail sprites, the name label and the creation effect: the steps every kind of snake
     // shares when its body is built.
     void _buildSprites(const std::vector<engine::Vec2>& points, const engine::Vec2& nextPoint);
+    // A sprite showing `frame` for the body being built (a plain one when the frame is missing).
+    virtual engine::Sprite* makeSprite(const std::string& frame);
     // The creation effect on body sprite 2; the caller schedules its removal.
     void _addUnbeatEffect();
     // A particle effect riding on `carrier` (it moves with it), centred on it.

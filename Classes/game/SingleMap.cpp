@@ -181,6 +181,7 @@ void SingleMap::newSnake() {
 
     RobotSnake* robot = RobotSnake::create();
     addChild(robot, kSnakeZ, _nextRobotId);
+    robot->setTarget(this);  // before its body is built, so that it takes dead snakes' segments
 
     if (_nextRobotName > kRobotNames) _nextRobotName = 1;
     std::string name = CommStr::getCommStr()->getStr(_nextRobotName, kRobotNameTable);
