@@ -1,7 +1,6 @@
 // Local motion: steering, fixed steps with a crash test at each boundary, growth and shrinkage, boosting and
 // its mass cost.
 #include <cmath>
-
 #include <set>
 
 #include <gtest/gtest.h>
