@@ -14,8 +14,9 @@
 #include "net/Listener.h"
 #include "room/RoomServer.h"
 #include "room/Ticket.h"
-#include "store/SqliteSocialStore.h"
-#include "store/SqliteStore.h"
+#include "store/SocialStore.h"
+#include "store/Store.h"
+#include "store/StoreLocation.h"
 
 GameServer::GameServer(const ServerOptions& options) : _options(options) {}
 
@@ -37,8 +38,11 @@ bool GameServer::start(std::string& error) {
                 (made ? made.message() : std::string("not a directory"));
         return false;
     }
-    _store = SqliteStore::open(_options.dataDir + "/" + SqliteStore::kFileName, error);
+    StoreLocation location = StoreLocation::inDataDir(_options.dataDir);
+    if (!_options.store.empty() && !StoreLocation::parse(_options.store, location, error)) return false;
+    _store = location.openAccounts(error);
     if (!_store) return false;
+    Log::info("store: %s", location.describe().c_str());
     _tickets = std::make_unique<TicketSigner>();
 
     RoomSettings rooms;
@@ -51,6 +55,7 @@ bool GameServer::start(std::string& error) {
     LobbySettings lobby;
     lobby.roomHost = _options.host;
     lobby.dataDir = _options.dataDir;
+    lobby.store = location;
     lobby.startingGold = _options.startingGold;
     lobby.social.welcomeGold = _options.welcomeGold;
     lobby.social.shareCoinsPerDay = _options.shareCoinsPerDay;
@@ -68,8 +73,7 @@ bool GameServer::start(std::string& error) {
     if (_options.httpPort != ServerOptions::kHttpOff) {
         _http = std::make_unique<HttpFileServer>(_options.dataDir, long(_options.httpRateKiB) * 1024);
         // The page's store is a connection of its own: the HTTP threads never touch the lobby's.
-        std::unique_ptr<SqliteSocialStore> pageStore =
-            SqliteSocialStore::open(_options.dataDir + "/" + SqliteStore::kFileName, error);
+        std::unique_ptr<SocialStore> pageStore = location.openSocial(error);
         if (!pageStore) return false;
         _http->setSharePage(std::make_shared<SharePage>(
             std::move(pageStore), _options.dataDir + "/" + ShopCatalogue::kDataSubdirectory, SNAKE_SERVER_CATALOGUES));

@@ -14,7 +14,7 @@ class HttpFileServer;
 class Listener;
 class LobbyServer;
 class RoomServer;
-class SqliteStore;
+class Store;
 class TicketSigner;
 
 class GameServer {
@@ -42,14 +42,14 @@ public:
 
     // For tests, on the io thread only.
     RoomServer& roomServer() { return *_rooms; }
-    SqliteStore& store() { return *_store; }
+    Store& store() { return *_store; }
     LobbyServer& lobby() { return *_lobby; }
     const TicketSigner& tickets() const { return *_tickets; }
 
 private:
     ServerOptions _options;
     asio::io_context _io;
-    std::unique_ptr<SqliteStore> _store;
+    std::unique_ptr<Store> _store;
     std::unique_ptr<TicketSigner> _tickets;
     std::unique_ptr<RoomServer> _rooms;
     std::unique_ptr<LobbyServer> _lobby;

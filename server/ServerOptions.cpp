@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "store/StoreLocation.h"
+
 namespace {
 bool toInt(const std::string& text, long min, long max, long& out) {
     if (text.empty()) return false;
@@ -25,6 +27,8 @@ const char* ServerOptions::usage() {
            "  --host ADDRESS    the room server and HTTP address given to clients (default 127.0.0.1)\n"
            "  --bind ADDRESS    the address every port listens on (default 0.0.0.0)\n"
            "  --data-dir DIR    where the account store and the version manifest live (default .)\n"
+           "  --store WHERE     the account store: sqlite:PATH (default: snake-server.db in the data\n"
+           "                    directory) or a postgresql:// URI, for several servers on one database\n"
            "  --log-level L     error, warn, info or debug (default info)\n"
            "  --room-fill N     snakes (robots included) in endless and time-limited rooms (default 11)\n"
            "  --room-capacity N players per room (default 100)\n"
@@ -69,6 +73,10 @@ bool ServerOptions::parse(const std::vector<std::string>& args, std::string& err
             bind = value;
         } else if (flag == "--data-dir") {
             dataDir = value;
+        } else if (flag == "--store") {
+            StoreLocation location;
+            if (!StoreLocation::parse(value, location, error)) return false;
+            store = value;
         } else if (flag == "--log-level") {
             if (!Log::parseLevel(value, logLevel)) {
                 error = "bad log level '" + value + "'";

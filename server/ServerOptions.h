@@ -23,6 +23,9 @@ struct ServerOptions {
     // The address both servers listen on.
     std::string bind = "0.0.0.0";
     std::string dataDir = ".";
+    // --store: sqlite:PATH or a postgresql:// URI (store/StoreLocation.h); empty = the SQLite file in
+    // dataDir.
+    std::string store;
     Log::Level logLevel = Log::kInfo;
     // Robots fill endless and time-limited rooms up to this many snakes; players per room at most.
     int roomFill = 11;

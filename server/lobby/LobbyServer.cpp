@@ -18,6 +18,11 @@ namespace {
 bool plausibleBeforeLogin(int32_t headerUserId, int32_t fieldUserId) {
     return headerUserId == -1 || headerUserId == 0 || headerUserId == fieldUserId;
 }
+
+// Where the lobby's parts of the store are: the accounts' store, by default the SQLite file in dataDir.
+StoreLocation storeOf(const LobbySettings& settings) {
+    return settings.store.value_or(StoreLocation::inDataDir(settings.dataDir));
+}
 }  // namespace
 
 LobbyServer::LobbyServer(Store& store, const TicketSigner& tickets, RoomServer& rooms, const LobbySettings& settings,
@@ -31,9 +36,9 @@ LobbyServer::LobbyServer(Store& store, const TicketSigner& tickets, RoomServer& 
                            const std::vector<Snake::Robot>& robots) {
           sendSubServer(conn, roomId, static_cast<int>(sim::RoomType::Sport), robots);
       }),
-      _services(LobbyServices::open(store, settings.dataDir)),
+      _services(LobbyServices::open(store, storeOf(settings), settings.dataDir)),
       _relay(relay ? std::move(relay) : std::make_unique<LocalPlayerRelay>()),
-      _social(std::make_unique<SocialServices>(store, SocialServices::openStore(settings.dataDir), *_relay, _sport,
+      _social(std::make_unique<SocialServices>(store, SocialServices::openStore(storeOf(settings)), *_relay, _sport,
                                                settings.social)),
       _mailbox(settings.dataDir + "/" + MailDropFolder::kFolderName) {}
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "msg_snakesgame.pb.h"
@@ -17,6 +18,7 @@
 #include "lobby/SportLobby.h"
 #include "lobby/VersionManifest.h"
 #include "net/Connection.h"
+#include "store/StoreLocation.h"
 
 class RoomServer;
 class Store;
@@ -26,6 +28,8 @@ struct LobbySettings {
     std::string roomHost = "127.0.0.1";  // what RspSubServer names
     uint16_t roomPort = 0;
     std::string dataDir = ".";
+    // Where the lobby services keep their part: the accounts' store; none = the SQLite file in dataDir.
+    std::optional<StoreLocation> store;
     std::string httpBaseUrl;  // "" = no HTTP side
     int32_t startingGold = 1000;  // a new guest's balance
     SocialSettings social;

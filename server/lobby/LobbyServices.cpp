@@ -8,8 +8,8 @@
 #include "WireRecords.h"
 #include "lobby/Nickname.h"
 #include "room/Outfit.h"
-#include "store/SqliteLobbyStore.h"
-#include "store/SqliteStore.h"
+#include "store/LobbyStore.h"
+#include "store/StoreLocation.h"
 #include "store/Store.h"
 
 namespace {
@@ -55,9 +55,10 @@ LobbyServices::LobbyServices(Store& accounts, std::unique_ptr<LobbyStore> store,
 
 LobbyServices::~LobbyServices() = default;
 
-std::unique_ptr<LobbyServices> LobbyServices::open(Store& accounts, const std::string& dataDir) {
+std::unique_ptr<LobbyServices> LobbyServices::open(Store& accounts, const StoreLocation& location,
+                                                   const std::string& dataDir) {
     std::string error;
-    std::unique_ptr<LobbyStore> store = SqliteLobbyStore::open(dataDir + "/" + SqliteStore::kFileName, error);
+    std::unique_ptr<LobbyStore> store = location.openLobby(error);
     if (!store) Log::error("lobby: the shop, ranks and profiles are off: %s", error.c_str());
     return std::make_unique<LobbyServices>(accounts, std::move(store),
                                            ShopCatalogue::load(dataDir, kCatalogueDefault));

@@ -18,6 +18,7 @@
 #include "net/Connection.h"
 
 class LobbyStore;
+class StoreLocation;
 class Store;
 
 class LobbyServices {
@@ -35,9 +36,10 @@ public:
                   WallClock clock = nullptr);
     ~LobbyServices();
 
-    // Opens the lobby store on the accounts' file in dataDir and reads the catalogue; a store that cannot
-    // be opened leaves the services off (every request then answers as refused).
-    static std::unique_ptr<LobbyServices> open(Store& accounts, const std::string& dataDir);
+    // Opens the lobby store beside the accounts and reads the catalogue (dataDir's own, else the game's);
+    // a store that cannot be opened leaves the services off (every request then answers as refused).
+    static std::unique_ptr<LobbyServices> open(Store& accounts, const StoreLocation& location,
+                                               const std::string& dataDir);
 
     // True when the command is one of the services' (and was answered or refused).
     bool handle(const std::shared_ptr<Connection>& conn, uint16_t cmdId, const google::protobuf::Message& msg);

@@ -5,9 +5,8 @@
 #include "ServerClock.h"
 #include "lobby/PlayerRelay.h"
 #include "lobby/SportLobby.h"
-#include "store/SqliteSocialStore.h"
-#include "store/SqliteStore.h"
 #include "store/Store.h"
+#include "store/StoreLocation.h"
 
 namespace {
 
@@ -32,9 +31,9 @@ SocialServices::SocialServices(Store& accounts, std::unique_ptr<SocialStore> sto
 
 SocialServices::~SocialServices() = default;
 
-std::unique_ptr<SocialStore> SocialServices::openStore(const std::string& dataDir) {
+std::unique_ptr<SocialStore> SocialServices::openStore(const StoreLocation& location) {
     std::string error;
-    std::unique_ptr<SocialStore> store = SqliteSocialStore::open(dataDir + "/" + SqliteStore::kFileName, error);
+    std::unique_ptr<SocialStore> store = location.openSocial(error);
     if (!store) Log::error("lobby: friends, mail and share awards are off: %s", error.c_str());
     return store;
 }

@@ -22,6 +22,7 @@
 class PlayerRelay;
 class SportLobby;
 class Store;
+class StoreLocation;
 
 struct SocialSettings {
     // The gold of the welcome mail every account gets once; 0 makes it a mail without gold.
@@ -44,9 +45,9 @@ public:
                    const SocialSettings& settings);
     ~SocialServices();
 
-    // Opens the social store on the accounts' file in dataDir; null (the services off, every request
-    // refused) when it cannot be opened.
-    static std::unique_ptr<SocialStore> openStore(const std::string& dataDir);
+    // Opens the social store beside the accounts; null (the services off, every request refused) when it
+    // cannot be opened.
+    static std::unique_ptr<SocialStore> openStore(const StoreLocation& location);
 
     // A session began (the relay knows it already): adds the welcome mail if the account never had one,
     // fills the login answer's friend list and mails when one is given, and tells online friends.

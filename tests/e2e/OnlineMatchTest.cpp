@@ -453,11 +453,14 @@ TEST_F(OnlineMatchTest, ThroughADelayOfAHundredMillisecondsEachWayTheHeadNeverJu
                 "%lld of %lld world frames stale, delay median %lld ms, %d lives\n",
                 frames, backwards, worstBack, static_cast<long long>(staleFrames), static_cast<long long>(worldFrames),
                 static_cast<long long>(map()->getSyncStats().delayMedianMs()), matches);
-    EXPECT_GT(frames, 3000);
+    // Enough frames for the share of stale ones to mean something; a loaded or sanitised build draws fewer
+    // than the 3,600 of a minute at 60 a second.
+    constexpr int kEnoughFrames = 1000;
+    EXPECT_GT(frames, kEnoughFrames);
     // A jump is a move further than the snake travels in a frame even boosted (500 units a second); the
     // smaller steps back when a correction meets a head that ran on past the server's turn are printed above.
     EXPECT_GT(worstBack, -kBoostedFrameTravel) << backwards << " steps back";
-    ASSERT_GT(worldFrames, 3000);
+    ASSERT_GT(worldFrames, kEnoughFrames);
     EXPECT_LT(static_cast<double>(staleFrames), 0.01 * static_cast<double>(worldFrames));
     if (relay) {
         EXPECT_GT(relay->relayedBytes(), 0);

@@ -1,14 +1,12 @@
 // The lobby's shop, leaderboards and profiles over real frames, on a catalogue of the test's own: the
 // player record for article -1, a purchase that takes its gold once, refusals that change nothing,
 // rentals, wearing, boards and standings from recorded matches, and the nickname rule. Two connections
-// of one account, and two store connections on two threads, race for the same gold.
+// of one account race for the same gold (the store suite races store connections).
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "CommandId.h"
 #include "GameServer.h"
@@ -410,72 +408,6 @@ TEST(ShopCatalogueFiles, ARentalTermCountsInTheUnitItNames) {
         ASSERT_NE(catalogue.find(500), nullptr) << c.limitDays;
         EXPECT_EQ(catalogue.find(500)->rentSeconds, c.seconds) << c.limitDays;
     }
-}
-
-// Two store connections on two threads, as two lobby processes on one database would be: each tries to
-// buy the same articles for the same account at the same time.
-TEST(LobbyStoreRace, ConcurrentPurchasesSpendTheGoldOnce) {
-    TempDir dir;
-    const std::string path = dir.path() + "/" + SqliteStore::kFileName;
-    std::string error;
-    std::unique_ptr<SqliteStore> accounts = SqliteStore::open(path, error);
-    ASSERT_NE(accounts, nullptr) << error;
-    const std::optional<Account> account = accounts->createGuest(CredentialHash{"salt", "hash"}, 1000);
-    ASSERT_TRUE(account);
-    std::unique_ptr<SqliteLobbyStore> stores[2];
-    for (auto& s : stores) {
-        s = SqliteLobbyStore::open(path, error);
-        ASSERT_NE(s, nullptr) << error;
-    }
-    constexpr int kArticles = 8;  // 8 x 300 asked of 1000 gold: three can be bought
-    std::atomic<int> boughtCount{0};
-    std::atomic<bool> go{false};
-    auto shopper = [&](LobbyStore& store) {
-        while (!go) std::this_thread::yield();
-        for (int a = 0; a < kArticles; ++a) {
-            if (store.buyArticle(account->userId, 600 + a, 300, 0, 0) == LobbyStore::Purchase::Bought) ++boughtCount;
-        }
-    };
-    std::thread first(shopper, std::ref(*stores[0]));
-    std::thread second(shopper, std::ref(*stores[1]));
-    go = true;
-    first.join();
-    second.join();
-    const std::optional<Account> after = accounts->loadAccount(account->userId);
-    ASSERT_TRUE(after);
-    EXPECT_EQ(boughtCount.load(), 3);
-    EXPECT_EQ(after->gold, 1000 - 3 * 300);
-    EXPECT_EQ(after->articles.size(), 3u) << "each article bought once, by one of the two";
-}
-
-TEST(LobbyStoreRentals, AnEndedRentalIsNotOwnedAndIsRenewedByBuyingAgain) {
-    TempDir dir;
-    const std::string path = dir.path() + "/" + SqliteStore::kFileName;
-    std::string error;
-    std::unique_ptr<SqliteStore> accounts = SqliteStore::open(path, error);
-    ASSERT_NE(accounts, nullptr);
-    const std::optional<Account> account = accounts->createGuest(CredentialHash{"salt", "hash"}, 1000);
-    std::unique_ptr<SqliteLobbyStore> store = SqliteLobbyStore::open(path, error);
-    ASSERT_NE(store, nullptr);
-    EXPECT_EQ(store->schemaVersion(), 1);
-    const int32_t id = account->userId;
-    EXPECT_EQ(store->buyArticle(id, 500, 300, 5000, 1000), LobbyStore::Purchase::Bought);
-    EXPECT_EQ(store->ownsArticle(id, 500, 4999), std::optional<bool>(true));
-    EXPECT_EQ(store->buyArticle(id, 500, 300, 9000, 4999), LobbyStore::Purchase::AlreadyOwned);
-    EXPECT_EQ(store->ownsArticle(id, 500, 5000), std::optional<bool>(false)) << "ended at its end";
-    EXPECT_EQ(store->buyArticle(id, 500, 300, 9000, 5000), LobbyStore::Purchase::Bought);
-    EXPECT_EQ(store->buyArticle(id, 501, 600, 0, 5000), LobbyStore::Purchase::NotEnoughGold);
-    EXPECT_EQ(store->buyArticle(id + 999, 501, 1, 0, 5000), LobbyStore::Purchase::NoAccount);
-    const std::optional<Account> after = accounts->loadAccount(id);
-    EXPECT_EQ(after->gold, 400);
-    ASSERT_EQ(after->articles.size(), 1u);
-    EXPECT_EQ(after->articles[0].expiresAt, 9000);
-
-    // Opened again, the schema is not applied twice.
-    store.reset();
-    store = SqliteLobbyStore::open(path, error);
-    ASSERT_NE(store, nullptr) << error;
-    EXPECT_EQ(store->schemaVersion(), 1);
 }
 
 }  // namespace

@@ -1,36 +1,31 @@
-// The social store on its own: friend requests and friendships, mail status changes with their gold, the
+// The social store on both backends: friend requests and friendships, mail status changes with their gold, the
 // daily share cap, and two store connections on two threads (as two lobby processes on one database)
 // taking the same gold mail and the same day's share coins at once: the gold rises once.
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <thread>
+#include <utility>
+#include <vector>
 
-#include <sqlite3.h>
-
-#include "store/SqliteSocialStore.h"
-#include "store/SqliteStore.h"
-#include "support/TestClient.h"
-
-using namespace servertest;
+#include "StoreSuite.h"
+#include "store/SocialStore.h"
 
 namespace {
 
 constexpr const char* kDay = "2026-12-30";
 
-class SocialStoreTest : public ::testing::Test {
+class SocialStoreTest : public StoreSuite {
 protected:
     void SetUp() override {
-        std::string error;
-        accounts = SqliteStore::open(path(), error);
-        ASSERT_TRUE(accounts) << error;
-        social = SqliteSocialStore::open(path(), error);
-        ASSERT_TRUE(social) << error;
+        StoreSuite::SetUp();
+        if (HasFatalFailure()) return;
+        accounts = openAccounts();
+        ASSERT_TRUE(accounts);
+        social = openSocial();
+        ASSERT_TRUE(social);
         a = guest();
         b = guest();
         c = guest();
     }
-    std::string path() const { return dir.path() + "/" + SqliteStore::kFileName; }
     int32_t guest() {
         const std::optional<Account> made = accounts->createGuest(CredentialHash{"salt", "hash"}, 0);
         EXPECT_TRUE(made);
@@ -56,16 +51,17 @@ protected:
         return out;
     }
 
-    TempDir dir;
-    std::unique_ptr<SqliteStore> accounts;
-    std::unique_ptr<SqliteSocialStore> social;
+    std::unique_ptr<Store> accounts;
+    std::unique_ptr<SocialStore> social;
     int32_t a = 0, b = 0, c = 0;
 };
+
+STORE_SUITE_ON_EVERY_BACKEND(SocialStoreTest);
 
 using Kind = SocialStore::FriendEntry::Kind;
 using Add = SocialStore::AddFriend;
 
-TEST_F(SocialStoreTest, ARequestAgreedMakesFriendsOnBothSides) {
+TEST_P(SocialStoreTest, ARequestAgreedMakesFriendsOnBothSides) {
     EXPECT_EQ(social->addFriend(a, b), Add::Requested);
     EXPECT_EQ(social->addFriend(a, b), Add::AlreadyRequested);
     ASSERT_EQ(lists(b).size(), 1u);
@@ -84,14 +80,14 @@ TEST_F(SocialStoreTest, ARequestAgreedMakesFriendsOnBothSides) {
     }
 }
 
-TEST_F(SocialStoreTest, AskingBackIsAgreeing) {
+TEST_P(SocialStoreTest, AskingBackIsAgreeing) {
     EXPECT_EQ(social->addFriend(a, b), Add::Requested);
     EXPECT_EQ(social->addFriend(b, a), Add::BecameFriends);
     EXPECT_EQ(lists(a).size(), 1u) << "no request left over";
     EXPECT_EQ(lists(a)[0].kind, Kind::Friend);
 }
 
-TEST_F(SocialStoreTest, RefusedFriendRequests) {
+TEST_P(SocialStoreTest, RefusedFriendRequests) {
     ASSERT_EQ(social->addFriend(a, b), Add::Requested);
     ASSERT_TRUE(social->agreeFriend(b, a));
     struct Case {
@@ -108,7 +104,7 @@ TEST_F(SocialStoreTest, RefusedFriendRequests) {
     }
 }
 
-TEST_F(SocialStoreTest, RefusingAndDeletingLeaveNothingBehind) {
+TEST_P(SocialStoreTest, RefusingAndDeletingLeaveNothingBehind) {
     ASSERT_EQ(social->addFriend(a, b), Add::Requested);
     EXPECT_FALSE(social->refuseFriend(a, b)) << "a cannot refuse its own request";
     EXPECT_TRUE(social->refuseFriend(b, a));
@@ -128,7 +124,7 @@ TEST_F(SocialStoreTest, RefusingAndDeletingLeaveNothingBehind) {
     EXPECT_EQ(social->relation(c, a)->kind, Kind::RequestIn);
 }
 
-TEST_F(SocialStoreTest, MailChangesTakeTheGoldOnceAndRefuseWhole) {
+TEST_P(SocialStoreTest, MailChangesTakeTheGoldOnceAndRefuseWhole) {
     const int32_t gift = goldMail(a, 50);
     const int32_t note = social->addMail({a}, SocialStore::MailDraft{0, "Note", "Hello", 0})->front();
     const int32_t others = goldMail(b, 70);
@@ -180,7 +176,7 @@ TEST_F(SocialStoreTest, MailChangesTakeTheGoldOnceAndRefuseWhole) {
     EXPECT_EQ(social->changeMails(a, {{third, SocialStore::kRead}}, credited), Ch::Refused) << "deleted is gone";
 }
 
-TEST_F(SocialStoreTest, TheWelcomeMailIsAddedOnceEver) {
+TEST_P(SocialStoreTest, TheWelcomeMailIsAddedOnceEver) {
     const SocialStore::MailDraft welcome{SocialStore::kGoldMailType, "Welcome", "Hi", 50};
     const std::optional<int32_t> first = social->addWelcomeMail(a, welcome);
     ASSERT_TRUE(first);
@@ -195,7 +191,7 @@ TEST_F(SocialStoreTest, TheWelcomeMailIsAddedOnceEver) {
     EXPECT_TRUE(social->mailsOf(b, ok).empty());
 }
 
-TEST_F(SocialStoreTest, ShareCoinsStopAtTheDailyCap) {
+TEST_P(SocialStoreTest, ShareCoinsStopAtTheDailyCap) {
     using S = SocialStore::ShareCoins;
     EXPECT_EQ(social->addShareCoins(a, kDay, 2, 3), S::Credited);
     EXPECT_EQ(social->addShareCoins(a, kDay, 2, 3), S::CapReached) << "2 + 2 is past 3";
@@ -213,7 +209,7 @@ TEST_F(SocialStoreTest, ShareCoinsStopAtTheDailyCap) {
     EXPECT_EQ(social->shareTotals(b, kDay)->total, 0);
 }
 
-TEST_F(SocialStoreTest, ShareCardShowsTheBestMassOfAnyRoom) {
+TEST_P(SocialStoreTest, ShareCardShowsTheBestMassOfAnyRoom) {
     EXPECT_EQ(social->shareCard(a)->bestMass, 0);
     for (int32_t type : {0, 2}) {
         MatchResult r;
@@ -231,20 +227,18 @@ TEST_F(SocialStoreTest, ShareCardShowsTheBestMassOfAnyRoom) {
 
 // Two connections on two threads take the same gold mails at the same moments and add share coins past
 // the cap together: each mail's gold is credited once, and the day's coins stop at the cap.
-TEST_F(SocialStoreTest, TwoConnectionsRacingCreditTheGoldOnce) {
+TEST_P(SocialStoreTest, TwoConnectionsRacingCreditTheGoldOnce) {
     constexpr int kMails = 40;
     constexpr int32_t kGold = 50;
     constexpr int32_t kCap = 10;
     std::vector<int32_t> mails;
     for (int i = 0; i < kMails; ++i) mails.push_back(goldMail(a, kGold));
 
-    std::string error;
-    std::unique_ptr<SqliteSocialStore> stores[2] = {SqliteSocialStore::open(path(), error),
-                                                    SqliteSocialStore::open(path(), error)};
-    ASSERT_TRUE(stores[0] && stores[1]) << error;
+    std::unique_ptr<SocialStore> stores[2] = {openSocial(), openSocial()};
+    ASSERT_TRUE(stores[0] && stores[1]);
     std::atomic<int> taken{0}, coins{0}, failed{0};
     std::atomic<bool> go{false};
-    auto racer = [&](SqliteSocialStore& store) {
+    auto racer = [&](SocialStore& store) {
         while (!go) std::this_thread::yield();
         for (const int32_t id : mails) {
             int32_t credited = 0;
@@ -267,14 +261,43 @@ TEST_F(SocialStoreTest, TwoConnectionsRacingCreditTheGoldOnce) {
     EXPECT_EQ(gold(a), kMails * kGold + kCap);
 }
 
-TEST_F(SocialStoreTest, ANewerSocialSchemaIsRefused) {
+// Two players asking each other at the same moment, each through a connection of its own: they become
+// friends, with no request left over either way.
+TEST_P(SocialStoreTest, TwoPlayersAskingEachOtherAtOnceBecomeFriends) {
+    constexpr int kPairs = 10;
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (int i = 0; i < kPairs; ++i) pairs.emplace_back(guest(), guest());
+    std::unique_ptr<SocialStore> stores[2] = {openSocial(), openSocial()};
+    ASSERT_TRUE(stores[0] && stores[1]);
+    std::atomic<bool> go{false};
+    std::atomic<int> unexpected{0};
+    auto asker = [&](int side) {
+        while (!go) std::this_thread::yield();
+        for (const auto& p : pairs) {
+            const Add r = side == 0 ? stores[0]->addFriend(p.first, p.second) : stores[1]->addFriend(p.second, p.first);
+            if (r != Add::Requested && r != Add::BecameFriends) ++unexpected;
+        }
+    };
+    std::thread one(asker, 0);
+    std::thread other(asker, 1);
+    go = true;
+    one.join();
+    other.join();
+    EXPECT_EQ(unexpected, 0);
+    for (const auto& p : pairs) {
+        EXPECT_TRUE(social->areFriends(p.first, p.second));
+        EXPECT_TRUE(social->areFriends(p.second, p.first));
+        ASSERT_EQ(lists(p.first).size(), 1u) << "no request left over";
+        EXPECT_EQ(lists(p.first)[0].kind, Kind::Friend);
+        ASSERT_EQ(lists(p.second).size(), 1u);
+    }
+}
+
+TEST_P(SocialStoreTest, ANewerSocialSchemaIsRefused) {
     social.reset();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "UPDATE social_schema SET version = 99", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_TRUE(execRaw("UPDATE social_schema SET version = 99"));
     std::string error;
-    EXPECT_FALSE(SqliteSocialStore::open(path(), error));
+    EXPECT_FALSE(location().openSocial(error));
     EXPECT_NE(error.find("newer"), std::string::npos) << error;
 }
 
