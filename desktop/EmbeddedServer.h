@@ -41,6 +41,8 @@ public:
     pid_t pid() const { return _pid; }
     int lobbyPort() const { return _lobbyPort; }
     int roomPort() const { return _roomPort; }
+    // 0 when the server serves no HTTP.
+    int httpPort() const { return _httpPort; }
 
     // Whether something accepts TCP connections at host:port within timeoutMs.
     static bool isAnswering(const std::string& host, int port, int timeoutMs);
@@ -49,6 +51,7 @@ private:
     pid_t _pid = -1;
     int _lobbyPort = 0;
     int _roomPort = 0;
+    int _httpPort = 0;
 };
 
 }  // namespace desktop

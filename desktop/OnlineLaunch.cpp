@@ -4,6 +4,7 @@
 
 #include "PlayScene.h"
 #include "net/AccountCredential.h"
+#include "UI/UI_Share.h"
 #include "net/SnakeManager.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
@@ -61,6 +62,10 @@ bool OnlineLaunch::provideServer(const std::string& host, int port, const std::s
             serverHost = EmbeddedServer::kLoopback;
             serverPort = _server.lobbyPort();
             engine::log("snake: started %s on port %d", program.c_str(), serverPort);
+            // The share link must reach this server's page, unless --share-page chose another.
+            if (_server.httpPort() > 0 && UI_Share::getSharePage() == UI_Share::kDefaultSharePage)
+                UI_Share::setSharePage(std::string("http://") + EmbeddedServer::kLoopback + ":" +
+                                       std::to_string(_server.httpPort()));
         }
     }
     SnakeManager::setServerEndpoint(serverHost, serverPort);

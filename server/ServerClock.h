@@ -17,7 +17,7 @@ public:
             .count();
     }
     // Wall-clock milliseconds since the epoch: the time rentals end in, which the player's device compares
-    // with its own clock.
+    // with its own clock, and what other processes or machines read (room tickets).
     static int64_t wallMs() {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::system_clock::now().time_since_epoch())

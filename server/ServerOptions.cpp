@@ -1,11 +1,30 @@
 #include "ServerOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
 #include "store/StoreLocation.h"
 
 namespace {
+bool toInt(const std::string& text, long min, long max, long& out);
+
+// "0,1,2": each type once, at least one.
+bool toRoomTypes(const std::string& text, std::vector<int>& out) {
+    std::vector<int> types;
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t comma = std::min(text.find(',', at), text.size());
+        long type = 0;
+        if (!toInt(text.substr(at, comma - at), 0, 2, type)) return false;
+        if (std::find(types.begin(), types.end(), int(type)) != types.end()) return false;
+        types.push_back(int(type));
+        at = comma + 1;
+    }
+    out = types;
+    return !out.empty();
+}
+
 bool toInt(const std::string& text, long min, long max, long& out) {
     if (text.empty()) return false;
     char* end = nullptr;
@@ -39,7 +58,13 @@ const char* ServerOptions::usage() {
            "  --session-time-limit-ms N  a new connection must log in or enter within this (default 30000)\n"
            "  --send-queue-kib N         bytes queued for a slow reader before it is dropped (default 2048)\n"
            "  --welcome-gold N          gold of the welcome mail each account gets once (default 50)\n"
-           "  --share-coins-per-day N   share reward coins an account can earn per UTC day (default 10)\n";
+           "  --share-coins-per-day N   share reward coins an account can earn per UTC day (default 10)\n"
+           "  --role R          lobby, room or all (default all: both servers in this process)\n"
+           "  --redis HOST:PORT the Redis server of the room registry and of the lobbies' players (required\n"
+           "                    for --role lobby or room)\n"
+           "  --ticket-key-file FILE  the room tickets' signing key, the same file for every lobby and room\n"
+           "                    process (required for --role lobby or room)\n"
+           "  --room-types LIST room types a room process serves, e.g. 0,1 (default 0,1,2)\n";
 }
 
 bool ServerOptions::parse(const std::vector<std::string>& args, std::string& error) {
@@ -120,6 +145,32 @@ bool ServerOptions::parse(const std::vector<std::string>& args, std::string& err
             }
             (flag == "--frame-time-limit-ms" ? frameTimeLimitMs
              : flag == "--session-time-limit-ms" ? sessionTimeLimitMs : sendQueueKiB) = static_cast<int>(n);
+        } else if (flag == "--role") {
+            if (value == "all") {
+                role = Role::All;
+            } else if (value == "lobby") {
+                role = Role::Lobby;
+            } else if (value == "room") {
+                role = Role::Room;
+            } else {
+                error = "bad role '" + value + "' (lobby, room or all)";
+                return false;
+            }
+        } else if (flag == "--redis") {
+            const size_t colon = value.rfind(':');
+            if (colon == std::string::npos || colon == 0 || !toInt(value.substr(colon + 1), 1, 65535, n)) {
+                error = "bad address '" + value + "' for --redis (HOST:PORT)";
+                return false;
+            }
+            redisHost = value.substr(0, colon);
+            redisPort = static_cast<uint16_t>(n);
+        } else if (flag == "--ticket-key-file") {
+            ticketKeyFile = value;
+        } else if (flag == "--room-types") {
+            if (!toRoomTypes(value, roomTypes)) {
+                error = "bad room types '" + value + "' (a list of 0, 1 and 2, e.g. 0,1)";
+                return false;
+            }
         } else {
             error = "unknown option " + flag;
             return false;
@@ -128,6 +179,25 @@ bool ServerOptions::parse(const std::vector<std::string>& args, std::string& err
     if (host.empty()) {
         error = "--host must not be empty";
         return false;
+    }
+    if (role == Role::All && !redisHost.empty()) {
+        error = "--redis is for --role lobby or room (one process needs no registry)";
+        return false;
+    }
+    if (role == Role::Room && httpPort != kHttpOff) {
+        error = "--http-port is served by the lobby, not by --role room";
+        return false;
+    }
+    if (role != Role::All) {
+        const char* name = role == Role::Lobby ? "--role lobby" : "--role room";
+        if (redisHost.empty()) {
+            error = std::string(name) + " needs --redis HOST:PORT: the lobby and room processes find each other there";
+            return false;
+        }
+        if (ticketKeyFile.empty()) {
+            error = std::string(name) + " needs --ticket-key-file FILE: the room tickets' key, shared by every process";
+            return false;
+        }
     }
     return true;
 }

@@ -8,6 +8,10 @@
 #include "Log.h"
 
 struct ServerOptions {
+    // What this process serves: both servers (one machine), or one of them, the processes then finding
+    // each other through Redis.
+    enum class Role { All, Lobby, Room };
+
     static constexpr uint16_t kDefaultLobbyPort = 21000;
     static constexpr uint16_t kDefaultRoomPort = 21001;
 
@@ -48,6 +52,19 @@ struct ServerOptions {
     int welcomeGold = 50;
     int shareCoinsPerDay = 10;
     static constexpr int kMaxSettingGold = 1000000;
+
+    Role role = Role::All;
+    // HOST:PORT of the Redis server that holds the room registry; required for the lobby and room roles.
+    std::string redisHost;
+    uint16_t redisPort = 0;
+    // A file holding the key that signs room tickets, shared by every lobby and room process; required for
+    // the lobby and room roles (one process makes a random key of its own). The key is never logged.
+    std::string ticketKeyFile;
+    // Room types a room-role process serves (0 endless, 1 time-limited, 2 sport), in the registry.
+    std::vector<int> roomTypes{0, 1, 2};
+
+    bool servesLobby() const { return role != Role::Room; }
+    bool servesRooms() const { return role != Role::Lobby; }
 
     // Parses argv; false with the reason in error (unknown flag, missing or bad value).
     bool parse(const std::vector<std::string>& args, std::string& error);

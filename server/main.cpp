@@ -1,5 +1,5 @@
-// snake-server: the lobby and room servers of the game in one process. Prints its ports as one JSON line
-// on standard output once it listens, and stops cleanly on SIGINT or SIGTERM.
+// snake-server: the lobby and room servers of the game, in one process or (--role) one of them. Prints its
+// ports as one JSON line on standard output once it listens, and stops cleanly on SIGINT or SIGTERM.
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -38,8 +38,9 @@ int main(int argc, char** argv) {
     });
     std::printf("%s\n", server.portsLine().c_str());
     std::fflush(stdout);
-    Log::info("lobby on port %u, room server on port %u, data in %s", unsigned(server.lobbyPort()),
-              unsigned(server.roomPort()), options.dataDir.c_str());
+    if (options.servesLobby()) Log::info("lobby on port %u", unsigned(server.lobbyPort()));
+    if (options.servesRooms()) Log::info("room server on port %u", unsigned(server.roomPort()));
+    Log::info("data in %s", options.dataDir.c_str());
     server.run();
     Log::info("stopped");
     return 0;

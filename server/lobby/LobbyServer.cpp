@@ -8,7 +8,7 @@
 #include "http/HttpFileServer.h"
 #include "lobby/Credential.h"
 #include "lobby/LocalPlayerRelay.h"
-#include "room/RoomServer.h"
+#include "lobby/RoomPlacement.h"
 #include "room/Ticket.h"
 #include "store/Store.h"
 
@@ -25,16 +25,16 @@ StoreLocation storeOf(const LobbySettings& settings) {
 }
 }  // namespace
 
-LobbyServer::LobbyServer(Store& store, const TicketSigner& tickets, RoomServer& rooms, const LobbySettings& settings,
-                         std::unique_ptr<PlayerRelay> relay)
+LobbyServer::LobbyServer(Store& store, const TicketSigner& tickets, RoomPlacement& rooms,
+                         const LobbySettings& settings, std::unique_ptr<PlayerRelay> relay)
     : _store(store),
       _tickets(tickets),
       _rooms(rooms),
       _settings(settings),
       _manifest(settings.dataDir + "/" + VersionManifest::kFileName),
-      _sport(rooms, [this](const std::shared_ptr<Connection>& conn, int32_t roomId,
+      _sport(rooms, [this](const std::shared_ptr<Connection>& conn, const RoomPlace& place,
                            const std::vector<Snake::Robot>& robots) {
-          sendSubServer(conn, roomId, static_cast<int>(sim::RoomType::Sport), robots);
+          sendSubServer(conn, place, static_cast<int>(sim::RoomType::Sport), robots);
       }),
       _services(LobbyServices::open(store, storeOf(settings), settings.dataDir)),
       _relay(relay ? std::move(relay) : std::make_unique<LocalPlayerRelay>()),
@@ -266,23 +266,37 @@ void LobbyServer::onEnterRoom(const std::shared_ptr<Connection>& conn, const Sna
         return;
     }
     _sport.leave(conn->userId);
-    sendSubServer(conn, _rooms.assignRoom(type, ServerClock::nowMs()), type, {});
+    const std::optional<RoomPlace> place = _rooms.place(type, ServerClock::nowMs());
+    if (!place) {
+        // The protocol has no refusal for this request: the client keeps its waiting notice until the
+        // player leaves it. Only a lobby with no live room server of the type gets here.
+        Log::warn("lobby: no room server serves room type %d now; player %d waits in vain", type, conn->userId);
+        return;
+    }
+    sendSubServer(conn, *place, type, {});
 }
 
-void LobbyServer::sendSubServer(const std::shared_ptr<Connection>& conn, int32_t roomId, int roomType,
+void LobbyServer::sendSubServer(const std::shared_ptr<Connection>& conn, const RoomPlace& place, int roomType,
                                 const std::vector<Snake::Robot>& robots) {
     Ticket ticket;
     ticket.userId = conn->userId;
-    ticket.roomId = roomId;
+    ticket.roomId = place.roomId;
     ticket.roomType = roomType;
-    ticket.expiresAtMs = ServerClock::nowMs() + TicketSigner::kLifetimeMs;
+    ticket.expiresAtMs = ServerClock::wallMs() + TicketSigner::kLifetimeMs;
+    if (roomType == static_cast<int>(sim::RoomType::Sport)) {
+        // The match as set up here, for a room server in another process that opens it on first entry.
+        ticket.players = SportLobby::kSeats - static_cast<int32_t>(robots.size());
+        for (const Snake::Robot& r : robots) {
+            ticket.robots.push_back(Ticket::Robot{r.robotid(), r.skinid(), r.vision(), r.nickname()});
+        }
+    }
 
     Snake::RspSubServer rsp;
-    rsp.set_ip(_settings.roomHost);
-    rsp.set_port(_settings.roomPort);
+    rsp.set_ip(place.host);
+    rsp.set_port(place.port);
     // The client keeps the room id and robots only for a sport match, which names them when it enters.
     if (roomType == static_cast<int>(sim::RoomType::Sport)) {
-        rsp.set_roomid(roomId);
+        rsp.set_roomid(place.roomId);
         for (const Snake::Robot& r : robots) *rsp.add_robot() = r;
     }
     // All four always: the client keeps the previous values of fields that are absent.

@@ -20,13 +20,12 @@
 #include "net/Connection.h"
 #include "store/StoreLocation.h"
 
-class RoomServer;
+class RoomPlacement;
+struct RoomPlace;
 class Store;
 class TicketSigner;
 
 struct LobbySettings {
-    std::string roomHost = "127.0.0.1";  // what RspSubServer names
-    uint16_t roomPort = 0;
     std::string dataDir = ".";
     // Where the lobby services keep their part: the accounts' store; none = the SQLite file in dataDir.
     std::optional<StoreLocation> store;
@@ -44,11 +43,10 @@ public:
     static constexpr int kMaxPortraitsPerRequest = 64;
 
     // relay null: the players of this process only (LocalPlayerRelay).
-    LobbyServer(Store& store, const TicketSigner& tickets, RoomServer& rooms, const LobbySettings& settings,
+    LobbyServer(Store& store, const TicketSigner& tickets, RoomPlacement& rooms, const LobbySettings& settings,
                 std::unique_ptr<PlayerRelay> relay = nullptr);
     ~LobbyServer() override;
 
-    void setRoomPort(uint16_t port) { _settings.roomPort = port; }
     // "http://host:port/" of the HTTP side: guests then get a drawn portrait served there, and manifest
     // urls without a scheme are taken relative to it.
     void setHttpBaseUrl(const std::string& url);
@@ -73,7 +71,7 @@ private:
     // the HTTP side is off or the picture cannot be written.
     std::string guestPortraitUrl(const Account& account) const;
     std::string portraitFolder() const;
-    void sendSubServer(const std::shared_ptr<Connection>& conn, int32_t roomId, int roomType,
+    void sendSubServer(const std::shared_ptr<Connection>& conn, const RoomPlace& place, int roomType,
                        const std::vector<Snake::Robot>& robots);
 
     struct RecentSession {
@@ -83,7 +81,7 @@ private:
 
     Store& _store;
     const TicketSigner& _tickets;
-    RoomServer& _rooms;
+    RoomPlacement& _rooms;
     LobbySettings _settings;
     VersionManifest _manifest;
     SportLobby _sport;

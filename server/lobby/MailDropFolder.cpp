@@ -87,10 +87,23 @@ int MailDropFolder::collect(const Send& send) {
     std::sort(files.begin(), files.end());
     int sent = 0;
     for (const fs::path& file : files) {
+        // Taken by a rename first: of several lobbies watching one folder, only the one whose rename
+        // succeeds sends the mail. A lobby that dies before it is done leaves the ".taken" file, unsent.
+        const fs::path taken = file.string() + kTakenSuffix;
+        fs::rename(file, taken, ec);
+        if (ec) {
+            // Gone: another lobby took it. Anything else is worth a line, once.
+            if (ec != std::errc::no_such_file_or_directory) {
+                Log::error("mailbox: %s could not be taken: %s", file.filename().c_str(), ec.message().c_str());
+                _handled.insert(file.string());
+            }
+            ec.clear();
+            continue;
+        }
         std::string text;
         std::string error;
         OperatorMail mail;
-        std::ifstream in(file, std::ios::binary);
+        std::ifstream in(taken, std::ios::binary);
         text.resize(kMaxFileBytes + 1);
         in.read(&text[0], static_cast<std::streamsize>(text.size()));
         text.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
@@ -103,7 +116,7 @@ int MailDropFolder::collect(const Send& send) {
             error = "an account is unknown, the mail is out of bounds or the store failed";
         }
         const std::string target = file.string() + (good ? kSentSuffix : kBadSuffix);
-        fs::rename(file, target, ec);
+        fs::rename(taken, target, ec);
         if (good) {
             ++sent;
             Log::info("mailbox: %s sent", file.filename().c_str());

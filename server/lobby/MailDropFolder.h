@@ -2,7 +2,8 @@
 //   {"to": 100001, "title": "Sorry", "text": "The server was down an hour.", "gold": 100}
 // where "to" is an account id, a list of them or "all", and "gold" (optional, default 0) makes it a gold
 // mail. The lobby looks every few seconds; a file it sent is renamed "*.sent", one it cannot read or
-// send "*.bad" (with the reason in the log). Write the file under another name and rename it into
+// send "*.bad" (with the reason in the log); while it is being sent it is "*.taken", so that of several
+// lobbies watching the folder only one sends it. Write the file under another name and rename it into
 // place, so that the lobby never reads half of it.
 #pragma once
 
@@ -20,6 +21,8 @@ public:
     static constexpr const char* kSuffix = ".json";
     static constexpr const char* kSentSuffix = ".sent";
     static constexpr const char* kBadSuffix = ".bad";
+    // While one lobby sends it (several lobbies may watch one folder).
+    static constexpr const char* kTakenSuffix = ".taken";
     // A mail file is a few hundred bytes; one past this is not read.
     static constexpr size_t kMaxFileBytes = 64 * 1024;
 

@@ -6,13 +6,13 @@
 #include "WireRecords.h"
 #include "net/Connection.h"
 #include "net/codec/FrameWriter.h"
-#include "room/RoomServer.h"
+#include "lobby/RoomPlacement.h"
 
 namespace {
 constexpr int kRobotSkins = 21;  // a seat's robot wears one of the skins 0-20
 }  // namespace
 
-SportLobby::SportLobby(RoomServer& rooms, StartPlayer startPlayer) : _rooms(rooms), _startPlayer(std::move(startPlayer)) {}
+SportLobby::SportLobby(RoomPlacement& rooms, StartPlayer startPlayer) : _rooms(rooms), _startPlayer(std::move(startPlayer)) {}
 
 int32_t SportLobby::roomOf(int32_t userId) const {
     auto it = _seatOf.find(userId);
@@ -35,7 +35,7 @@ void SportLobby::join(const std::shared_ptr<Connection>& conn, const Account& ac
         }
     }
     if (!room) {
-        const int32_t id = _rooms.reserveRoomId();
+        const int32_t id = _rooms.reserveSportRoomId();
         room = &_waiting[id];
         room->id = id;
     }
@@ -142,10 +142,22 @@ void SportLobby::startIfAllReady(WaitingRoom& room, int64_t nowMs) {
         robots.push_back(robot);
     }
     const int32_t id = room.id;
+    const std::optional<RoomPlace> place = _rooms.openSport(id, robots, static_cast<int>(room.seats.size()), nowMs);
+    if (!place) {
+        // No room server for the match now: the players stay seated, no longer ready, and may try again.
+        Log::warn("sport room %d: no room server serves sport matches now", id);
+        Snake::BroadUserReady marks;
+        for (Seat& seat : room.seats) {
+            seat.ready = kNotReady;
+            marks.add_userid(seat.account.userId);
+            marks.add_ifready(kNotReady);
+        }
+        send(room, Cmd::BroadUserReady, marks);
+        return;
+    }
     const std::vector<Seat> seats = room.seats;
     for (const Seat& seat : seats) _seatOf.erase(seat.account.userId);
     _waiting.erase(id);
-    _rooms.openSportRoom(id, robots, static_cast<int>(seats.size()), nowMs);
     Log::info("sport room %d: match starts with %zu players and %zu robots", id, seats.size(), robots.size());
-    for (const Seat& seat : seats) _startPlayer(seat.conn, id, robots);
+    for (const Seat& seat : seats) _startPlayer(seat.conn, *place, robots);
 }

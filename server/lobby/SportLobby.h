@@ -13,7 +13,8 @@
 #include "store/Account.h"
 
 class Connection;
-class RoomServer;
+class RoomPlacement;
+struct RoomPlace;
 
 class SportLobby {
 public:
@@ -25,9 +26,9 @@ public:
 
     // Sends one player of a starting match to its room (RspSubServer with the room id and the robots).
     using StartPlayer =
-        std::function<void(const std::shared_ptr<Connection>&, int32_t roomId, const std::vector<Snake::Robot>&)>;
+        std::function<void(const std::shared_ptr<Connection>&, const RoomPlace&, const std::vector<Snake::Robot>&)>;
 
-    SportLobby(RoomServer& rooms, StartPlayer startPlayer);
+    SportLobby(RoomPlacement& rooms, StartPlayer startPlayer);
 
     // ReqEnterRoom with room type 2: a seat in a room that is waiting for players.
     void join(const std::shared_ptr<Connection>& conn, const Account& account);
@@ -58,7 +59,7 @@ private:
     void send(WaitingRoom& room, uint16_t cmdId, const google::protobuf::MessageLite& msg);
     void startIfAllReady(WaitingRoom& room, int64_t nowMs);
 
-    RoomServer& _rooms;
+    RoomPlacement& _rooms;
     StartPlayer _startPlayer;
     std::map<int32_t, WaitingRoom> _waiting;
     std::map<int32_t, int32_t> _seatOf;  // user id -> waiting room id

@@ -12,6 +12,7 @@
 #include "net/Connection.h"
 #include "net/codec/FrameHeader.h"
 #include "net/codec/FrameWriter.h"
+#include "room/ResultWriter.h"
 #include "sim/Snake.h"
 #include "store/Store.h"
 
@@ -46,8 +47,14 @@ sim::WorldConfig Room::worldConfig(sim::RoomType type, const RoomSettings& s, ui
     return cfg;
 }
 
-Room::Room(int32_t id, sim::RoomType type, const RoomSettings& settings, Store& store, uint64_t seed, int64_t nowMs)
-    : _id(id), _type(type), _settings(settings), _store(store), _world(worldConfig(type, settings, seed), nowMs) {}
+Room::Room(int32_t id, sim::RoomType type, const RoomSettings& settings, Store& store, uint64_t seed, int64_t nowMs,
+           ResultWriter* results)
+    : _id(id),
+      _type(type),
+      _settings(settings),
+      _store(store),
+      _results(results),
+      _world(worldConfig(type, settings, seed), nowMs) {}
 
 Room::~Room() = default;
 
@@ -186,16 +193,24 @@ void Room::recordResult(Member& m, int mass, int kills) {
     r.kills = kills;
     r.day = ServerClock::today();
     r.gold = MatchReward::gold(mass, kills);
+    // The gold was stored with the result: the player's count goes up by the same, once it is stored.
+    const std::weak_ptr<Connection> conn = m.conn;
+    auto tellGold = [conn, gold = r.gold] {
+        const std::shared_ptr<Connection> c = conn.lock();
+        if (gold <= 0 || !c || !c->isOpen()) return;
+        Snake::BroadGoldChange change;
+        change.set_money(gold);
+        c->send(Cmd::BroadGoldChange, change);
+    };
+    if (_results) {
+        _results->record(r, tellGold);
+        return;
+    }
     if (!_store.recordMatch(r)) {
         Log::error("room %d: result of player %d not stored", _id, r.userId);
         return;
     }
-    // The gold was stored with the result: the player's count goes up by the same.
-    if (r.gold > 0 && m.conn) {
-        Snake::BroadGoldChange change;
-        change.set_money(r.gold);
-        m.conn->send(Cmd::BroadGoldChange, change);
-    }
+    tellGold();
 }
 
 void Room::tick(int64_t nowMs) {

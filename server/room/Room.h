@@ -16,6 +16,7 @@
 #include "store/Account.h"
 
 class Connection;
+class ResultWriter;
 class Store;
 
 struct RoomSettings {
@@ -24,6 +25,8 @@ struct RoomSettings {
     int64_t limitMs = 300000;
     int tickMs = 46;
     int gearCount = 4;
+    // Room types whose tickets this server takes (a room-role process may serve only some).
+    std::vector<int> roomTypes{0, 1, 2};
     // Half the area around a player's head whose snakes it is sent moves of: the client's visible area
     // (1280 x 720) with room for the camera to move and long bodies to reach into view.
     float viewHalfWidth = 1000.f;
@@ -35,7 +38,9 @@ struct RoomSettings {
 
 class Room {
 public:
-    Room(int32_t id, sim::RoomType type, const RoomSettings& settings, Store& store, uint64_t seed, int64_t nowMs);
+    // results: where match results go; null writes them to store on this thread.
+    Room(int32_t id, sim::RoomType type, const RoomSettings& settings, Store& store, uint64_t seed, int64_t nowMs,
+         ResultWriter* results = nullptr);
     ~Room();
 
     int32_t id() const { return _id; }
@@ -102,6 +107,7 @@ private:
     sim::RoomType _type;
     RoomSettings _settings;
     Store& _store;
+    ResultWriter* _results;
     sim::World _world;
     std::map<int32_t, Member> _members;
     std::multiset<int64_t> _reservations;  // expiry of each place held for a player on its way

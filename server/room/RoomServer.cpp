@@ -1,5 +1,6 @@
 #include "room/RoomServer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "CommandId.h"
@@ -7,8 +8,9 @@
 #include "ServerClock.h"
 #include "store/Store.h"
 
-RoomServer::RoomServer(asio::io_context& io, Store& store, const TicketSigner& tickets, const RoomSettings& settings)
-    : _io(io), _store(store), _tickets(tickets), _settings(settings), _tickTimer(io),
+RoomServer::RoomServer(asio::io_context& io, Store& store, const TicketSigner& tickets, const RoomSettings& settings,
+                       ResultWriter* results)
+    : _io(io), _store(store), _results(results), _tickets(tickets), _settings(settings), _tickTimer(io),
       _seed(static_cast<uint64_t>(ServerClock::nowMs())) {}
 
 RoomServer::~RoomServer() = default;
@@ -76,7 +78,7 @@ void RoomServer::tickPhase(int phase, int64_t tickAtMs) {
 }
 
 Room& RoomServer::createRoom(int32_t id, sim::RoomType type, int64_t nowMs) {
-    auto room = std::make_unique<Room>(id, type, _settings, _store, _seed + static_cast<uint64_t>(id), nowMs);
+    auto room = std::make_unique<Room>(id, type, _settings, _store, _seed + static_cast<uint64_t>(id), nowMs, _results);
     Room& ref = *room;
     _rooms[id] = std::move(room);
     Log::info("room %d opened, type %d", id, static_cast<int>(type));
@@ -99,9 +101,29 @@ int32_t RoomServer::assignRoom(int roomType, int64_t nowMs) {
 
 void RoomServer::openSportRoom(int32_t roomId, const std::vector<Snake::Robot>& robots, int players,
                                int64_t nowMs) {
+    for (auto it = _sportOpened.begin(); it != _sportOpened.end();) {
+        it = nowMs - it->second > 2 * TicketSigner::kLifetimeMs ? _sportOpened.erase(it) : std::next(it);
+    }
+    _sportOpened[roomId] = nowMs;
     Room& room = createRoom(roomId, sim::RoomType::Sport, nowMs);
     for (int i = 0; i < players; ++i) room.reserveSeat(nowMs + TicketSigner::kLifetimeMs);
     room.addSeatRobots(robots, nowMs);
+}
+
+Room* RoomServer::openSportRoomOf(const Ticket& ticket, int64_t nowMs) {
+    if (ticket.players <= 0 || _sportOpened.count(ticket.roomId) || findRoom(ticket.roomId)) return nullptr;
+    std::vector<Snake::Robot> robots;
+    for (const Ticket::Robot& r : ticket.robots) {
+        Snake::Robot robot;
+        robot.set_robotid(r.id);
+        robot.set_nickname(r.nickname);
+        robot.set_skinid(r.skin);
+        robot.set_vision(r.vision);
+        robots.push_back(robot);
+    }
+    openSportRoom(ticket.roomId, robots, ticket.players, nowMs);
+    Log::info("room server: sport room %d opened by the ticket of user %d", ticket.roomId, ticket.userId);
+    return findRoom(ticket.roomId);
 }
 
 Room* RoomServer::findRoom(int32_t roomId) {
@@ -199,9 +221,11 @@ Room* RoomServer::checkedRoom(const std::shared_ptr<Connection>& conn, int32_t u
 void RoomServer::onEnterRoom(const std::shared_ptr<Connection>& conn, const FrameHeader& header,
                              const Snake::ReqEnterRoom& req) {
     const int64_t now = ServerClock::nowMs();
-    const std::optional<Ticket> ticket = _tickets.check(req.data(), now);
+    const std::optional<Ticket> ticket = _tickets.check(req.data(), ServerClock::wallMs());
     const bool sport = req.roomtype() == static_cast<int>(sim::RoomType::Sport);
-    if (!ticket || ticket->userId != req.userid() || header.userId != req.userid() ||
+    const bool served = std::find(_settings.roomTypes.begin(), _settings.roomTypes.end(), req.roomtype()) !=
+                        _settings.roomTypes.end();
+    if (!ticket || !served || ticket->userId != req.userid() || header.userId != req.userid() ||
         ticket->roomType != req.roomtype() || (sport && (!req.has_roomid() || req.roomid() != ticket->roomId)) ||
         (conn->userId >= 0 && conn->userId != req.userid())) {
         Log::warn("room server: entry of user %d to type %d refused (ticket not valid for it)", req.userid(),
@@ -210,12 +234,17 @@ void RoomServer::onEnterRoom(const std::shared_ptr<Connection>& conn, const Fram
         return;
     }
     Room* room = findRoom(ticket->roomId);
+    if (!room && sport) room = openSportRoomOf(*ticket, now);
+    if (room && room->type() != static_cast<sim::RoomType>(ticket->roomType)) room = nullptr;
     if ((!room || room->ended()) && !sport) {
         // The ticket's room closed while it was still good (a solo player left it and plays again): the
         // ticket grants its type, so the player goes to an open room of that type as on a first entry.
+        // A ticket naming no room (a lobby in another process sent the player here) is the same case.
         const int32_t assigned = assignRoom(ticket->roomType, now);
-        Log::info("room server: room %d of user %d's ticket is closed, entering room %d", ticket->roomId,
-                  req.userid(), assigned);
+        if (ticket->roomId != 0) {
+            Log::info("room server: room %d of user %d's ticket is closed, entering room %d", ticket->roomId,
+                      req.userid(), assigned);
+        }
         room = findRoom(assigned);
     }
     if (!room || room->ended()) {

@@ -15,11 +15,14 @@
 #include "room/Room.h"
 #include "room/Ticket.h"
 
+class ResultWriter;
 class Store;
 
 class RoomServer : public ConnectionHandler {
 public:
-    RoomServer(asio::io_context& io, Store& store, const TicketSigner& tickets, const RoomSettings& settings);
+    // results: where the rooms' match results go (null: written to store on the io thread).
+    RoomServer(asio::io_context& io, Store& store, const TicketSigner& tickets, const RoomSettings& settings,
+               ResultWriter* results = nullptr);
     ~RoomServer() override;
 
     void start();
@@ -46,6 +49,8 @@ public:
 
     Room* findRoom(int32_t roomId);
     size_t roomCount() const { return _rooms.size(); }
+    // Players in rooms: the load the registry is told.
+    size_t playerCount() const { return _sessions.size(); }
 
     void onMessage(const std::shared_ptr<Connection>& conn, const FrameHeader& header,
                    const google::protobuf::Message& msg) override;
@@ -58,6 +63,9 @@ private:
     };
 
     Room& createRoom(int32_t id, sim::RoomType type, int64_t nowMs);
+    // The sport room a ticket from a lobby in another process sets up, opened on its first player's entry;
+    // null when the ticket carries no match or its room was opened here before.
+    Room* openSportRoomOf(const Ticket& ticket, int64_t nowMs);
     void onEnterRoom(const std::shared_ptr<Connection>& conn, const FrameHeader& header, const Snake::ReqEnterRoom& req);
     // The session's room when the message names the session's user, room and room type; otherwise the
     // connection broke the rules and is closed.
@@ -71,6 +79,7 @@ private:
 
     asio::io_context& _io;
     Store& _store;
+    ResultWriter* _results;
     const TicketSigner& _tickets;
     RoomSettings _settings;
     asio::steady_timer _tickTimer;
@@ -80,6 +89,9 @@ private:
     bool _running = false;
     std::map<int32_t, std::unique_ptr<Room>> _rooms;
     std::map<const Connection*, Session> _sessions;  // connections that entered a room
+    // Sport rooms opened here lately (id -> when), so that a ticket still good after its match has closed
+    // cannot open the match again.
+    std::map<int32_t, int64_t> _sportOpened;
     int32_t _nextRoomId = 1;
     uint64_t _seed;
 };

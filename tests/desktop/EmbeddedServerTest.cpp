@@ -54,6 +54,9 @@ TEST_F(EmbeddedServerTest, StartsOnLoopbackWithItsPortsAndStops) {
     EXPECT_NE(server.lobbyPort(), server.roomPort());
     EXPECT_TRUE(EmbeddedServer::isAnswering(EmbeddedServer::kLoopback, server.lobbyPort(), 1000));
     EXPECT_TRUE(EmbeddedServer::isAnswering(EmbeddedServer::kLoopback, server.roomPort(), 1000));
+    // Its HTTP side, where the share page lives.
+    ASSERT_GT(server.httpPort(), 0);
+    EXPECT_TRUE(EmbeddedServer::isAnswering(EmbeddedServer::kLoopback, server.httpPort(), 1000));
     const pid_t pid = server.pid();
     server.stop();
     EXPECT_FALSE(server.isRunning());

@@ -15,8 +15,9 @@
 
 #include "DesktopHost.h"
 #include "EngineHarness.h"
-#include "TempDir.h"
 #include "HostOptions.h"
+#include "ReadmeSynopsis.h"
+#include "TempDir.h"
 #include "engine/base/Clock.h"
 #include "engine/base/RunSummary.h"
 #include "engine/scene/Scheduler.h"
@@ -194,20 +195,7 @@ TEST(HostOptionsTest, HelpNamesEveryOptionWithItsArgument) {
 }
 
 TEST(HostOptionsTest, TheReadmeListsTheOptionsAsTheHelpDoes) {
-    std::ifstream in(std::string(SNAKE_SOURCE_DIR) + "/README.md");
-    ASSERT_TRUE(in) << "README.md not found";
-    // The fenced block that opens with the program's synopsis, up to its closing fence.
-    std::string line;
-    std::string block;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        if (!inside && line == "snake [options]") {
-            inside = true;
-        } else if (inside && line == "```") {
-            break;
-        }
-        if (inside) block += line + "\n";
-    }
+    const std::string block = testsupport::readmeSynopsis("snake [options]");
     ASSERT_FALSE(block.empty()) << "no \"snake [options]\" block in README.md";
     EXPECT_EQ("usage: " + block, desktop::hostUsage());
 }

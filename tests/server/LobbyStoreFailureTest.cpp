@@ -7,6 +7,7 @@
 
 #include "CommandId.h"
 #include "lobby/LobbyServer.h"
+#include "lobby/LocalRoomPlacement.h"
 #include "net/Listener.h"
 #include "room/RoomServer.h"
 #include "room/Ticket.h"
@@ -52,7 +53,8 @@ TEST(LobbyStoreFailureTest, AStoreThatCannotAnswerClosesTheLoginInsteadOfMakingA
     asio::io_context io;
     TicketSigner tickets;
     RoomServer rooms(io, store, tickets, RoomSettings{});
-    LobbyServer lobby(store, tickets, rooms, LobbySettings{});
+    LocalRoomPlacement placement(rooms, "127.0.0.1");
+    LobbyServer lobby(store, tickets, placement, LobbySettings{});
     Listener listener(io, lobby, ConnectionLimits{});
     ASSERT_TRUE(listener.open("127.0.0.1", 0, error)) << error;
     std::thread runner([&] { io.run(); });

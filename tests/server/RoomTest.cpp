@@ -508,7 +508,7 @@ TEST_F(RoomTest, AGoodTicketReenteredAfterItsRoomClosedGivesAFreshRoom) {
     std::string expired, flipped = sub.data();
     flipped[2] ^= 1;
     server->onIoThread([&](GameServer& g) {
-        expired = g.tickets().issue(Ticket{p.guest.userId, closedRoom, 0, ServerClock::nowMs() - 1});
+        expired = g.tickets().issue(Ticket{p.guest.userId, closedRoom, 0, ServerClock::wallMs() - 1, 0, {}});
     });
     struct Refused {
         const char* name;

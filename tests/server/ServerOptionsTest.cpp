@@ -1,27 +1,13 @@
 // The command line of snake-server as the README gives it.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
+#include "ReadmeSynopsis.h"
 #include "ServerOptions.h"
 
 namespace {
 
 TEST(ServerOptionsTest, TheReadmeListsTheOptionsAsTheHelpDoes) {
-    std::ifstream in(std::string(SNAKE_SOURCE_DIR) + "/README.md");
-    ASSERT_TRUE(in) << "README.md not found";
-    // The fenced block that opens with the program's synopsis, up to its closing fence.
-    std::string line;
-    std::string block;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        if (!inside && line == "snake-server [options]") {
-            inside = true;
-        } else if (inside && line == "```") {
-            break;
-        }
-        if (inside) block += line + "\n";
-    }
+    const std::string block = testsupport::readmeSynopsis("snake-server [options]");
     ASSERT_FALSE(block.empty()) << "no \"snake-server [options]\" block in README.md";
     EXPECT_EQ("usage: " + block, ServerOptions::usage());
 }

@@ -1,9 +1,6 @@
 #include "NginxServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,17 +16,6 @@ namespace testsupport {
 namespace {
 
 constexpr double kStartSeconds = 10.0;
-
-bool accepts(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return ok;
-}
 
 }  // namespace
 
@@ -71,7 +57,7 @@ bool NginxServer::start() {
         ::_exit(127);
     }
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(kStartSeconds * 1000));
-    while (!accepts(_port)) {
+    while (!loopbackAccepts(_port)) {
         int status = 0;
         if (::waitpid(_pid, &status, WNOHANG) == _pid || std::chrono::steady_clock::now() > end) {
             std::ifstream log(dir + "/error.log");

@@ -130,7 +130,9 @@ TEST(FriendScanText, OnlyAnAddFriendLinkNamesAnId) {
         SCOPED_TRACE(c.name);
         int id = 0;
         EXPECT_EQ(UI_friend::readScannedId(c.text, id), c.id.has_value());
-        if (c.id) EXPECT_EQ(id, *c.id);
+        if (c.id) {
+            EXPECT_EQ(id, *c.id);
+        }
     }
 }
 

@@ -13,8 +13,9 @@ bool askForRoom(TestClient& lobby, int roomType, Snake::RspSubServer& sub) {
     return true;
 }
 
-bool enterRoom(TestClient& room, int32_t userId, int roomType, const Snake::RspSubServer& sub, Snake::RoomInit& init) {
-    if (!room.connect(static_cast<uint16_t>(sub.port()))) return false;
+bool enterRoom(TestClient& room, int32_t userId, int roomType, const Snake::RspSubServer& sub, Snake::RoomInit& init,
+               bool useSubHost) {
+    if (!room.connect(static_cast<uint16_t>(sub.port()), useSubHost ? sub.ip() : std::string("127.0.0.1"))) return false;
     room.headerUserId = userId;
     Snake::TimeStamp stamp;
     stamp.set_timestamp(0);

@@ -8,8 +8,10 @@
 namespace servertest {
 
 bool askForRoom(TestClient& lobby, int roomType, Snake::RspSubServer& sub);
-// Connects room to the server sub names and enters; init gets RoomInit.
-bool enterRoom(TestClient& room, int32_t userId, int roomType, const Snake::RspSubServer& sub, Snake::RoomInit& init);
+// Connects room to the server sub names (its port on loopback, or at sub.ip() with useSubHost) and enters;
+// init gets RoomInit.
+bool enterRoom(TestClient& room, int32_t userId, int roomType, const Snake::RspSubServer& sub, Snake::RoomInit& init,
+               bool useSubHost = false);
 // Both of the above.
 bool joinRoom(TestClient& lobby, TestClient& room, int32_t userId, int roomType, Snake::RoomInit& init);
 

@@ -59,7 +59,8 @@ void InProcessServer::onIoThread(const std::function<void(GameServer&)>& fn) {
 
 std::string ServerProcess::programPath() { return std::string(SNAKE_BINARY_DIR) + "/server/snake-server"; }
 
-ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::string& logPath) {
+ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::string& logPath,
+                             const std::vector<std::string>& launcher) {
     int out[2];
     if (pipe(out) != 0) return;
     _pid = fork();
@@ -71,12 +72,13 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::st
         }
         ::close(out[0]);
         ::close(out[1]);
-        std::vector<std::string> all{programPath()};
+        std::vector<std::string> all = launcher;
+        all.push_back(programPath());
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : all) argv.push_back(&a[0]);
         argv.push_back(nullptr);
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     ::close(out[1]);
@@ -84,12 +86,15 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::st
     FILE* in = fdopen(out[0], "r");
     char line[256] = {0};
     if (in && fgets(line, sizeof line, in)) {
-        unsigned lobby = 0, room = 0, http = 0;
-        if (std::sscanf(line, "{\"lobby_port\":%u,\"room_port\":%u,\"http_port\":%u}", &lobby, &room, &http) >= 2) {
-            _lobbyPort = static_cast<uint16_t>(lobby);
-            _roomPort = static_cast<uint16_t>(room);
-            _httpPort = static_cast<uint16_t>(http);
-        }
+        // Only the ports of the process's role are there: {"lobby_port":N}, {"room_port":M} or both.
+        auto port = [&](const char* key) -> uint16_t {
+            const char* at = std::strstr(line, key);
+            unsigned value = 0;
+            return at && std::sscanf(at + std::strlen(key), "\":%u", &value) == 1 ? static_cast<uint16_t>(value) : 0;
+        };
+        _lobbyPort = port("\"lobby_port");
+        _roomPort = port("\"room_port");
+        _httpPort = port("\"http_port");
     }
     if (in) fclose(in);
 }

@@ -40,11 +40,13 @@ private:
 class ServerProcess {
 public:
     // Starts build/server/snake-server with args and reads its ports line; its log goes to logPath when
-    // one is given.
-    explicit ServerProcess(const std::vector<std::string>& args, const std::string& logPath = std::string());
+    // one is given. A launcher runs it (say {"ip", "netns", "exec", NAME}: in a test host's namespace);
+    // it must exec the program, so that pid() is the server's.
+    explicit ServerProcess(const std::vector<std::string>& args, const std::string& logPath = std::string(),
+                           const std::vector<std::string>& launcher = {});
     ~ServerProcess();
 
-    bool started() const { return _lobbyPort != 0; }
+    bool started() const { return _lobbyPort != 0 || _roomPort != 0; }
     uint16_t lobbyPort() const { return _lobbyPort; }
     uint16_t roomPort() const { return _roomPort; }
     uint16_t httpPort() const { return _httpPort; }  // 0 unless started with --http-port

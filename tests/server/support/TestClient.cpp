@@ -18,14 +18,14 @@ namespace servertest {
 
 TestClient::~TestClient() { close(); }
 
-bool TestClient::connect(uint16_t port) {
+bool TestClient::connect(uint16_t port, const std::string& host) {
     close();
-    _fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (_fd < 0) return false;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) return false;
+    _fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (_fd < 0) return false;
     if (::connect(_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         close();
         return false;

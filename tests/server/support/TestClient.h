@@ -37,7 +37,8 @@ public:
     TestClient(const TestClient&) = delete;
     TestClient& operator=(const TestClient&) = delete;
 
-    bool connect(uint16_t port);
+    // To 127.0.0.1, or to the IPv4 address given; the socket lives in the calling thread's network namespace.
+    bool connect(uint16_t port, const std::string& host = "127.0.0.1");
     void close();
     bool isConnected() const { return _fd >= 0; }
 
