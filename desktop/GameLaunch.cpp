@@ -95,7 +95,7 @@ GameLaunch::GameLaunch(const HostOptions& options) : _options(options) {
 
 GameLaunch::~GameLaunch() {
     _pilot.stop();
-    engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_dropListener);
+    engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_dropListener.get());
     DesktopPlatform::uninstall();
     engine::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
 }

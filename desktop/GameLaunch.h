@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/Ref.h"
+#include "engine/event/EventListenerCustom.h"
 #include "AutoPilot.h"
 #include "HostOptions.h"
 #include "OnlineLaunch.h"
@@ -44,7 +46,8 @@ private:
     bool _screenshotWritten = false;
     bool _screenshotFailed = false;
     // Files dropped onto the window go to the QR scanner.
-    engine::EventListenerCustom* _dropListener = nullptr;
+    // Held, since the Director lets go of every listener at its reset, before this launch ends.
+    engine::RefPtr<engine::EventListenerCustom> _dropListener;
     bool _showPending = false;    // --show waits one frame for the main menu to be the running scene
     bool _onlinePending = false;  // an online --play waits one frame for the start screen to leave
     const MapCreate* _lastMap = nullptr;  // the world seen on the last frame, to count the matches played
