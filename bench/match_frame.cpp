@@ -1,7 +1,7 @@
 // Cost of one frame of a single-player match, after a minute of play, so that snakes have grown and the
 // field has been eaten and refilled. Each shape (snakes / food items) is held at its size for the whole run:
-// robots are spawned and food is added between frames, outside the measured time, whenever the match falls
-// below it.
+// robots are spawned and food is added (with the spare segments and items the match keeps) between frames,
+// outside the measured time, whenever the match falls below it.
 //
 // Three views of the same frame:
 // - the simulation alone (scheduler, main-thread jobs, autorelease pool) on the none backend;
@@ -209,12 +209,16 @@ bool startMatch(Match& match, const char* backend) {
 void topUp(Match& match) {
     SingleMap* map = match.map;
     while (static_cast<int>(map->getSingleSnake().size()) < match.snakes) map->newSnake();
+    // Those robots took kept segments; the snakes growing in the measured frames find as many as before.
+    map->reserveSegments();
     SingleFood* field = map->getSingleFood();
     while (static_cast<int>(field->getChildrenCount()) < match.food) {
         float x = static_cast<float>(lrand48() / 2147483648.0 * 3000 + 100);
         float y = static_cast<float>(lrand48() / 2147483648.0 * 3000 + 100);
         field->newFood(static_cast<int>(lrand48() % 12), engine::Vec2(x, y), 1);
     }
+    // The items of a field held above the match's own size are made here too, not in a measured frame.
+    field->reserveItems(static_cast<size_t>(match.food));
 }
 
 void keepPlayerAlive(Match& match) {

@@ -31,9 +31,15 @@ constexpr float kHeadTrailScale = 3.5f;
 
 const std::string kNoFrame;
 
+// One empty table for every snake that has taken none, so that making a snake allocates no table.
+const std::shared_ptr<const std::unordered_map<int, std::string>>& noEffects() {
+    static const auto empty = std::make_shared<const std::unordered_map<int, std::string>>();
+    return empty;
+}
+
 }  // namespace
 
-GMSnake::GMSnake() {
+GMSnake::GMSnake() : _effects(noEffects()) {
     _visibleSize = engine::Director::getInstance()->getVisibleSize();
 }
 
@@ -74,8 +80,7 @@ bool GMSnake::parseJson() {
         _bodyFrames = skin->body;
         _tailFrames = skin->tail;
     }
-    if (catalogue.effectsLoaded())
-        _effects.insert(catalogue.effects().begin(), catalogue.effects().end());  // an id already held stays
+    if (catalogue.effectsLoaded()) _effects = catalogue.sharedEffects();
     return true;
 }
 
@@ -106,8 +111,8 @@ void GMSnake::_buildSprites(const std::vector<Vec2>& points, const Vec2& nextPoi
     for (int i = 0; i < count && static_cast<size_t>(i) < points.size(); ++i) {
         const std::string& frame = (i == 0) ? _headFrame : (i == count - 1) ? tailFrame(i % 2 == 1 ? 0 : 1)
                                                                            : bodyFrame(i);
-        engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
-        if (!sprite) sprite = engine::Sprite::create();
+        engine::Sprite* sprite = makeSprite(frame);
+        if (!sprite) continue;
         sprite->setPosition(points[static_cast<size_t>(i)]);
         sprite->setRotation(heading);
         addChild(sprite, game::segmentZ(i));
@@ -121,6 +126,11 @@ void GMSnake::_buildSprites(const std::vector<Vec2>& points, const Vec2& nextPoi
     _nameLabel->setColor(engine::Color3B(255, 255, 255));
     _nameLabel->setPosition(Vec2(head.x, head.y + _labelOffset));
     addChild(_nameLabel, game::kLabelZ);
+}
+
+engine::Sprite* GMSnake::makeSprite(const std::string& frame) {
+    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
+    return sprite ? sprite : engine::Sprite::create();
 }
 
 void GMSnake::_addUnbeatEffect() {
@@ -371,8 +381,8 @@ void GMSnake::deleteEmitter(int propertyType) {
 }
 
 void GMSnake::setEffect(int effectId, engine::Node* parent) {
-    auto found = _effects.find(effectId);
-    if (found == _effects.end()) return;
+    auto found = _effects->find(effectId);
+    if (found == _effects->end()) return;
     engine::ParticleSystem* emitter = engine::ParticleSystem::create(found->second);
     if (!emitter) return;
     if (_emitter) {

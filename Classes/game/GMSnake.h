@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -119,12 +120,14 @@ public:
     const std::vector<std::string>& getBodyFrames() const { return _bodyFrames; }
     const std::vector<std::string>& getTailFrames() const { return _tailFrames; }
     const std::string& getFrameSheet() const { return _plist; }
-    const std::unordered_map<int, std::string>& getEffectTable() const { return _effects; }
+    const std::unordered_map<int, std::string>& getEffectTable() const { return *_effects; }
 
 protected:
     // Head, body and tail sprites, the name label and the creation effect: the steps every kind of snake
     // shares when its body is built.
     void _buildSprites(const std::vector<engine::Vec2>& points, const engine::Vec2& nextPoint);
+    // A sprite showing `frame` for the body being built (a plain one when the frame is missing).
+    virtual engine::Sprite* makeSprite(const std::string& frame);
     // The creation effect on body sprite 2; the caller schedules its removal.
     void _addUnbeatEffect();
     // A particle effect riding on `carrier` (it moves with it), centred on it.
@@ -145,7 +148,8 @@ protected:
     std::string _nickName;
     engine::Label* _nameLabel = nullptr;
     engine::ParticleSystem* _emitter = nullptr;  // retained; its parent may be the world layer
-    std::unordered_map<int, std::string> _effects;
+    // The catalogue's table as it was read when this snake took it, shared rather than copied; never null.
+    std::shared_ptr<const std::unordered_map<int, std::string>> _effects;
     std::deque<engine::Vec2> _drawnPos;    // online
     const int _labelOffset = 30;
     const int _massPerSegment = game::kMassPerSegment;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <typeinfo>
 
 #include "PlayScene.h"
 #include "game/ControlBt.h"
@@ -347,17 +348,39 @@ void MapCreate::snakeTimeUp(Snake::BroadAllTimeUp* timeUp) {
     scheduleDieWait();
 }
 
+MapCreate::RocketFlight* MapCreate::idleRocket() {
+    for (RocketFlight& kept : _rocketFlights)
+        if (!kept.rocket->getParent() && kept.rocket->getReferenceCount() == 1 && kept.flight->getReferenceCount() == 1)
+            return &kept;
+    engine::Sprite* rocket = engine::Sprite::create(kRocketImage);
+    // Without its picture the rocket still flies and hits: it is the shot, not its looks.
+    if (!rocket) rocket = engine::Sprite::create();
+    if (!rocket) return nullptr;
+    engine::MoveTo* move = engine::MoveTo::create(0.f, Vec2());
+    engine::CallFunc* land = move ? engine::CallFunc::create([this, rocket]() { bulletBack(rocket); }) : nullptr;
+    engine::Sequence* flight = land ? engine::Sequence::create(move, land) : nullptr;
+    if (!flight) return nullptr;
+    _rocketFlights.push_back({engine::RefPtr<engine::Sprite>(rocket), engine::RefPtr<engine::Sequence>(flight), move});
+    return &_rocketFlights.back();
+}
+
 void MapCreate::launchRocket(int shooterId, const Vec2& from, const Vec2& to, float speed, int bulletId,
                              int zOrder) {
     Vec2 d = to - from;
     float distance = d.length();
-    engine::Sprite* rocket = engine::Sprite::create(kRocketImage);
-    // Without its picture the rocket still flies and hits: it is the shot, not its looks.
-    if (!rocket) rocket = engine::Sprite::create();
-    if (!rocket) return;
+    RocketFlight* kept = idleRocket();
+    if (!kept) return;
+    engine::Sprite* rocket = kept->rocket.get();
+    // The last flight's trail goes; the pool of particle systems makes it new again for this one.
+    // One at a time, so that the rocket keeps the room its list of children has.
+    while (rocket->getChildrenCount() > 0) rocket->getChildren().back()->removeFromParentAndCleanup(true);
     rocket->setRotation(-std::atan2(d.y, d.x) * game::kHalfTurnDegrees / game::kPiF + 90.f);  // the picture points up
     rocket->setPosition(from);
-    rocket->setUserObject(engine::Integer::create(shooterId));
+    engine::Ref* held = rocket->getUserObject();
+    if (held && typeid(*held) == typeid(engine::Integer) && held->getReferenceCount() == 1)
+        static_cast<engine::Integer*>(held)->setValue(shooterId);
+    else
+        rocket->setUserObject(engine::Integer::create(shooterId));
     addChild(rocket, zOrder, bulletId);
     _bulletId.push_back(bulletId);
     if (engine::ParticleSystem* trail = engine::ParticleSystem::create(kRocketTrail)) {
@@ -366,9 +389,10 @@ void MapCreate::launchRocket(int shooterId, const Vec2& from, const Vec2& to, fl
         trail->setPosition(Vec2(rocket->getContentSize().width / 2, 5));
         rocket->addChild(trail);
     }
-    rocket->runAction(engine::Sequence::create(
-        engine::MoveTo::create(speed > 0 ? distance / speed : 0.f, to),
-        engine::CallFunc::create([this, rocket]() { bulletBack(rocket); })));
+    kept->move->setDuration(speed > 0 ? distance / speed : 0.f);
+    kept->move->setEndPosition(to);
+    kept->flight->retime();
+    rocket->runAction(kept->flight.get());
 }
 
 void MapCreate::bulletAttack(int shooterId, const Vec2& from, const Vec2& to, float speed, int bulletId) {

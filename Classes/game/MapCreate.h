@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/MoveTo.h"
+#include "engine/scene/Sequence.h"
 #include "game/PlayoutDelay.h"
 #include "game/SyncStats.h"
 
@@ -114,6 +118,15 @@ protected:
     void applyProperStatus(int userId, int status);
 
     std::vector<int> _bulletId;
+    // Rockets and their flights, flown again once a flight has ended and the rocket has left the map, so
+    // that a shot allocates nothing once as many rockets as ever fly at a time have been made.
+    struct RocketFlight {
+        engine::RefPtr<engine::Sprite> rocket;
+        engine::RefPtr<engine::Sequence> flight;
+        engine::MoveTo* move = nullptr;  // the flight's first step, held by it
+    };
+    RocketFlight* idleRocket();
+    std::vector<RocketFlight> _rocketFlights;
     std::vector<GMSnake*> _snakeSp;  // retained
     PlayScene* _playScene = nullptr;
     foodLayer* _foodLayer = nullptr;

@@ -1,5 +1,6 @@
 #include "game/SingleFood.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "SinglePlayScene.h"
@@ -32,9 +33,15 @@ bool SingleFood::init() {
 void SingleFood::initSingleFood(const std::vector<food>& records, SingleMap* map) {
     engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(foodLayer::kFoodSheet);
     for (const food& record : records) addFoodSprite(record.id, record.kind, record.position, record.value);
-    prepareSpares(kPreparedItems);
+    reserveItems(records.size());
     _map = map;
     scheduleUpdate();
+}
+
+void SingleFood::reserveItems(size_t items) {
+    size_t held = getChildrenCount() + _spareItems.size();
+    size_t wanted = std::max(items, getChildrenCount()) + kPreparedItems;
+    if (held < wanted) prepareSpares(wanted - held);
 }
 
 void SingleFood::newFood(int kind, const Vec2& point, int value) {

@@ -21,7 +21,7 @@ public:
     static constexpr int kPowerUpDrop = 5;     // power-ups dropped per period
     static constexpr int kRefillLimit = 999;   // a field holding more items than this is not refilled
     static constexpr int kRefillCount = 100;
-    // Items made ahead at the start, for the remains of the first long snakes to die.
+    // Items made ahead of the field's size, for the remains of the first long snakes to die.
     static constexpr size_t kPreparedItems = 512;
     // Cells of the eating test's grid: a magnet's reach spans at most 3 x 3 of them.
     static constexpr float kEatingCellSize = 128.f;
@@ -31,6 +31,10 @@ public:
     bool init() override;
 
     void initSingleFood(const std::vector<food>& records, SingleMap* map);
+    // Makes items ahead, so that a field of `items` (or of what it holds now, if more) takes kPreparedItems
+    // more (a long snake's remains) without a new sprite: for a field kept larger than the match's own
+    // refills keep it.
+    void reserveItems(size_t items);
     void newFood(int kind, const engine::Vec2& point, int value);
     void update(float dt) override;
 

@@ -136,7 +136,7 @@ bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hu
     _singleSnake.insert(_singleSnake.begin(), player);
 
     for (int i = 0; i < kPopulation - 1; ++i) newSnake();
-    prepareSpareSegments();
+    reserveSegments();
     if (_hud) _hud->setLength(player->_getMess());
 
     std::vector<food> records;
@@ -181,6 +181,7 @@ void SingleMap::newSnake() {
 
     RobotSnake* robot = RobotSnake::create();
     addChild(robot, kSnakeZ, _nextRobotId);
+    robot->setTarget(this);  // before its body is built, so that it takes dead snakes' segments
 
     if (_nextRobotName > kRobotNames) _nextRobotName = 1;
     std::string name = CommStr::getCommStr()->getStr(_nextRobotName, kRobotNameTable);
@@ -441,10 +442,10 @@ void SingleMap::keepSpareSegment(engine::Sprite* segment) {
     _spareSegments.emplace_back(segment);
 }
 
-void SingleMap::prepareSpareSegments() {
+void SingleMap::reserveSegments() {
     SingleSnake* player = getPlayerSnake();
     if (!player || player->getBodyFrames().empty()) return;
-    for (size_t n = 0; n < kPreparedSegments; ++n) {
+    while (_spareSegments.size() < kPreparedSegments) {
         engine::Sprite* segment = engine::Sprite::createWithSpriteFrameName(player->getBodyFrames()[0]);
         if (!segment) return;
         keepSpareSegment(segment);

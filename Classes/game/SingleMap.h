@@ -61,6 +61,9 @@ public:
     engine::Sprite* takeSpareSegment();
     // Keeps a plain segment that a snake is letting go of (shrinking) for the next one to grow.
     void keepSpareSegment(engine::Sprite* segment);
+    // Makes plain segments until kPreparedSegments are kept: at the start, and after robots are spawned
+    // outside the match's frames (they build their bodies from kept segments, which growing snakes need).
+    void reserveSegments();
     void snakeDieWait(float dt);
     void snakeTimeOut();
     void newSnake();
@@ -140,7 +143,6 @@ protected:
     static constexpr size_t kSpareSegmentLimit = 4096;
     // Made at the start, so that the first snakes to grow find segments before any snake has died.
     static constexpr size_t kPreparedSegments = 512;
-    void prepareSpareSegments();
     std::vector<engine::RefPtr<engine::Sprite>> _spareSegments;
     size_t _nextFoodFlight = 0;
 };

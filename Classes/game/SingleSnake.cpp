@@ -27,7 +27,12 @@ SingleSnake::~SingleSnake() = default;
 
 void SingleSnake::_initBody(const std::vector<Vec2>& points, const Vec2& nextPoint, const Vec2& mapOffset,
                             int invincibilityMs) {
+    // Before the first sprite, so that neither list grows while the body is built.
+    _body.reserve(kReservedSegments);
+    reserveChildren(kReservedSegments + kReservedExtraChildren);
     _buildSprites(points, nextPoint);
+    // Made with the snake, so that a power-up used in the match does not grow the head's list.
+    if (!_body.empty()) _body[0]->reserveChildren(kHeadEffects);
     if (invincibilityMs != 0) {
         _addUnbeatEffect();
         if (_body.size() > 2) _unbeatEffect = _body[2]->getChildByTag(kUnbeatEffectTag);
@@ -35,6 +40,14 @@ void SingleSnake::_initBody(const std::vector<Vec2>& points, const Vec2& nextPoi
         scheduleOnce([this](float dt) { unbeatTimeUp(dt); }, static_cast<float>(invincibilityMs / game::kMsPerSecond),
                      "unbeatTimeUp");
     }
+}
+
+engine::Sprite* SingleSnake::makeSprite(const std::string& frame) {
+    engine::SpriteFrame* picture = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(frame);
+    engine::Sprite* sprite = picture && _map ? _map->takeSpareSegment() : nullptr;
+    if (!sprite) return GMSnake::makeSprite(frame);
+    sprite->setSpriteFrame(picture);
+    return sprite;
 }
 
 void SingleSnake::unbeatTimeUp(float dt) {

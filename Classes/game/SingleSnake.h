@@ -24,6 +24,7 @@ public:
     static constexpr float kPowerUpSeconds = 5.f;
     static constexpr size_t kReservedSegments = 256;
     static constexpr size_t kReservedExtraChildren = 4;  // the name label and effects riding on the snake
+    static constexpr size_t kHeadEffects = 3;            // magnet, shield and a trail riding on the head
 
     ENGINE_CREATE_FUNC(SingleSnake)
     SingleSnake();
@@ -62,6 +63,9 @@ public:
     double stepTime() const;
 
 protected:
+    // A dead snake's plain segment when the map has one, so that a robot's spawn makes no sprite.
+    engine::Sprite* makeSprite(const std::string& frame) override;
+
     // The heading after one steering call: the target itself when it is within `step`, else `step` radians
     // closer to it the shorter way, kept in [-pi, pi]. The player turns by kTurnStep, robots by their own.
     static float turnToward(float heading, float target, float step);

@@ -145,7 +145,9 @@ void SnakeCatalogue::loadEffects(const Source& source) {
     _effectsRead = true;
     _effectSource = source;
     _effectsLoaded = false;
-    _effects.clear();
+    // A new table, not the old one changed: snakes made from the last read keep theirs.
+    auto table = std::make_shared<EffectTable>();
+    _effects = table;
     _effectList.clear();
 
     std::string text;
@@ -167,7 +169,7 @@ void SnakeCatalogue::loadEffects(const Source& source) {
         if (!e.IsObject() || !e.HasMember("id") || !e["id"].IsInt() || !e.HasMember("usename") ||
             !e["usename"].IsString())
             continue;
-        _effects.emplace(e["id"].GetInt(), e["usename"].GetString());  // the first entry for an id wins
+        table->emplace(e["id"].GetInt(), e["usename"].GetString());  // the first entry for an id wins
     }
 }
 

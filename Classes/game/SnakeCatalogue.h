@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -70,7 +71,11 @@ public:
     // The effect catalogue parsed and its root is an object.
     bool effectsLoaded() const { return _effectsLoaded; }
     // Effect id -> particle file; the first entry for an id wins.
-    const std::unordered_map<int, std::string>& effects() const { return _effects; }
+    using EffectTable = std::unordered_map<int, std::string>;
+    const EffectTable& effects() const { return *_effects; }
+    // The same table, for a holder that may outlive this read of the catalogue (a snake takes it without a
+    // copy); never null.
+    const std::shared_ptr<const EffectTable>& sharedEffects() const { return _effects; }
     const std::vector<Effect>& effectList() const { return _effectList; }
 
 private:
@@ -101,6 +106,6 @@ private:
     std::string _shopPlist;
     std::vector<Skin> _skins;
     bool _effectsLoaded = false;
-    std::unordered_map<int, std::string> _effects;
+    std::shared_ptr<const EffectTable> _effects = std::make_shared<const EffectTable>();
     std::vector<Effect> _effectList;
 };

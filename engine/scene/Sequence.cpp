@@ -22,6 +22,15 @@ Sequence* Sequence::createWithList(FiniteTimeAction* const* actions, size_t coun
     return sequence;
 }
 
+void Sequence::retime() {
+    float total = 0.f;
+    for (size_t i = 0; i < _actions.size(); ++i) {
+        _starts[i] = total;
+        total += _actions[i]->getDuration();
+    }
+    _duration = total;
+}
+
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     _current = 0;

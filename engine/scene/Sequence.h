@@ -23,6 +23,9 @@ public:
     // The actions in order (null entries are skipped); one allocation per list, however long.
     static Sequence* createWithList(FiniteTimeAction* const* actions, size_t count);
 
+    // Reads the actions' durations again, for a sequence kept to run again after a step's length changed.
+    void retime();
+
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;

@@ -29,6 +29,7 @@ public:
         _properTimer = properTimer;
         _refillTimer = refillTimer;
     }
+    size_t spares() const { return _spareItems.size(); }
 };
 
 int countPowerUps(const foodLayer* layer) {
@@ -302,6 +303,33 @@ TEST_F(FoodFieldTest, RefillAddsAHundredOnlyWhileTheFieldHoldsAtMost999Items) {
         EXPECT_EQ(static_cast<int>(layer->getChildrenCount()), c.itemsAfter) << "one refill per period";
         layer->release();
     }
+}
+
+TEST_F(FoodFieldTest, AFieldReservedForItsSizePutsDownThatManyAndRemainsOnTopWithoutANewSprite) {
+    TimedFood* layer = TimedFood::create();
+    layer->retain();
+    std::vector<food> records(10);
+    for (size_t i = 0; i < records.size(); ++i) records[i].position = Vec2(500.f + i, 500.f);
+    layer->initSingleFood(records, nullptr);
+    EXPECT_EQ(layer->spares(), SingleFood::kPreparedItems) << "made ahead of the opening field";
+
+    layer->reserveItems(1000);
+    EXPECT_EQ(layer->getChildrenCount() + layer->spares(), 1000 + SingleFood::kPreparedItems);
+    layer->reserveItems(100);
+    EXPECT_EQ(layer->getChildrenCount() + layer->spares(), 1000 + SingleFood::kPreparedItems)
+        << "a smaller field makes nothing";
+
+    // Every item the reservation covers is put down from those made ahead: the pool runs dry exactly then.
+    for (int i = 0; i < 1000 + static_cast<int>(SingleFood::kPreparedItems) - 10; ++i) {
+        layer->newFood(i % 12, Vec2(700, 700), 1 + i % 3);
+        EXPECT_EQ(layer->getChildrenCount() + layer->spares(), 1000 + SingleFood::kPreparedItems);
+    }
+    EXPECT_EQ(layer->spares(), 0u);
+
+    // A field already past its reservation keeps the headroom above what it holds.
+    layer->reserveItems(1000);
+    EXPECT_EQ(layer->spares(), SingleFood::kPreparedItems);
+    layer->release();
 }
 
 TEST_F(FoodFieldTest, DrawingNeverReordersTheField) {

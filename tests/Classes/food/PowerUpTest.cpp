@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "MatchFixture.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
 #include "game/GMSnake.h"
 #include "game/GameValues.h"
@@ -208,6 +209,56 @@ TEST_F(BulletFlightTest, ASnakeInvincibleFromCreationLetsTheBulletPassToTheEndOf
     harness->advance(0.5f);
     EXPECT_TRUE(world->getBulletId().empty());
     EXPECT_EQ(world->getKillNum(), 0);
+}
+
+TEST_F(BulletFlightTest, ARocketFlownAgainStartsAsANewOneWhetherItsLastFlightEndedOrExploded) {
+    SingleSnake* player = standing(kPlayerId, Vec2(300, 300), kHalfPi);
+    fillPopulation(world);
+    fire(player);
+    ASSERT_EQ(world->getBulletId().size(), 1u);
+    engine::Node* first = world->getChildByTag(world->getBulletId()[0]);
+    ASSERT_NE(first, nullptr);
+    harness->advance(1.5f);  // past the end of its range
+    ASSERT_TRUE(world->getBulletId().empty());
+
+    // The next shot, from elsewhere and by another shooter, along another heading.
+    SingleSnake* robot = standing(-2, Vec2(2000, 600), 0.f);
+    fire(robot);
+    ASSERT_EQ(world->getBulletId().size(), 1u);
+    int id = world->getBulletId()[0];
+    engine::Node* again = world->getChildByTag(id);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again, first) << "the ended rocket flies again";
+    EXPECT_EQ(again->getParent(), world);
+    EXPECT_EQ(again->getLocalZOrder(), 20);
+    EXPECT_EQ(foodLayer::foodValue(again), -2) << "the new shooter's id";
+    EXPECT_EQ(again->getPosition(), Vec2(2000, 600));
+    EXPECT_NEAR(again->getRotation(), 90.f, 1e-3);
+    ASSERT_EQ(again->getChildrenCount(), 1u) << "one trail, not the last flight's as well";
+    auto* trail = dynamic_cast<engine::ParticleSystem*>(again->getChildren()[0]);
+    ASSERT_NE(trail, nullptr);
+    EXPECT_EQ(trail->getParticleCount(), 0) << "the trail starts afresh";
+    EXPECT_TRUE(trail->isActive());
+
+    // The whole new flight: 1000 units at 750 per second, ending at its own range.
+    harness->advance(1.0f);
+    EXPECT_EQ(world->getBulletId().size(), 1u) << "still in flight after 1 s of 1.333 s";
+    EXPECT_NEAR(again->getPositionX(), 2000.f + 750.f, 15.f);
+    EXPECT_GT(trail->getParticleCount(), 0);
+    harness->advance(0.5f);
+    EXPECT_TRUE(world->getBulletId().empty());
+    EXPECT_EQ(again->getParent(), nullptr);
+
+    // A rocket that exploded on a snake flies again as well, and still hits.
+    standing(-3, Vec2(2600, 600), 0.f);
+    fire(robot);
+    harness->advance(1.0f);
+    EXPECT_FALSE(hasSnake(world, -3));
+    ASSERT_TRUE(world->getBulletId().empty());
+    fire(player);
+    ASSERT_EQ(world->getBulletId().size(), 1u);
+    EXPECT_EQ(world->getChildByTag(world->getBulletId()[0]), first);
+    EXPECT_EQ(foodLayer::foodValue(first), kPlayerId);
 }
 
 TEST_F(BulletFlightTest, BulletsAndRobotsNeverShareAnIdEvenWhenRobotsSpawnBetweenShots) {

@@ -1,6 +1,7 @@
 // Local motion: steering, fixed steps with a crash test at each boundary, growth and shrinkage, boosting and
 // its mass cost.
 #include <cmath>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -271,4 +272,49 @@ TEST_F(SnakeMotionTest, ASegmentOfADeadSnakeGrowsAnotherWithTheGrowersPictureAnd
     EXPECT_NE(world->takeSpareSegment(), nullptr) << "the dead snake's other segments wait to be used";
     frames.removeSpriteFrameByName("b0");
     frames.removeSpriteFrameByName("b1");
+}
+
+// A robot spawned after a death is built from the dead snake's segments, and looks as one made new would:
+// its skin's pictures, its spawn point and heading, its own z-orders, nothing of the dead snake attached.
+TEST_F(SnakeMotionTest, ARobotSpawnedAfterADeathTakesTheDeadSnakesSegmentsWithItsOwnLooks) {
+    engine::Texture2D* sheet = engine::Texture2D::create(64, 8);
+    ASSERT_NE(sheet, nullptr);
+    engine::SpriteFrameCache& frames = engine::SpriteFrameCache::getInstance();
+    const char* const names[] = {"h", "b0", "b1", "t0", "t1"};
+    for (int i = 0; i < 5; ++i)
+        frames.addSpriteFrame(engine::SpriteFrame::create(sheet, engine::Rect(8.f * i, 0, 8, 8)), names[i]);
+    auto shows = [&](const engine::Sprite* sprite, const char* name) {
+        engine::SpriteFrame* frame = frames.getSpriteFrameByName(name);
+        return sprite->getTexture() == frame->getTexture() && sprite->getTextureRect() == frame->getRect();
+    };
+
+    SingleSnake* dead = addSnake(world, -1000, {1600, 400}, 0.f, 240, 0, 3);
+    std::set<engine::Sprite*> deadSegments(dead->getBody().begin() + 1, dead->getBody().end() - 1);
+    for (engine::Sprite* segment : deadSegments) {
+        segment->setTextureRect(engine::Rect(1, 1, 3, 3));
+        segment->setRotation(123.f);
+    }
+    const auto& list = world->getSingleSnake();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == dead) world->snakeDie(static_cast<int>(i));
+    engine::AutoreleasePool::getInstance().clear();
+
+    world->newSnake();
+    SingleSnake* robot = world->getSingleSnake().back().get();
+    const auto& body = robot->getBody();
+    ASSERT_EQ(body.size(), static_cast<size_t>(game::kStartMass / game::kMassPerSegment));
+    for (size_t i = 0; i < body.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(deadSegments.count(body[i]), 1u) << "a dead snake's segment, not a new sprite";
+        const char* picture = i == 0 ? "h" : i + 1 == body.size() ? (i % 2 == 1 ? "t0" : "t1") : (i % 2 == 1 ? "b0" : "b1");
+        EXPECT_TRUE(shows(body[i], picture)) << picture;
+        EXPECT_EQ(body[i]->getParent(), robot);
+        EXPECT_EQ(body[i]->getLocalZOrder(), game::segmentZ(static_cast<int>(i)));
+        EXPECT_EQ(body[i]->getPosition(), body[0]->getPosition());
+        EXPECT_FLOAT_EQ(body[i]->getRotation(), body[0]->getRotation());
+        // Only the creation effect, on the third sprite.
+        EXPECT_EQ(body[i]->getChildrenCount(), i == 2 ? 1u : 0u);
+    }
+    EXPECT_NE(body[0]->getRotation(), 123.f);
+    for (const char* name : names) frames.removeSpriteFrameByName(name);
 }
