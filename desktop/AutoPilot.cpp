@@ -117,8 +117,7 @@ Surroundings survey(SingleMap* map, const SingleSnake* player, const Vec2& head)
 }
 
 // The worst margin met while following `target` from the current heading: negative means a crash or a hit.
-float followMargin(const Surroundings& s, Vec2 head, float heading, float target, float speed,
-                   float field = SingleMap::kFieldSize) {
+float followMargin(const Surroundings& s, Vec2 head, float heading, float target, float speed, float field) {
     float worst = std::numeric_limits<float>::max();
     // The direction turns by whole quarter radians until the last, partial turn lands on the target, so it
     // is rotated step by step rather than taken from sine and cosine each frame.
@@ -291,6 +290,33 @@ float wantedAngleOnline(MapCreate* map, const Vec2& head, float heading) {
     return angle;
 }
 
+// Among the clear headings the one nearest to the wanted one; with none clear, the least bad. `anyClear` says
+// which of the two it is.
+float steerAround(const Surroundings& around, Vec2 head, float heading, float wanted, float speed, float field,
+                  bool& anyClear) {
+    float bestClear = wanted, bestClearTurn = std::numeric_limits<float>::max();
+    float leastBad = heading, leastBadMargin = -std::numeric_limits<float>::max();
+    anyClear = false;
+    for (int i = 0; i <= kHeadings; ++i) {
+        // The wanted heading itself first, then the fan around the field.
+        float candidate = i == 0 ? wanted : wrapAngle(-kPi + 2 * kPi * (i - 1) / kHeadings);
+        float margin = followMargin(around, head, heading, candidate, speed, field);
+        if (margin >= 0) {
+            float turn = std::fabs(wrapAngle(candidate - wanted));
+            if (turn < bestClearTurn) {
+                bestClearTurn = turn;
+                bestClear = candidate;
+                anyClear = true;
+            }
+        }
+        if (margin > leastBadMargin) {
+            leastBadMargin = margin;
+            leastBad = candidate;
+        }
+    }
+    return anyClear ? bestClear : leastBad;
+}
+
 }  // namespace
 
 void AutoPilot::start() {
@@ -322,28 +348,8 @@ bool AutoPilot::decide(SingleMap* map, Decision& decision) {
     float wanted = wantedAngle(map, player, head, heading);
     Surroundings around = survey(map, player, head);
 
-    // Among the clear headings the one nearest to the wanted one; with none clear, the least bad.
-    float bestClear = 0.f, bestClearTurn = std::numeric_limits<float>::max();
     bool anyClear = false;
-    float leastBad = heading, leastBadMargin = -std::numeric_limits<float>::max();
-    for (int i = 0; i <= kHeadings; ++i) {
-        // The wanted heading itself first, then the fan around the field.
-        float candidate = i == 0 ? wanted : wrapAngle(-kPi + 2 * kPi * (i - 1) / kHeadings);
-        float margin = followMargin(around, head, heading, candidate, speed);
-        if (margin >= 0) {
-            float turn = std::fabs(wrapAngle(candidate - wanted));
-            if (turn < bestClearTurn) {
-                bestClearTurn = turn;
-                bestClear = candidate;
-                anyClear = true;
-            }
-        }
-        if (margin > leastBadMargin) {
-            leastBadMargin = margin;
-            leastBad = candidate;
-        }
-    }
-    decision.angle = anyClear ? bestClear : leastBad;
+    decision.angle = steerAround(around, head, heading, wanted, speed, SingleMap::kFieldSize, anyClear);
     decision.raiseShield = !anyClear && !player->getShield() && player->getShieldNum() > 0;
     decision.fireRocket = player->getBulletNum() > 0 && !ownRocketInFlight(map, player) &&
                           rocketWouldHit(map, player, head, heading);
@@ -359,27 +365,9 @@ bool AutoPilot::decideOnline(MapCreate* map, Decision& decision) {
     float wanted = wantedAngleOnline(map, head, heading);
     Surroundings around = surveyOnline(map, player, head);
     const float field = std::min(map->getFieldSize().x, map->getFieldSize().y);
-    float bestClear = wanted, bestClearTurn = std::numeric_limits<float>::max();
     bool anyClear = false;
-    float leastBad = heading, leastBadMargin = -std::numeric_limits<float>::max();
-    for (int i = 0; i <= kHeadings; ++i) {
-        float candidate = i == 0 ? wanted : wrapAngle(-kPi + 2 * kPi * (i - 1) / kHeadings);
-        float margin = followMargin(around, head, heading, candidate, speed, field);
-        if (margin >= 0) {
-            float turn = std::fabs(wrapAngle(candidate - wanted));
-            if (turn < bestClearTurn) {
-                bestClearTurn = turn;
-                bestClear = candidate;
-                anyClear = true;
-            }
-        }
-        if (margin > leastBadMargin) {
-            leastBadMargin = margin;
-            leastBad = candidate;
-        }
-    }
+    decision.angle = steerAround(around, head, heading, wanted, speed, field, anyClear);
     // The server decides what the power-ups do; online the pilot only steers.
-    decision.angle = anyClear ? bestClear : leastBad;
     decision.raiseShield = false;
     decision.fireRocket = false;
     return true;
