@@ -30,6 +30,7 @@ constexpr float kWorldTrailScale = 1.5f;
 constexpr float kHeadTrailScale = 3.5f;
 
 const std::string kNoFrame;
+const std::vector<std::string> kNoFrames;
 
 // One empty table for every snake that has taken none, so that making a snake allocates no table.
 const std::shared_ptr<const std::unordered_map<int, std::string>>& noEffects() {
@@ -52,6 +53,56 @@ GMSnake::~GMSnake() {
     }
     for (engine::Sprite* sprite : _body) sprite->release();
     _body.clear();
+    if (_nameLabel) _nameLabel->release();
+}
+
+void GMSnake::releaseParts() {
+    if (_emitter) {
+        _emitter->removeFromParentAndCleanup(true);
+        _emitter->release();
+        _emitter = nullptr;
+    }
+    // The sprites and the label; the label stays retained, and the child list keeps its room.
+    removeAllChildrenWithCleanup(true);
+    for (engine::Sprite* sprite : _body) sprite->release();
+    _body.clear();
+}
+
+void GMSnake::resetToNew() {
+    removeFromParentAndCleanup(true);
+    releaseParts();
+    // No timer, update or action left, as on a new node.
+    cleanup();
+    // The node as made: the snake is placed, tagged and ordered by the one that adds it.
+    setPosition(Vec2());
+    setRotation(0.f);
+    setScale(1.f);
+    setVisible(true);
+    setTag(kInvalidTag);
+    setLocalZOrder(0);
+    setReorderChildDirty(false);
+    _name.clear();
+    setUserObject(nullptr);
+    setUserData(nullptr);
+    setOpacity(255);
+    setColor(engine::Color3B::WHITE);
+
+    _pathPoints.clear();
+    _pathAngles.clear();
+    _drawnPos.clear();
+    _nickName.clear();
+    _effects = noEffects();
+    _userId = 0;
+    _nextTime = 0;
+    _mass = 0;
+    _skinId = 0;
+    _visibleSize = engine::Director::getInstance()->getVisibleSize();
+    _delay = 0;
+    _nextPoint = Vec2();
+    _unbeatTime = 0;
+    _interval = 0;
+    _onlineMap = nullptr;
+    _stale = false;
 }
 
 void GMSnake::_initSnake(const std::string& nickname, int userId, int skinId, const std::vector<Vec2>& points,
@@ -72,16 +123,18 @@ void GMSnake::_initSnake(const std::string& nickname, int userId, int skinId, co
 
 bool GMSnake::parseJson() {
     const SnakeCatalogue& catalogue = SnakeCatalogue::shared();
-    // Without the skin catalogue the snake takes no trail table either.
-    if (!catalogue.skinsLoaded()) return false;
+    const bool loaded = catalogue.skinsLoaded();
+    const SnakeCatalogue::Skin* skin = loaded ? catalogue.skinById(_skinId) : nullptr;
+    // Assignments, not new lists: names that fit the strings already held are copied into them.
     if (catalogue.hasPlist()) _plist = catalogue.plist();
-    if (const SnakeCatalogue::Skin* skin = catalogue.skinById(_skinId)) {
-        if (skin->hasHead) _headFrame = skin->head;
-        _bodyFrames = skin->body;
-        _tailFrames = skin->tail;
-    }
-    if (catalogue.effectsLoaded()) _effects = catalogue.sharedEffects();
-    return true;
+    else _plist.clear();
+    if (skin && skin->hasHead) _headFrame = skin->head;
+    else _headFrame.clear();
+    _bodyFrames = skin ? skin->body : kNoFrames;
+    _tailFrames = skin ? skin->tail : kNoFrames;
+    // Without the skin catalogue the snake takes no trail table either.
+    _effects = loaded && catalogue.effectsLoaded() ? catalogue.sharedEffects() : noEffects();
+    return loaded;
 }
 
 int GMSnake::_getLengthByMess(int mass) const { return mass / _massPerSegment; }
@@ -121,8 +174,19 @@ void GMSnake::_buildSprites(const std::vector<Vec2>& points, const Vec2& nextPoi
     }
 
     Vec2 head = _body.empty() ? nextPoint : _body[0]->getPosition();
-    _nameLabel = engine::Label::createWithSystemFont(_nickName, SnakeManager::getInstance()->getFonts(),
-                                                     kNameFontSize);
+    const std::string fonts = SnakeManager::getInstance()->getFonts();
+    if (!_nameLabel) {
+        _nameLabel = engine::Label::createWithSystemFont(_nickName, fonts, kNameFontSize);
+        _nameLabel->retain();
+    } else {
+        // The label of this snake's last life, styled as a new one; it is drawn again only for what changed.
+        _nameLabel->setSystemFontName(fonts);
+        _nameLabel->setSystemFontSize(kNameFontSize);
+        _nameLabel->setDimensions(0.f, 0.f);
+        _nameLabel->setAlignment(engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
+        _nameLabel->setString(_nickName);
+        _nameLabel->setVisible(true);
+    }
     _nameLabel->setColor(engine::Color3B(255, 255, 255));
     _nameLabel->setPosition(Vec2(head.x, head.y + _labelOffset));
     addChild(_nameLabel, game::kLabelZ);

@@ -58,8 +58,18 @@ public:
                     const engine::Vec2& nextPoint, int64_t nextTime, int mass, int invincibilityMs,
                     const engine::Vec2& mapOffset);
     // Takes from the shared catalogues this snake's frames and the whole trail-effect table; false when the
-    // skin catalogue is missing or broken.
+    // skin catalogue is missing or broken. Every one of them is set each time (to nothing when the catalogue
+    // has none), written over the strings the snake holds, so that a snake used again copies no name anew.
     bool parseJson();
+
+    // What the destructor gives back, given back now by a snake that is kept to be used again: the trail
+    // effect (it may live in the world layer) and every sprite, free for other snakes at once. The name label
+    // is kept for the next name. The snake has no child afterwards.
+    virtual void releaseParts();
+    // Back to the state a new snake has before _initSnake, keeping the storage of its lists and strings and
+    // its name label: a snake taken out of the world and reset is then initialised as a new one would be. The
+    // skin's frames, sheet and trail table are left to _initSnake, which takes all of them anew (parseJson).
+    virtual void resetToNew();
 
     void addEmitter(int propertyType);
     void deleteEmitter(int propertyType);
@@ -146,7 +156,7 @@ protected:
     std::vector<std::string> _bodyFrames;
     std::vector<std::string> _tailFrames;
     std::string _nickName;
-    engine::Label* _nameLabel = nullptr;
+    engine::Label* _nameLabel = nullptr;  // retained: a snake used again keeps it for its next name
     engine::ParticleSystem* _emitter = nullptr;  // retained; its parent may be the world layer
     // The catalogue's table as it was read when this snake took it, shared rather than copied; never null.
     std::shared_ptr<const std::unordered_map<int, std::string>> _effects;

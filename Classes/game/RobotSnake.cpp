@@ -32,6 +32,13 @@ RobotSnake::RobotSnake() {
 
 RobotSnake::~RobotSnake() = default;
 
+void RobotSnake::resetToNew() {
+    SingleSnake::resetToNew();
+    _targetDir = 0.f;
+    _boostStamp = 0;
+    _radian = 0.f;
+}
+
 int64_t RobotSnake::nowSeconds() { return engine::Clock::timeOfDay().seconds; }
 
 float RobotSnake::headHeading() const {

@@ -37,6 +37,7 @@ public:
     int RobotSnakeGo();
     // Turns at most 1.0 rad toward the target, the shorter way, and remembers the target.
     void setSnakeDir(float target) override;
+    void resetToNew() override;
 
     int WallCondition();
     int SnakeCondition();

@@ -59,8 +59,6 @@ const char* const kKilledSound = "music/bekilled.ogg";
 constexpr float kRobotTickSeconds = 0.15f;
 constexpr float kEatenFoodFlight = 0.1f;
 
-std::vector<Vec2> startBody(const Vec2& spawn) { return std::vector<Vec2>(SingleMap::kStartMass, spawn); }
-
 }  // namespace
 
 bool SingleMap::init() {
@@ -127,7 +125,7 @@ bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hu
     layerMove(spawn);
     Vec2 next = spawn + Vec2(std::cos(angle), std::sin(angle)) * static_cast<float>(game::kNextPointDistance);
     int speed = boost ? SingleSnake::kBoostSpeed : SingleSnake::kNormalSpeed;
-    player->_initSnake(manager->getNickName(), manager->getUserId(), manager->getSkinID(), startBody(spawn), next,
+    player->_initSnake(manager->getNickName(), manager->getUserId(), manager->getSkinID(), spawnBody(spawn), next,
                        manager->getCurrentTime() + game::nextPointMs(speed), kStartMass, kStartInvincibleMs,
                        _mapPos);
     if (manager->getEffect() >= kPlayerEffectMin) player->setEffect(manager->getEffect(), this);
@@ -179,7 +177,9 @@ void SingleMap::newSnake() {
     double a = unitRandom() * game::kTwoPi;
     Vec2 spawn = randomSpawnPoint();
 
-    RobotSnake* robot = RobotSnake::create();
+    // A robot that has died is born again, else a new one is made (each draws the same random numbers).
+    engine::RefPtr<SingleSnake> spare = takeSpareRobot();
+    RobotSnake* robot = spare ? static_cast<RobotSnake*>(spare.get()) : RobotSnake::create();
     addChild(robot, kSnakeZ, _nextRobotId);
     robot->setTarget(this);  // before its body is built, so that it takes dead snakes' segments
 
@@ -190,7 +190,7 @@ void SingleMap::newSnake() {
     int skin = static_cast<int>(lrand48() % kRobotSkins);
     Vec2 next = spawn + Vec2(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))) *
                             static_cast<float>(game::kNextPointDistance);
-    robot->_initSnake(name, _nextRobotId, skin, startBody(spawn), next,
+    robot->_initSnake(name, _nextRobotId, skin, spawnBody(spawn), next,
                       SnakeManager::getInstance()->getCurrentTime() + kRobotNextTimeMs, kStartMass,
                       kStartInvincibleMs, _mapPos);
     if (lrand48() % 2 == 0) robot->setEffect(kRobotEffectBase + static_cast<int>(lrand48() % kRobotEffects), this);
@@ -426,9 +426,39 @@ void SingleMap::dropRemains(const SingleSnake* snake) {
 void SingleMap::snakeRemove(int userId) {
     int index = indexOf(userId);
     if (index < 0) return;
-    dropRemains(_singleSnake[static_cast<size_t>(index)].get());
-    keepSegments(_singleSnake[static_cast<size_t>(index)].get());
+    SingleSnake* snake = _singleSnake[static_cast<size_t>(index)].get();
+    dropRemains(snake);
+    // A robot kept for the next spawn gives its plain segments to the map itself.
+    if (!keepSpareRobot(snake)) keepSegments(snake);
     _singleSnake.erase(_singleSnake.begin() + index);
+}
+
+bool SingleMap::keepSpareRobot(SingleSnake* snake) {
+    // Only a robot that has left the world; the player's snake is never used again.
+    if (isPlayer(snake) || snake->getParent() || !dynamic_cast<RobotSnake*>(snake)) return false;
+    if (_spareRobots.capacity() == 0) _spareRobots.reserve(kSpareRobotLimit);
+    if (_spareRobots.size() >= kSpareRobotLimit) return false;
+    // Its trail leaves the world now, and its segments are free for the snakes that grow meanwhile.
+    snake->releaseParts();
+    _spareRobots.emplace_back(snake);
+    return true;
+}
+
+engine::RefPtr<SingleSnake> SingleMap::takeSpareRobot() {
+    // One that died in this frame may still be held by its own update; the next spawn finds it free.
+    for (size_t n = _spareRobots.size(); n-- > 0;) {
+        if (_spareRobots[n]->getReferenceCount() != 1) continue;
+        engine::RefPtr<SingleSnake> robot = _spareRobots[n];
+        _spareRobots.erase(_spareRobots.begin() + static_cast<long>(n));
+        robot->resetToNew();
+        return robot;
+    }
+    return {};
+}
+
+const std::vector<Vec2>& SingleMap::spawnBody(const Vec2& spawn) {
+    _spawnBody.assign(kStartMass, spawn);
+    return _spawnBody;
 }
 
 void SingleMap::keepSegments(const SingleSnake* snake) {

@@ -64,6 +64,9 @@ public:
     // Makes plain segments until kPreparedSegments are kept: at the start, and after robots are spawned
     // outside the match's frames (they build their bodies from kept segments, which growing snakes need).
     void reserveSegments();
+    // Robots that have died and gone, kept to be born again as the next robots (at most kSpareRobotLimit).
+    size_t getSpareRobotCount() const { return _spareRobots.size(); }
+    static constexpr size_t kSpareRobotLimit = 16;
     void snakeDieWait(float dt);
     void snakeTimeOut();
     void newSnake();
@@ -110,6 +113,13 @@ protected:
     // Two items of the skin's kinds per sprite, scattered within 10 units.
     void dropRemains(const SingleSnake* snake);
     void keepSegments(const SingleSnake* snake);
+    // Keeps a robot that has died and left the world, its sprites let go, for the next spawn; false when it
+    // is not kept (the player's snake, a snake still in the world, or the list is full).
+    bool keepSpareRobot(SingleSnake* snake);
+    // A kept robot no one else holds, reset to the state of a new one; null when there is none.
+    engine::RefPtr<SingleSnake> takeSpareRobot();
+    // The start body of a spawn at that point, in a list kept for every spawn.
+    const std::vector<engine::Vec2>& spawnBody(const engine::Vec2& spawn);
     foodType foodOfSkin(int skinId) const;
     engine::Vec2 randomSpawnPoint() const;
 
@@ -144,5 +154,7 @@ protected:
     // Made at the start, so that the first snakes to grow find segments before any snake has died.
     static constexpr size_t kPreparedSegments = 512;
     std::vector<engine::RefPtr<engine::Sprite>> _spareSegments;
+    std::vector<engine::RefPtr<SingleSnake>> _spareRobots;  // every one a RobotSnake
+    std::vector<engine::Vec2> _spawnBody;
     size_t _nextFoodFlight = 0;
 };

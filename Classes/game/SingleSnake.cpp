@@ -19,11 +19,53 @@ constexpr double kBoundaryEpsilon = 1e-8;
 
 }  // namespace
 
-SingleSnake::SingleSnake() {
-    _radian = static_cast<float>(game::unitRandom() * kTwoPi);
+SingleSnake::SingleSnake() { _radian = newHeading(); }
+
+SingleSnake::~SingleSnake() {
+    for (engine::Sprite*& sprite : _ownSprites)
+        if (sprite) sprite->release();
 }
 
-SingleSnake::~SingleSnake() = default;
+float SingleSnake::newHeading() { return static_cast<float>(game::unitRandom() * kTwoPi); }
+
+void SingleSnake::releaseParts() {
+    for (size_t k = 0; k < _body.size(); ++k) {
+        engine::Sprite* sprite = _body[k];
+        if (k < kOwnSprites) {
+            sprite->retain();
+            if (_ownSprites[k]) _ownSprites[k]->release();
+            _ownSprites[k] = sprite;
+        } else if (_map && k + 1 < _body.size()) {
+            _map->keepSpareSegment(sprite);
+        }
+    }
+    GMSnake::releaseParts();  // the trail riding on the head goes first
+    // The power-up and creation effects; the lists keep their room.
+    for (engine::Sprite* sprite : _ownSprites)
+        if (sprite) sprite->removeAllChildrenWithCleanup(true);
+}
+
+void SingleSnake::resetToNew() {
+    GMSnake::resetToNew();
+    _map = nullptr;
+    _speedCount = kBoostFoodFrames;
+    _radian = newHeading();  // drawn as the constructor draws it, so that the match's sequence stays the same
+    _speedUp = false;
+    _magnetOn = false;
+    _shieldOn = false;
+    _magnetTime = 0.f;
+    _shieldTime = 0.f;
+    _unbeatTimer = 0.f;
+    _unbeat = true;
+    _speed = kNormalSpeed;
+    _stepTime = 0.f;
+    _targets.clear();
+    _magnetNum = 0;
+    _shieldNum = 0;
+    _bulletNum = 0;
+    _unbeatEffect = nullptr;
+    _boostWanted = false;
+}
 
 void SingleSnake::_initBody(const std::vector<Vec2>& points, const Vec2& nextPoint, const Vec2& mapOffset,
                             int invincibilityMs) {
@@ -44,7 +86,15 @@ void SingleSnake::_initBody(const std::vector<Vec2>& points, const Vec2& nextPoi
 
 engine::Sprite* SingleSnake::makeSprite(const std::string& frame) {
     engine::SpriteFrame* picture = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(frame);
-    engine::Sprite* sprite = picture && _map ? _map->takeSpareSegment() : nullptr;
+    engine::Sprite* sprite = nullptr;
+    const size_t place = _body.size();  // the body is built in order
+    if (picture && place < kOwnSprites && _ownSprites[place] && !_ownSprites[place]->getParent()) {
+        sprite = _ownSprites[place];
+        sprite->autorelease();  // the hold this snake had; the body takes its own
+        _ownSprites[place] = nullptr;
+    } else if (picture && _map) {
+        sprite = _map->takeSpareSegment();
+    }
     if (!sprite) return GMSnake::makeSprite(frame);
     sprite->setSpriteFrame(picture);
     return sprite;

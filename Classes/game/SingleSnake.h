@@ -32,6 +32,12 @@ public:
 
     void setTarget(SingleMap* map);
 
+    // The first kOwnSprites sprites are kept (without what rode on them) for the same places of the next
+    // life's body, so that the head and the creation effect's carrier find their room for effects already
+    // made; the plain segments between them and the tail go to the map for any snake.
+    void releaseParts() override;
+    void resetToNew() override;
+
     void _initBody(const std::vector<engine::Vec2>& points, const engine::Vec2& nextPoint,
                    const engine::Vec2& mapOffset, int invincibilityMs) override;
     void _reduceBody() override;
@@ -69,6 +75,8 @@ protected:
     // The heading after one steering call: the target itself when it is within `step`, else `step` radians
     // closer to it the shorter way, kept in [-pi, pi]. The player turns by kTurnStep, robots by their own.
     static float turnToward(float heading, float target, float step);
+    // The heading a new snake starts with: a random one (a draw of the match's random sequence).
+    static float newHeading();
 
     SingleMap* _map = nullptr;
     int _speedCount = kBoostFoodFrames;
@@ -88,4 +96,7 @@ protected:
     int _bulletNum = 0;
     engine::Node* _unbeatEffect = nullptr;
     bool _boostWanted = false;
+    // Retained: the last life's first sprites, free for the same places of the next body.
+    static constexpr size_t kOwnSprites = 3;
+    engine::Sprite* _ownSprites[kOwnSprites] = {};
 };

@@ -1,8 +1,8 @@
 #include "game/SnakeCatalogue.h"
 
-#include <filesystem>
+#include <sys/stat.h>
+
 #include <memory>
-#include <system_error>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -52,28 +52,35 @@ void appendStrings(const rapidjson::Value& object, const char* key, std::vector<
 }  // namespace
 
 const SnakeCatalogue& SnakeCatalogue::shared() {
+    static const std::string skinName(kSkinFile);
+    static const std::string effectName(kEffectFile);
     std::unique_ptr<SnakeCatalogue>& catalogue = sharedSlot();
     if (!catalogue) catalogue = std::make_unique<SnakeCatalogue>();
-    Source skins = locate(kSkinFile);
-    Source effects = locate(kEffectFile);
+    const uint64_t generation = engine::FileUtils::getInstance()->lookupGeneration();
+    const bool lookUp = !catalogue->_located || generation != catalogue->_lookupGeneration;
+    catalogue->_located = true;
+    catalogue->_lookupGeneration = generation;
+    locate(skinName, lookUp, catalogue->_skinFound);
+    locate(effectName, lookUp, catalogue->_effectFound);
     // The first use, another asset tree, or a file rewritten (an update): read what changed, once.
-    if (!catalogue->_skinsRead || !(skins == catalogue->_skinSource)) catalogue->loadSkins(skins);
-    if (!catalogue->_effectsRead || !(effects == catalogue->_effectSource)) catalogue->loadEffects(effects);
+    if (!catalogue->_skinsRead || !(catalogue->_skinFound == catalogue->_skinSource))
+        catalogue->loadSkins(catalogue->_skinFound);
+    if (!catalogue->_effectsRead || !(catalogue->_effectFound == catalogue->_effectSource))
+        catalogue->loadEffects(catalogue->_effectFound);
     return *catalogue;
 }
 
 void SnakeCatalogue::purge() { sharedSlot().reset(); }
 
-SnakeCatalogue::Source SnakeCatalogue::locate(const char* name) {
-    Source source;
-    source.path = engine::FileUtils::getInstance()->fullPathForFilename(name);
-    if (source.path.empty()) return source;
-    std::error_code ec;
-    source.size = static_cast<long long>(std::filesystem::file_size(source.path, ec));
-    if (ec) source.size = -1;
-    auto modified = std::filesystem::last_write_time(source.path, ec);
-    if (!ec) source.modified = static_cast<int64_t>(modified.time_since_epoch().count());
-    return source;
+void SnakeCatalogue::locate(const std::string& name, bool lookUp, Source& source) {
+    struct stat info {};
+    auto regular = [&info](const std::string& path) {
+        return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    };
+    bool found = !lookUp && regular(source.path);
+    if (!found) found = engine::FileUtils::getInstance()->fullPathForFilename(name, source.path) && regular(source.path);
+    source.size = found ? static_cast<long long>(info.st_size) : -1;
+    source.modified = found ? static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec : 0;
 }
 
 bool SnakeCatalogue::readFile(const Source& source, const char* name, std::string& text) {

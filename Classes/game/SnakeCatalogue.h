@@ -1,7 +1,9 @@
 // The two catalogues that describe snakes: the skins ("skin/snake.skin.json": the frame sheet and, per skin,
 // its frames and the food kinds it drops) and the trail effects ("effect/effect.json": effect id -> particle
 // file). A match creates a snake for every spawn, so the files are parsed once and the result is shared; a
-// file is read again only when the one the search paths find is another file or has been rewritten.
+// file is read again only when the one the search paths find is another file or has been rewritten. Where a
+// file is found is looked up again only when the search rules change (an update changes them) or while it is
+// missing; otherwise the file found is only asked for its size and time, so that a use costs no look-up.
 //
 // The files are assets and may be damaged: a missing, oversized or malformed catalogue is logged with its
 // name and reads as absent. Parsing is iterative, so deep nesting costs heap, never stack. Main thread only,
@@ -88,7 +90,9 @@ private:
             return path == o.path && size == o.size && modified == o.modified;
         }
     };
-    static Source locate(const char* name);
+    // Brings `source` up to date: the path looked up again when `lookUp` is set or the file is not where it
+    // was, its size and time read from the file. Allocates nothing once the path has been held.
+    static void locate(const std::string& name, bool lookUp, Source& source);
     // The file's text; false (logged) when it is missing or too large.
     static bool readFile(const Source& source, const char* name, std::string& text);
 
@@ -97,8 +101,12 @@ private:
 
     bool _skinsRead = false;
     bool _effectsRead = false;
-    Source _skinSource;
+    Source _skinSource;  // the versions read
     Source _effectSource;
+    Source _skinFound;  // the versions found at the last use
+    Source _effectFound;
+    bool _located = false;
+    uint64_t _lookupGeneration = 0;  // the file look-up's rules the paths were found with
     bool _skinsLoaded = false;
     bool _skinsListed = false;
     bool _hasPlist = false;

@@ -1,6 +1,7 @@
 #include "engine/render/SpriteFrameCache.h"
 
 #include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
 #include "engine/render/PropertyList.h"
 #include "engine/render/ResourceReader.h"
 #include "engine/render/TextureCache.h"
@@ -24,12 +25,20 @@ bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) co
 }
 
 bool SpriteFrameCache::load(const std::string& plist, const std::string& textureFile) {
+    const uint64_t generation = FileUtils::getInstance()->lookupGeneration();
+    auto known = _sheetByName.find(plist);
+    if (known != _sheetByName.end() && known->second.lookupGeneration == generation &&
+        _framesBySheet.count(known->second.path))
+        return true;
     std::string path = ResourceReader::fullPath(plist);
     if (path.empty()) {
         log("SpriteFrameCache: sheet %s not found", plist.c_str());
         return false;
     }
-    if (_framesBySheet.count(path)) return true;
+    if (_framesBySheet.count(path)) {
+        _sheetByName[plist] = Found{generation, path};
+        return true;
+    }
     std::vector<uint8_t> bytes;
     if (!ResourceReader::read(path, bytes)) {
         log("SpriteFrameCache: cannot read %s", path.c_str());
@@ -101,6 +110,7 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string& texture
         names.insert(entry.first);
         _frames[entry.first] = entry.second;
     }
+    _sheetByName[plist] = Found{generation, path};
     return true;
 }
 
@@ -126,6 +136,7 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
 void SpriteFrameCache::removeSpriteFrames() {
     _frames.clear();
     _framesBySheet.clear();
+    _sheetByName.clear();
 }
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 // Sprite frames by name, loaded from sheet plists ("<name>.plist" beside its picture). Loading a sheet
-// twice costs nothing; a malformed sheet adds no frame at all.
+// twice costs nothing (not even a look-up of its file while the search rules stay the same); a malformed
+// sheet adds no frame at all.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -34,6 +36,12 @@ private:
 
     std::map<std::string, RefPtr<SpriteFrame>> _frames;
     std::map<std::string, std::set<std::string>> _framesBySheet;  // full plist path -> its frame names
+    // The name a sheet was asked for -> its full path, found under that generation of the search rules.
+    struct Found {
+        uint64_t lookupGeneration = 0;
+        std::string path;
+    };
+    std::map<std::string, Found> _sheetByName;
 };
 
 }  // namespace engine

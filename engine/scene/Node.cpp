@@ -182,6 +182,12 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
         childLeaves(child, cleanup);
         child->release();
     }
+    // The list keeps its room for the children to come (a node emptied to be used again), unless the hooks
+    // above have added new children meanwhile.
+    if (_children.empty()) {
+        children.clear();
+        _children.swap(children);
+    }
 }
 
 void Node::removeFromParent() { removeFromParentAndCleanup(true); }

@@ -64,6 +64,7 @@ public:
     void removeChildren(const std::vector<Node*>& leaving, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);
     void removeChildByName(const std::string& name, bool cleanup = true);
+    // The child list keeps its storage, so that a node emptied and filled again allocates no new list.
     virtual void removeAllChildren();
     virtual void removeAllChildrenWithCleanup(bool cleanup);
     void removeFromParent();
