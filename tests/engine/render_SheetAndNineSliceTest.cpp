@@ -157,6 +157,24 @@ TEST_F(SheetTest, RemovingASheetRemovesItsFrames) {
     EXPECT_EQ(SpriteFrameCache::getInstance().getSpriteFrameByName("straight.png"), nullptr);
 }
 
+TEST_F(SheetTest, LoadingASheetAgainTakesTheOneTheSearchRulesFindNow) {
+    SpriteFrameCache& cache = SpriteFrameCache::getInstance();
+    writeFile("sheet.plist", sheetPlist(frameEntry("straight.png", "{{0,0},{20,10}}", false)));
+    ASSERT_TRUE(cache.addSpriteFramesWithFile("sheet.plist"));
+    // Removed, then asked for again under the same name: read again.
+    cache.removeSpriteFramesFromFile("sheet.plist");
+    ASSERT_TRUE(cache.addSpriteFramesWithFile("sheet.plist"));
+    EXPECT_NE(cache.getSpriteFrameByName("straight.png"), nullptr);
+
+    // Another sheet of that name in front of the search paths (an update): the name now means that one.
+    ASSERT_TRUE(FileUtils::getInstance()->createDirectory(_dir + "/update"));
+    writePicture("update/sheet.png", 40, 20, [](int, int) { return kBlue; });
+    writeFile("update/sheet.plist", sheetPlist(frameEntry("updated.png", "{{0,0},{20,10}}", false)));
+    FileUtils::getInstance()->addSearchPath(_dir + "/update", true);
+    ASSERT_TRUE(cache.addSpriteFramesWithFile("sheet.plist"));
+    EXPECT_NE(cache.getSpriteFrameByName("updated.png"), nullptr);
+}
+
 class NineSliceTest : public render_test::RenderTest {};
 
 TEST_F(NineSliceTest, CornersKeepTheirSizeEdgesStretchOneWayMiddleBoth) {

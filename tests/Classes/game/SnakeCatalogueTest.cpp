@@ -96,6 +96,36 @@ TEST_F(SnakeCatalogueTest, FilesAreParsedOnceUntilTheyAreRewritten) {
     EXPECT_EQ(SnakeCatalogue::shared().effects().at(500), "trail.plist");
 }
 
+TEST_F(SnakeCatalogueTest, TheFileReadIsTheOneTheSearchPathsFindNow) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    write(SnakeCatalogue::kEffectFile, kEffects);
+    EXPECT_FALSE(SnakeCatalogue::shared().skinsLoaded());
+
+    // A missing catalogue is looked for again at the next use.
+    write(SnakeCatalogue::kSkinFile, kSkins);
+    ASSERT_TRUE(SnakeCatalogue::shared().skinsLoaded());
+    EXPECT_EQ(SnakeCatalogue::shared().skinById(0)->head, "h0");
+
+    // An update's folder put in front: its catalogue is the one read.
+    const std::string update = harness->writablePath() + "update/";
+    ASSERT_TRUE(files->createDirectory(update + "skin"));
+    std::string updated = kSkins;
+    updated.replace(updated.find("\"h0\""), 4, "\"u0\"");
+    ASSERT_TRUE(files->writeStringToFile(updated, update + SnakeCatalogue::kSkinFile));
+    files->addSearchPath(update, true);
+    EXPECT_EQ(SnakeCatalogue::shared().skinById(0)->head, "u0");
+
+    // That file gone: the shipped one again; every file gone: none, logged.
+    ASSERT_TRUE(files->removeFile(update + SnakeCatalogue::kSkinFile));
+    ASSERT_TRUE(SnakeCatalogue::shared().skinsLoaded());
+    EXPECT_EQ(SnakeCatalogue::shared().skinById(0)->head, "h0");
+    ASSERT_TRUE(files->removeFile(dir + SnakeCatalogue::kSkinFile));
+    harness->clearLog();
+    EXPECT_FALSE(SnakeCatalogue::shared().skinsLoaded());
+    EXPECT_EQ(harness->logCount(logFor(SnakeCatalogue::kSkinFile, "missing")), 1u);
+    EXPECT_EQ(SnakeCatalogue::shared().effects().at(500), "trail.plist") << "the other catalogue is untouched";
+}
+
 TEST_F(SnakeCatalogueTest, EverySnakeTakesItsTablesFromTheOneRead) {
     write(SnakeCatalogue::kSkinFile, kSkins);  // no effect catalogue at all
     for (int skin : {0, 1, 0}) {
@@ -109,6 +139,29 @@ TEST_F(SnakeCatalogueTest, EverySnakeTakesItsTablesFromTheOneRead) {
     }
     EXPECT_EQ(harness->logCount(logFor(SnakeCatalogue::kEffectFile, "missing")), 1u)
         << "logged when it was looked for, not again for every snake";
+}
+
+TEST_F(SnakeCatalogueTest, ASnakeUsedAgainHasOnlyItsNewSkinsFrames) {
+    write(SnakeCatalogue::kSkinFile, kSkins);
+    write(SnakeCatalogue::kEffectFile, kEffects);
+    const engine::Vec2 p(100, 100);
+    auto* reused = new SingleSnake();
+    reused->autorelease();
+    // Skin 1 has a head only, skin 2 is not in the catalogue: what skin 0 gave must not stay.
+    for (int skin : {0, 1, 0, 2}) {
+        SCOPED_TRACE(skin);
+        auto* fresh = new SingleSnake();
+        fresh->autorelease();
+        for (SingleSnake* snake : {reused, fresh}) {
+            snake->resetToNew();
+            snake->_initSnake("s", 1, skin, {p, p, p, p, p}, p, 0, 60, 0, engine::Vec2());
+        }
+        EXPECT_EQ(reused->getHeadFrame(), fresh->getHeadFrame());
+        EXPECT_EQ(reused->getBodyFrames(), fresh->getBodyFrames());
+        EXPECT_EQ(reused->getTailFrames(), fresh->getTailFrames());
+        EXPECT_EQ(reused->getFrameSheet(), fresh->getFrameSheet());
+        EXPECT_EQ(reused->getEffectTable().size(), fresh->getEffectTable().size());
+    }
 }
 
 struct BrokenCase {
