@@ -68,7 +68,7 @@ public:
     virtual void releaseParts();
     // Back to the state a new snake has before _initSnake, keeping the storage of its lists and strings and
     // its name label: a snake taken out of the world and reset is then initialised as a new one would be. The
-    // skin's frames, sheet and trail table are left to _initSnake, which takes all of them anew (parseJson).
+    // skin's frames and sheet are left to _initSnake, which sets all of them anew (parseJson) in place.
     virtual void resetToNew();
 
     void addEmitter(int propertyType);
