@@ -286,7 +286,7 @@ TEST_F(RobotRebirthTest, TheKeptRobotsAreBoundedAndThePlayersSnakeIsNeverKept) {
 // A whole match from one start, the player kept alive and a robot killed every 40 frames; each frame's
 // snakes, written out. With `holdTheDead` every dead robot is held by the test, so that none is used again.
 std::vector<std::string> playMatch(std::vector<SingleMap*>& worlds, testsupport::EngineHarness& harness,
-                                   bool holdTheDead, int& reborn) {
+                                   bool holdTheDead, int& reborn, int& madeAnew) {
     engine::Clock::setManual();
     engine::Random::shared().seed(std::mt19937::default_seed);
     SingleMap* world = SingleMap::create();
@@ -300,7 +300,10 @@ std::vector<std::string> playMatch(std::vector<SingleMap*>& worlds, testsupport:
     std::vector<std::string> frames;
     std::vector<engine::RefPtr<SingleSnake>> held;
     std::set<const SingleSnake*> dead;
-    reborn = 0;
+    // Every snake the match has had; a robot not among them was made during the match.
+    std::set<const SingleSnake*> seen;
+    for (const engine::RefPtr<SingleSnake>& snake : world->getSingleSnake()) seen.insert(snake.get());
+    reborn = madeAnew = 0;
     for (int frame = 0; frame < 640; ++frame) {
         if (SingleSnake* player = world->getPlayerSnake()) {
             player->setShield(true);
@@ -321,6 +324,7 @@ std::vector<std::string> playMatch(std::vector<SingleMap*>& worlds, testsupport:
         std::string all;
         for (const engine::RefPtr<SingleSnake>& snake : world->getSingleSnake()) {
             if (dead.erase(snake.get())) ++reborn;
+            if (seen.insert(snake.get()).second) ++madeAnew;
             all += describe(snake.get()) + "\n";
         }
         frames.push_back(all + "food " + std::to_string(world->getSingleFood()->getChildrenCount()));
@@ -330,11 +334,13 @@ std::vector<std::string> playMatch(std::vector<SingleMap*>& worlds, testsupport:
 }
 
 TEST_F(RobotRebirthTest, AMatchPlaysTheSameWhetherItsDeadRobotsAreRebornOrMadeAnew) {
-    int reborn = 0, rebornWhenHeld = 0;
-    const std::vector<std::string> reusing = playMatch(worlds, *harness, false, reborn);
-    const std::vector<std::string> making = playMatch(worlds, *harness, true, rebornWhenHeld);
+    int reborn = 0, rebornWhenHeld = 0, made = 0, madeWhenHeld = 0;
+    const std::vector<std::string> reusing = playMatch(worlds, *harness, false, reborn, made);
+    const std::vector<std::string> making = playMatch(worlds, *harness, true, rebornWhenHeld, madeWhenHeld);
     EXPECT_GE(reborn, 10) << "robots were reborn";
+    EXPECT_EQ(made, 0) << "every spawn of the match found a robot to use again";
     EXPECT_EQ(rebornWhenHeld, 0);
+    EXPECT_GE(madeWhenHeld, reborn);
     ASSERT_EQ(reusing.size(), making.size());
     for (size_t frame = 0; frame < reusing.size(); ++frame)
         if (reusing[frame] != making[frame]) {
