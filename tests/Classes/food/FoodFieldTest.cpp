@@ -212,8 +212,10 @@ TEST_F(FoodFieldTest, ACopyWhoseFlightIsOverFliesAgainWithTheNextItemsPicture) {
     EXPECT_NE(during, first) << "a copy still in flight is not taken";
     // One meal at a time, each landing before the next: the copies are taken in turn, so the first comes
     // round again, showing whatever was eaten last.
+    // The match makes copies ahead for its population: the first comes round after all of those.
+    const int meals = static_cast<int>(SingleMap::kPopulation * SingleMap::kFlightsPerSnake) + 64;
     bool flewAgain = false;
-    for (int meal = 0; meal < 64 && !flewAgain; ++meal) {
+    for (int meal = 0; meal < meals && !flewAgain; ++meal) {
         harness->advance(8 * kDt);
         ASSERT_EQ(first->getParent(), nullptr);
         flewAgain = eatOne(meal % 12, kHead + Vec2(10, -25), 1 + meal % 3) == first;
