@@ -9,6 +9,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefValue.h"
+#include "engine/render/Label.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
@@ -199,6 +200,10 @@ void SingleMap::newSnake() {
     robot->_initSnake(name, _nextRobotId, skin, spawnBody(spawn), next,
                       SnakeManager::getInstance()->getCurrentTime() + kRobotNextTimeMs, kStartMass,
                       kStartInvincibleMs, _mapPos);
+    // A robot made anew has room in its name label for every name its rebirths may give it, glyphs drawn.
+    if (!spare)
+        if (engine::Label* label = robot->getNameLabel())
+            for (const std::string& robotName : robotNames()) label->reserveFor(robotName);
     if (lrand48() % 2 == 0) robot->setEffect(kRobotEffectBase + static_cast<int>(lrand48() % kRobotEffects), this);
     robot->setTarget(this);
     robot->setRadian(static_cast<float>(a));
