@@ -30,13 +30,17 @@ bool AppDelegate::applicationDidFinishLaunching() {
     engine::Size design = fitDesignSize(director->getFrameSize());
     director->setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::SHOW_ALL);
 
+    preloadAssets();
+
+    director->runWithScene(UI_Start::createScene());
+    return true;
+}
+
+void AppDelegate::preloadAssets() {
     engine::AudioEngine::getInstance()->preloadEffect("music/killing.ogg");
     engine::AudioEngine::getInstance()->preloadEffect("music/bekilled.ogg");
     // Decoded now rather than on the frame that starts the first match.
     SinglePlayScene::preloadPictures();
-
-    director->runWithScene(UI_Start::createScene());
-    return true;
 }
 
 void AppDelegate::applicationScreenSizeChanged(int width, int height) {
