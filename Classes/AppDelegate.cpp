@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "game/MapCreate.h"
 
 namespace {
 const char* const kViewName = "snake";
@@ -37,10 +38,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::preloadAssets() {
-    engine::AudioEngine::getInstance()->preloadEffect("music/killing.ogg");
-    engine::AudioEngine::getInstance()->preloadEffect("music/bekilled.ogg");
-    // Decoded now rather than on the frame that starts the first match.
+    engine::AudioEngine::getInstance()->preloadEffect(MapCreate::kKillSound);
+    engine::AudioEngine::getInstance()->preloadEffect(MapCreate::kKilledSound);
+    // Decoded now rather than while the first match is made or played.
     SinglePlayScene::preloadPictures();
+    SinglePlayScene::preloadEffects();
 }
 
 void AppDelegate::applicationScreenSizeChanged(int width, int height) {

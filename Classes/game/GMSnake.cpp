@@ -19,8 +19,6 @@ using engine::Vec2;
 
 namespace {
 
-const char* const kMagnetEffectFile = "effect/003_citie.plist";
-const char* const kShieldEffectFile = "effect/002_wudi.plist";
 constexpr float kNameFontSize = 26.f;
 constexpr int kUnbeatSprite = 2;  // the creation effect rides on the third sprite
 constexpr float kPowerEffectScale = 0.4f;

@@ -28,6 +28,9 @@ public:
     static constexpr int kMagnetEffectTag = 700;
     static constexpr int kShieldEffectTag = 701;
     static constexpr int kUnbeatEffectTag = 200;
+    // Their particle files: the magnet's, and the shield's (which the creation effect shares).
+    static constexpr const char* kMagnetEffectFile = "effect/003_citie.plist";
+    static constexpr const char* kShieldEffectFile = "effect/002_wudi.plist";
     // A trail with tag 1 lives in the world layer and follows the head; tag 2 rides on the head sprite.
     static constexpr int kWorldTrailTag = 1;
     static constexpr int kHeadTrailTag = 2;
