@@ -361,7 +361,7 @@ void BM_MatchFirstFrame(benchmark::State& state) {
     auto micros = [](Clock::time_point from) {
         return std::chrono::duration<double, std::micro>(Clock::now() - from).count();
     };
-    std::vector<double> preload, create, first, second, ordinary, slowest;
+    std::vector<double> preload, create, first, second, ordinary, slowest, leave;
     uint64_t firstAllocations = 0, ordinaryAllocations = 0;
     double firstLaunch = 0.0;
     // With SNAKE_BENCH_ALLOC_TRACE set, the first frames' allocations are traced (see runMatch).
@@ -423,9 +423,12 @@ void BM_MatchFirstFrame(benchmark::State& state) {
             }
         }
         slowest.push_back(slowestOrdinary);
-        // The match leaves before the next launch, so that its teardown is in no measured frame.
+        // The match leaves before the next launch, so that its teardown is in no measured frame; the frame
+        // that takes it down (a replay's or the menu's first) is reported as `leave_us`.
         match.director->replaceScene(engine::Scene::create());
+        start = Clock::now();
         frame(match, View::DirectorStep);
+        leave.push_back(micros(start));
         match.map = nullptr;
         match.control = nullptr;
     }
@@ -447,6 +450,7 @@ void BM_MatchFirstFrame(benchmark::State& state) {
         ordinary.empty() ? 0.0 : static_cast<double>(ordinaryAllocations) / ordinary.size();
     state.counters["create_us"] = median(create);
     state.counters["preload_us"] = median(preload);
+    state.counters["leave_us"] = median(leave);
     if (drawn) state.counters["threads"] = engine::RasterThreadPool::shared().threadCount();
     if (trace) printAllocationTrace();
     finish(match);
