@@ -43,6 +43,8 @@ void AppDelegate::preloadAssets() {
     // Decoded now rather than while the first match is made or played.
     SinglePlayScene::preloadPictures();
     SinglePlayScene::preloadEffects();
+    // And handed to a window's renderer, which would otherwise take each on the first frame that draws it.
+    engine::Director::getInstance()->prepareCachedTextures();
 }
 
 void AppDelegate::applicationScreenSizeChanged(int width, int height) {

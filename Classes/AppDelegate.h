@@ -19,6 +19,6 @@ public:
     // screens and the width 1280 on tall ones, so the whole design area is the visible area.
     static engine::Size fitDesignSize(const engine::Size& frameSize);
     // What launch loads before the start screen so that a match's first frame finds it ready: the match's
-    // sounds and pictures.
+    // sounds, pictures and particle files, the pictures handed to the view's renderer too.
     static void preloadAssets();
 };

@@ -26,6 +26,10 @@ public:
     void removeTextureForKey(const std::string& nameOrKey);
     void removeAllTextures();
     size_t size() const { return _textures.size(); }
+    template <class Visit>
+    void forEachTexture(Visit visit) const {
+        for (const auto& entry : _textures) visit(entry.second.get());
+    }
 
 private:
     TextureCache() = default;
