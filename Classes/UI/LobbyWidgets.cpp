@@ -14,6 +14,8 @@
 #include "engine/widget/MenuItemSprite.h"
 
 const engine::Rect LobbyWidgets::kPanelInsets(13.f, 13.f, 5.f, 5.f);
+const engine::Color3B LobbyWidgets::kGreen(79, 190, 128);
+const engine::Color3B LobbyWidgets::kGrey(146, 146, 146);
 
 namespace {
 constexpr int kTouchPriority = 1;

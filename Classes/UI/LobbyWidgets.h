@@ -22,6 +22,9 @@ public:
     static constexpr uint8_t kPressedOpacity = 125;
     // The inner rectangle of the small rounded nine-slice pictures (panels, rows, title bars).
     static const engine::Rect kPanelInsets;
+    // The lobby's two text colours: headings, amounts and chosen tabs in green, hints and plain rows in grey.
+    static const engine::Color3B kGreen;
+    static const engine::Color3B kGrey;
 
     // A button showing `image`, pressed as the same picture at kPressedOpacity. A missing picture gives an
     // empty (untappable) face rather than no button, so a screen never loses its layout to an asset.

@@ -26,7 +26,6 @@ using engine::Vec2;
 
 namespace {
 
-const engine::Color3B kGreen(79, 190, 128);
 const engine::Size kPanelSize(598.f, 385.f);
 const engine::Size kBoxSize(235.f, 39.f);
 constexpr float kFont = 26.f;
@@ -146,14 +145,14 @@ void UI_AlterPlayer::setEditLabel(int age, int sex) {
         if (!edit) return edit;
         edit->setName(name);
         edit->setFont(SnakeManager::getInstance()->getFonts(), kFont);
-        edit->setFontColor(engine::Color3B(146, 146, 146));
+        edit->setFontColor(LobbyWidgets::kGrey);
         edit->setInputMode(engine::EditBox::InputMode::SINGLE_LINE);
         edit->setReturnType(engine::EditBox::KeyboardReturnType::DONE);
         edit->setMaxLength(kMaxBoxChars);
         edit->setDelegate(this);
         edit->setPosition(kBoxX, y);
         _panel->addChild(edit, 1);
-        engine::Label* label = LobbyWidgets::label(LobbyWidgets::text(caption), kFont, kGreen);
+        engine::Label* label = LobbyWidgets::label(LobbyWidgets::text(caption), kFont, LobbyWidgets::kGreen);
         label->setAnchorPoint(Vec2(0.f, 0.5f));
         label->setPosition(kBoxX - kBoxSize.width / 2 - kCaptionLeftOfBox, y);
         _panel->addChild(label, 1);
@@ -167,7 +166,7 @@ void UI_AlterPlayer::setEditLabel(int age, int sex) {
     menu->addChild(save);
     _ageBox->setText(std::to_string(age));
 
-    engine::Label* sexCaption = LobbyWidgets::label(LobbyWidgets::text(kSexText), kFont, kGreen);
+    engine::Label* sexCaption = LobbyWidgets::label(LobbyWidgets::text(kSexText), kFont, LobbyWidgets::kGreen);
     sexCaption->setAnchorPoint(Vec2(0.f, 0.5f));
     sexCaption->setPosition(kBoxX - kBoxSize.width / 2 - kCaptionLeftOfBox, kSexY);
     _panel->addChild(sexCaption, 1);
@@ -180,7 +179,7 @@ void UI_AlterPlayer::setEditLabel(int age, int sex) {
     const int captions[] = {kManText, kWomanText};
     const float xs[] = {kManX, kWomanX};
     for (int i = 0; i < 2; ++i) {
-        engine::Label* label = LobbyWidgets::label(LobbyWidgets::text(captions[i]), kFont, kGreen);
+        engine::Label* label = LobbyWidgets::label(LobbyWidgets::text(captions[i]), kFont, LobbyWidgets::kGreen);
         label->setAnchorPoint(Vec2(0.f, 0.5f));
         label->setPosition(xs[i] + kToggleCaptionGap, kSexY);
         _panel->addChild(label, 1);

@@ -27,8 +27,6 @@ using engine::Vec2;
 
 namespace {
 
-const engine::Color3B kGreen(79, 190, 128);
-const engine::Color3B kGrey(146, 146, 146);
 const engine::Size kPanelSize(1002.f, 632.f);
 const engine::Size kRowSize(914.f, 44.f);
 constexpr float kFont = 26.f;
@@ -177,23 +175,23 @@ void UI_Head::setLabel(const Snake::RespUserData* resp) {
     const float nameX = kSexX + _sexToggle->getContentSize().width + kNicknameGap;
     // The nickname's line is centred on the sex sign.
     const float lineTop = top - (_sexToggle->getContentSize().height - kFont) / 2 + 4.f;
-    _nicknameLabel = LobbyWidgets::label(_nickname, kFont, kGreen);
+    _nicknameLabel = LobbyWidgets::label(_nickname, kFont, LobbyWidgets::kGreen);
     _nicknameLabel->setAnchorPoint(Vec2(0.f, 1.f));
     _nicknameLabel->setPosition(nameX, lineTop);
     _panel->addChild(_nicknameLabel, 1);
-    _ageLabel = LobbyWidgets::label(std::to_string(_age) + LobbyWidgets::text(kYearsText), kFont, kGreen);
+    _ageLabel = LobbyWidgets::label(std::to_string(_age) + LobbyWidgets::text(kYearsText), kFont, LobbyWidgets::kGreen);
     _ageLabel->setAnchorPoint(Vec2(0.f, 1.f));
     _ageLabel->setPosition(kAgeX, lineTop);
     _panel->addChild(_ageLabel, 1);
 
     const float totalsTop = top - kTotalsBelow;
     engine::Label* mass = LobbyWidgets::label(
-        LobbyWidgets::text(kMassText) + std::to_string(resp ? resp->totalmess() : 0), kFont, kGrey);
+        LobbyWidgets::text(kMassText) + std::to_string(resp ? resp->totalmess() : 0), kFont, LobbyWidgets::kGrey);
     mass->setAnchorPoint(Vec2(0.f, 1.f));
     mass->setPosition(kSexX, totalsTop);
     _panel->addChild(mass, 1);
     engine::Label* kills = LobbyWidgets::label(
-        LobbyWidgets::text(kKillsText) + std::to_string(resp ? resp->totalkill() : 0), kFont, kGrey);
+        LobbyWidgets::text(kKillsText) + std::to_string(resp ? resp->totalkill() : 0), kFont, LobbyWidgets::kGrey);
     kills->setAnchorPoint(Vec2(0.f, 1.f));
     kills->setPosition(std::max(kKillsX, mass->getBoundingBox().maxX() + kTotalsGap), totalsTop);
     _panel->addChild(kills, 1);
@@ -210,19 +208,19 @@ void UI_Head::setLabel(const Snake::RespUserData* resp) {
         const float y = kRowSize.height / 2;
         const float value = resp && i < resp->data_size() ? resp->data(i) : 0.f;
         const float rank = resp && i < resp->rank_size() ? resp->rank(i) : 0.f;
-        engine::Label* caption = LobbyWidgets::label(LobbyWidgets::text(kRowTexts[i]), kFont, kGrey);
+        engine::Label* caption = LobbyWidgets::label(LobbyWidgets::text(kRowTexts[i]), kFont, LobbyWidgets::kGrey);
         caption->setAnchorPoint(Vec2(0.f, 0.5f));
         caption->setPosition(kRowCaptionX, y);
         row->addChild(caption);
-        engine::Label* data = LobbyWidgets::label(UI_Rank::floatText(value), kFont, kGrey);
+        engine::Label* data = LobbyWidgets::label(UI_Rank::floatText(value), kFont, LobbyWidgets::kGrey);
         data->setAnchorPoint(Vec2(0.f, 0.5f));
         data->setPosition(caption->getBoundingBox().maxX() + kValueGap, y);
         row->addChild(data);
-        engine::Label* standingCaption = LobbyWidgets::label(LobbyWidgets::text(kStandingCaption), kFont, kGrey);
+        engine::Label* standingCaption = LobbyWidgets::label(LobbyWidgets::text(kStandingCaption), kFont, LobbyWidgets::kGrey);
         standingCaption->setAnchorPoint(Vec2(0.f, 0.5f));
         standingCaption->setPosition(kStandingX, y);
         row->addChild(standingCaption);
-        engine::Label* standing = LobbyWidgets::label(standingText(rank), kFont, kGrey);
+        engine::Label* standing = LobbyWidgets::label(standingText(rank), kFont, LobbyWidgets::kGrey);
         standing->setAnchorPoint(Vec2(0.f, 0.5f));
         standing->setPosition(standingCaption->getBoundingBox().maxX() + kValueGap, y);
         row->addChild(standing);

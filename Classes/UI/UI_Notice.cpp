@@ -29,7 +29,6 @@ const engine::Rect kDialogInsets(15.f, 15.f, 10.f, 10.f);
 constexpr float kTextBoxMargin = 20.f;
 constexpr float kTextBoxHeight = 48.f;
 constexpr float kTextFont = 26.f;
-const engine::Color3B kTextColor(146, 146, 146);
 
 constexpr int kDialogZOrder = 5;
 constexpr float kDialogHeight = 300.f;
@@ -110,7 +109,7 @@ engine::Node* UI_Notice::addBox(const engine::Rect& insets, const engine::Size& 
 engine::Label* UI_Notice::makeText(const std::string& text, float fontSize) {
     engine::Label* label =
         engine::Label::createWithSystemFont(text, SnakeManager::getInstance()->getFonts(), fontSize);
-    label->setColor(kTextColor);
+    label->setColor(LobbyWidgets::kGrey);
     return label;
 }
 

@@ -26,8 +26,6 @@ using engine::Vec2;
 
 namespace {
 
-const engine::Color3B kGreen(79, 190, 128);
-const engine::Color3B kGrey(146, 146, 146);
 const engine::Color3B kDimmed(114, 114, 114);
 const engine::Size kPanelSize(772.f, 503.f);
 const engine::Size kHeaderSize(772.f, 46.f);
@@ -180,7 +178,7 @@ bool UI_Rank::rankInit(const Snake::RespRank* resp) {
         rankingButtons[i]->setPosition(at);
         if (i == 2) rankingButtons[i]->setRotation(180.f);
         barMenu->addChild(rankingButtons[i]);
-        rankingCaptions[i] = LobbyWidgets::label(LobbyWidgets::text(kRankingTexts[i]), kCaptionFont, kGreen);
+        rankingCaptions[i] = LobbyWidgets::label(LobbyWidgets::text(kRankingTexts[i]), kCaptionFont, LobbyWidgets::kGreen);
         rankingCaptions[i]->setPosition(at);
         bar->addChild(rankingCaptions[i], 1);
     }
@@ -198,7 +196,7 @@ bool UI_Rank::rankInit(const Snake::RespRank* resp) {
         modeToggles[m]->setPosition(kToggleX, kToggleY[m]);
         modeToggles[m]->setSelectedIndex(selection[m]);
         modeMenu->addChild(modeToggles[m]);
-        engine::Label* caption = LobbyWidgets::label(LobbyWidgets::text(kModeTexts[m]), kCaptionFont, kGrey);
+        engine::Label* caption = LobbyWidgets::label(LobbyWidgets::text(kModeTexts[m]), kCaptionFont, LobbyWidgets::kGrey);
         caption->setPosition(modeToggles[m]->getContentSize().width / 2, kToggleCaptionY);
         modeToggles[m]->addChild(caption, 1);
     }
@@ -230,7 +228,7 @@ void UI_Rank::changeMode() {
     } else {
         rankingCaptions[2]->setColor(kDimmed);
         rankingCaptions[0]->setColor(engine::Color3B::WHITE);
-        rankingCaptions[1]->setColor(kGreen);
+        rankingCaptions[1]->setColor(LobbyWidgets::kGreen);
         rankingButtons[0]->setVisible(false);
         rankingButtons[1]->setVisible(true);
         rankingButtons[2]->setVisible(true);
@@ -260,8 +258,8 @@ void UI_Rank::showRanking(int subRanking) {
     shown = kFirstList[mode] + subRanking;
     valueCaption->setString(LobbyWidgets::text(subRanking == 0 ? kFirstValueText : kSecondValueText));
     sub = subRanking;
-    rankingCaptions[0]->setColor(subRanking == 0 ? engine::Color3B::WHITE : kGreen);
-    rankingCaptions[1]->setColor(subRanking == 0 ? kGreen : engine::Color3B::WHITE);
+    rankingCaptions[0]->setColor(subRanking == 0 ? engine::Color3B::WHITE : LobbyWidgets::kGreen);
+    rankingCaptions[1]->setColor(subRanking == 0 ? LobbyWidgets::kGreen : engine::Color3B::WHITE);
     tableView->reloadData(false);
     // The hidden button is the chosen ranking: the bar's own picture shows through.
     rankingButtons[0]->setVisible(subRanking != 0);
@@ -303,7 +301,7 @@ engine::TableViewCell* UI_Rank::tableCellAtIndex(engine::TableView* table, ssize
 
     engine::Node* place = nullptr;
     if (idx < kMedals) place = engine::Sprite::create("rank/" + std::to_string(idx + 1) + ".png");
-    if (!place) place = LobbyWidgets::label(std::to_string(idx + 1), kPlaceFont, kGrey);
+    if (!place) place = LobbyWidgets::label(std::to_string(idx + 1), kPlaceFont, LobbyWidgets::kGrey);
     place->setPosition(kPlaceX, y);
     cell->addChild(place, 1);
 
@@ -313,11 +311,11 @@ engine::TableViewCell* UI_Rank::tableCellAtIndex(engine::TableView* table, ssize
         line.head->setPosition(kHeadX, y);
         cell->addChild(line.head, 1);
     }
-    engine::Label* name = LobbyWidgets::label(line.name, kCaptionFont, kGrey);
+    engine::Label* name = LobbyWidgets::label(line.name, kCaptionFont, LobbyWidgets::kGrey);
     name->setAnchorPoint(Vec2(0.f, 0.5f));
     name->setPosition(kNameX, y);
     cell->addChild(name, 1);
-    engine::Label* value = LobbyWidgets::label(floatText(line.data), kCaptionFont, kGrey);
+    engine::Label* value = LobbyWidgets::label(floatText(line.data), kCaptionFont, LobbyWidgets::kGrey);
     value->setPosition(kValueX, y);
     cell->addChild(value, 1);
     return cell;

@@ -18,8 +18,6 @@ using engine::Vec2;
 
 namespace {
 
-const engine::Color3B kGreen(79, 190, 128);
-const engine::Color3B kGrey(146, 146, 146);
 // The amount on the gold plate, in the coins' own amber.
 const engine::Color3B kGoldText(214, 130, 30);
 const engine::Size kPanelSize(679.f, 383.f);
@@ -122,10 +120,10 @@ void UI_ReadMail::buildGoldView() {
 }
 
 void UI_ReadMail::buildTextView() {
-    engine::Label* titleCaption = LobbyWidgets::label(LobbyWidgets::text(kTitleCaptionText), kFont, kGreen);
+    engine::Label* titleCaption = LobbyWidgets::label(LobbyWidgets::text(kTitleCaptionText), kFont, LobbyWidgets::kGreen);
     titleCaption->setPosition(kTitleCaptionAt);
     panel->addChild(titleCaption, 1);
-    engine::Label* bodyCaption = LobbyWidgets::label(LobbyWidgets::text(kBodyCaptionText), kFont, kGreen);
+    engine::Label* bodyCaption = LobbyWidgets::label(LobbyWidgets::text(kBodyCaptionText), kFont, LobbyWidgets::kGreen);
     bodyCaption->setPosition(kBodyCaptionAt);
     panel->addChild(bodyCaption, 1);
 
@@ -139,9 +137,9 @@ void UI_ReadMail::buildTextView() {
     panel->addChild(bodyBox, 1);
 
     // The labels live in the rows; the popup keeps one reference to each while it shows them.
-    titleLabel = LobbyWidgets::label(mail->mailtitle, kFont, kGrey);
+    titleLabel = LobbyWidgets::label(mail->mailtitle, kFont, LobbyWidgets::kGrey);
     titleLabel->setAnchorPoint(Vec2(0.f, 0.5f));
-    bodyLabel = LobbyWidgets::label(mail->mailvalue, kFont, kGrey);
+    bodyLabel = LobbyWidgets::label(mail->mailvalue, kFont, LobbyWidgets::kGrey);
     bodyLabel->setAnchorPoint(Vec2(0.f, 1.f));
     const int lines = static_cast<int>(mail->mailvalue.size()) / kBytesPerLine + 1;
     bodyLabel->setDimensions(kBodyBoxSize.width - kBodyMargin, static_cast<float>(lines) * kLineHeight);

@@ -49,8 +49,6 @@ const Vec2 kBindPos(297.f, 50.f);
 constexpr float kTextSize = 25.f;
 constexpr float kTitleTextSize = 26.f;
 const engine::Color3B kWhite(255, 255, 255);
-const engine::Color3B kGreen(79, 190, 128);
-const engine::Color3B kGrey(146, 146, 146);
 
 // Common texts of the panel.
 constexpr int kTitleText = 1;
@@ -171,18 +169,18 @@ void UI_Setting::setLabel() {
     title->setPosition(10.f, kTitleHeight / 2 - 1);
     _titleBar->addChild(title);
 
-    addText(LobbyWidgets::text(kAudioText), kTextSize, kGreen, 72.f, 380.f, true);
-    addText(LobbyWidgets::text(kMusicText), kTextSize, kGrey, 202.f, kToggleRowY, false);
-    addText(LobbyWidgets::text(kSoundText), kTextSize, kGrey, 444.f, kToggleRowY, false);
+    addText(LobbyWidgets::text(kAudioText), kTextSize, LobbyWidgets::kGreen, 72.f, 380.f, true);
+    addText(LobbyWidgets::text(kMusicText), kTextSize, LobbyWidgets::kGrey, 202.f, kToggleRowY, false);
+    addText(LobbyWidgets::text(kSoundText), kTextSize, LobbyWidgets::kGrey, 444.f, kToggleRowY, false);
 
-    addText(LobbyWidgets::text(kAccountText), kTextSize, kGreen, 72.f, 214.f, true);
+    addText(LobbyWidgets::text(kAccountText), kTextSize, LobbyWidgets::kGreen, 72.f, 214.f, true);
     SnakeManager* manager = SnakeManager::getInstance();
     int typeText = kGuestText;
     if (manager->getAccountType() == kRegisteredAccount) typeText = kRegisteredText;
     if (manager->getAccountType() == kPartnerAccount) typeText = kPartnerText;
-    _accountTypeLabel = addText(LobbyWidgets::text(typeText), kTextSize, kGrey, 72.f, 148.f, true);
-    addText(LobbyWidgets::text(kIdText), kTextSize, kGrey, 250.f, 148.f, true);
-    _userIdLabel = addText(std::to_string(manager->getUserId()), kTitleTextSize, kGrey, 320.f, 148.f, true);
+    _accountTypeLabel = addText(LobbyWidgets::text(typeText), kTextSize, LobbyWidgets::kGrey, 72.f, 148.f, true);
+    addText(LobbyWidgets::text(kIdText), kTextSize, LobbyWidgets::kGrey, 250.f, 148.f, true);
+    _userIdLabel = addText(std::to_string(manager->getUserId()), kTitleTextSize, LobbyWidgets::kGrey, 320.f, 148.f, true);
 
     for (auto [button, text] : {std::pair{_logoutButton, kLogoutText}, std::pair{_bindButton, kBindText}}) {
         engine::Label* caption = LobbyWidgets::label(LobbyWidgets::text(text), kTextSize, kWhite);
@@ -191,9 +189,9 @@ void UI_Setting::setLabel() {
         button->addChild(caption, 1);
     }
 
-    addText(LobbyWidgets::text(kControlText), kTextSize, kGreen, 652.f, 380.f, false);
-    addText(LobbyWidgets::text(kLeftText), kTextSize, kGrey, 686.f, kToggleRowY, false);
-    addText(LobbyWidgets::text(kRightText), kTextSize, kGrey, 840.f, kToggleRowY, false);
+    addText(LobbyWidgets::text(kControlText), kTextSize, LobbyWidgets::kGreen, 652.f, 380.f, false);
+    addText(LobbyWidgets::text(kLeftText), kTextSize, LobbyWidgets::kGrey, 686.f, kToggleRowY, false);
+    addText(LobbyWidgets::text(kRightText), kTextSize, LobbyWidgets::kGrey, 840.f, kToggleRowY, false);
 }
 
 void UI_Setting::setSprite() {

@@ -23,8 +23,6 @@ using engine::Vec2;
 
 namespace {
 
-const engine::Color3B kGreen(79, 190, 128);
-const engine::Color3B kGrey(146, 146, 146);
 const engine::Color3B kInk(51, 51, 51);
 const engine::Size kPanelSize(884.f, 480.f);
 const engine::Size kTopBarSize(884.f, 46.f);
@@ -159,16 +157,16 @@ void UI_Share::setLabel() {
         coin->setPosition(kCoinFromTopLeft.x, top - kCoinFromTopLeft.y);
         panel->addChild(coin, 1);
     }
-    add(panel, kRewardsText, kFont, kGreen, kRewardsAt);
-    add(panel, kInviteText, kFont, kGreen, Vec2(kInviteFromTopLeft.x, top - kInviteFromTopLeft.y));
+    add(panel, kRewardsText, kFont, LobbyWidgets::kGreen, kRewardsAt);
+    add(panel, kInviteText, kFont, LobbyWidgets::kGreen, Vec2(kInviteFromTopLeft.x, top - kInviteFromTopLeft.y));
     for (auto [text, at] : {std::pair<int, Vec2>{kFirstHintText, Vec2(kFirstHintFromTopLeft.x, top - kFirstHintFromTopLeft.y)},
                             std::pair<int, Vec2>{kSecondHintText, kSecondHintAt}}) {
-        engine::Label* hint = add(panel, text, kSmallFont, kGrey, at);
+        engine::Label* hint = add(panel, text, kSmallFont, LobbyWidgets::kGrey, at);
         hint->setDimensions(kHintBox.width, kHintBox.height);
         // Centred in its box, so that a hint of one line and one of two sit alike under their heading.
         hint->setVerticalAlignment(engine::TextVAlignment::CENTER);
     }
-    add(panel, kLinkCaptionText, kSmallFont, kGreen, kLinkCaptionAt);
+    add(panel, kLinkCaptionText, kSmallFont, LobbyWidgets::kGreen, kLinkCaptionAt);
 
     engine::Node* strip = LobbyWidgets::nineSlice("share/text.png", LobbyWidgets::kPanelInsets, kStripSize);
     strip->setAnchorPoint(Vec2(0.f, 0.5f));
@@ -190,7 +188,7 @@ void UI_Share::setLabel() {
     for (auto [text, captionY, boxY, total] :
          {std::tuple<int, float, float, bool>{kTotalText, kTotalCaptionBelowTop, kTotalBoxBelowTop, true},
           std::tuple<int, float, float, bool>{kTodayText, kTodayCaptionBelowTop, kTodayBoxBelowTop, false}}) {
-        engine::Label* caption = LobbyWidgets::label(LobbyWidgets::text(text), kFont, kGreen);
+        engine::Label* caption = LobbyWidgets::label(LobbyWidgets::text(text), kFont, LobbyWidgets::kGreen);
         caption->setPosition(column, top - captionY);
         panel->addChild(caption, 1);
         engine::Label* amount = amountBox(Vec2(column, top - boxY), kAmountBoxSize, total ? totalgold : todaygold);

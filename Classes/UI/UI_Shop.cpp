@@ -29,7 +29,6 @@ using engine::Vec2;
 
 namespace {
 
-const engine::Color3B kGreen(79, 190, 128);
 const engine::Rect kItemInsets(15.f, 15.f, 10.f, 10.f);
 const engine::Size kItemSize(217.f, 328.f);
 const engine::Size kCellSize(1200.f, 350.f);
@@ -215,7 +214,7 @@ void UI_Shop::setButton() {
     menu->setPosition(Vec2());
     addChild(menu, 2);
 
-    engine::Label* title = LobbyWidgets::label(LobbyWidgets::text(kTitleText), kTitleFont, kGreen);
+    engine::Label* title = LobbyWidgets::label(LobbyWidgets::text(kTitleText), kTitleFont, LobbyWidgets::kGreen);
     title->setAnchorPoint(Vec2(0.f, 1.f));
     title->setPosition(kTitleFromTopLeft.x, visible.height - kTitleFromTopLeft.y);
     addChild(title, 2);
@@ -233,12 +232,12 @@ void UI_Shop::setButton() {
         coin->setPosition(kGoldCoinPos);
         box->addChild(coin);
     }
-    goldLabel = LobbyWidgets::label(std::to_string(SnakeManager::getInstance()->getMoney()), kNameFont, kGreen);
+    goldLabel = LobbyWidgets::label(std::to_string(SnakeManager::getInstance()->getMoney()), kNameFont, LobbyWidgets::kGreen);
     goldLabel->setAnchorPoint(Vec2(0.f, 0.5f));
     goldLabel->setPosition(kGoldLabelPos);
     box->addChild(goldLabel, 1);
 
-    hintLabel = LobbyWidgets::label("", kNameFont, kGreen);
+    hintLabel = LobbyWidgets::label("", kNameFont, LobbyWidgets::kGreen);
     hintLabel->setAnchorPoint(Vec2(0.5f, 0.f));
     hintLabel->setPosition(visible.width / 2, kHintY);
     addChild(hintLabel, 2);
@@ -252,7 +251,7 @@ engine::Node* UI_Shop::shopMenuitemSp(int n) {
         face->setContentSize(engine::Size(kTabWidth, kTabBackSize.height));
     }
     engine::Label* caption = LobbyWidgets::label(LobbyWidgets::text(n < 2 ? kSkinTabText : kEffectTabText), kTabFont,
-                                                 inactive ? kGreen : engine::Color3B::WHITE);
+                                                 inactive ? LobbyWidgets::kGreen : engine::Color3B::WHITE);
     const engine::Size size = face->getContentSize();
     caption->setPosition(size.width / 2, size.height / 2);
     face->addChild(caption);
@@ -412,7 +411,7 @@ void UI_Shop::buildItem(engine::Node* menu, int index, int k) {
     item->addChild(plate, 1);
     const engine::Size plateSize = plate->getContentSize();
 
-    engine::Label* name = LobbyWidgets::label(getSkinName(index), kNameFont, kGreen);
+    engine::Label* name = LobbyWidgets::label(getSkinName(index), kNameFont, LobbyWidgets::kGreen);
     name->setAnchorPoint(Vec2(0.5f, 1.f));
     name->setPosition(kItemSize.width / 2, kItemSize.height - kNameBelowTop);
     item->addChild(name, kLabelZ);

@@ -35,7 +35,6 @@ using engine::Vec2;
 
 namespace {
 
-const engine::Color3B kGreen(79, 190, 128);
 const engine::Color4B kNameOutline(79, 180, 128, 125);
 const engine::Color3B kRowText(114, 114, 114);
 const engine::Color3B kHintText(111, 111, 111);
@@ -257,7 +256,7 @@ engine::Node* UI_friend::headSprite(int active, int n) {
     const char* image = active ? kActiveFaces[n] : "friend/1.png";
     engine::Node* face = LobbyWidgets::nineSlice(image, kTabInsets, kTabSize);
     engine::Label* caption = LobbyWidgets::label(LobbyWidgets::text(kFirstTabText + n), kTabFont,
-                                                 active ? engine::Color3B::WHITE : kGreen);
+                                                 active ? engine::Color3B::WHITE : LobbyWidgets::kGreen);
     caption->setPosition(kTabSize.width / 2, kTabSize.height / 2);
     face->addChild(caption, 1);
     return face;
@@ -331,7 +330,7 @@ void UI_friend::addfriendf(engine::Node* page) {
     page->addChild(background);
     const engine::Size size = background->getContentSize();
 
-    engine::Label* name = LobbyWidgets::label(SnakeManager::getInstance()->getNickName(), kQrNameFont, kGreen);
+    engine::Label* name = LobbyWidgets::label(SnakeManager::getInstance()->getNickName(), kQrNameFont, LobbyWidgets::kGreen);
     name->enableOutline(kNameOutline, 1);
     name->setPosition(size.width / 2 + kQrNameRight, size.height + kQrNameAbove);
     background->addChild(name, 1);

@@ -44,19 +44,6 @@ struct Lane {
 
 }  // namespace
 
-int freeLoopbackPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = addressOf("127.0.0.1", 0);
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-        socklen_t length = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-        port = ntohs(a.sin_port);
-    }
-    ::close(fd);
-    return port;
-}
-
 DelayProxy::DelayProxy(const std::string& listenHost, int listenPort, const std::string& targetHost, int targetPort,
                        int minDelayMs, int maxDelayMs)
     : _targetHost(targetHost), _targetPort(targetPort), _minDelayMs(minDelayMs), _maxDelayMs(maxDelayMs) {

@@ -38,7 +38,4 @@ private:
     std::thread _thread;
 };
 
-// A loopback port free at the moment of asking.
-int freeLoopbackPort();
-
 }  // namespace e2e

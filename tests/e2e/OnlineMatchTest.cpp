@@ -18,6 +18,7 @@
 
 #include "AutoPilot.h"
 #include "DelayProxy.h"
+#include "LoopbackPort.h"
 #include "DelayedLink.h"
 #include "DesktopPlatform.h"
 #include "EmbeddedServer.h"
@@ -354,7 +355,7 @@ TEST_F(OnlineMatchTest, SportMatchOfTwoClientsAndRobotsEndsWithItsWinner) {
 
 TEST_F(OnlineMatchTest, ALostConnectionShowsTheNoticeThenTheMenuAndTheServerDropsTheSnake) {
     // The room server is reached through a relay on a second loopback address, which can cut the line.
-    const int roomPort = e2e::freeLoopbackPort();
+    const int roomPort = testsupport::freeLoopbackPort();
     ASSERT_TRUE(startServer({"--host", "127.0.0.2", "--room-port", std::to_string(roomPort)}));
     e2e::DelayProxy relay("127.0.0.2", roomPort, kLoopback, roomPort, 0, 0);
     ASSERT_TRUE(relay.isListening());
@@ -388,7 +389,7 @@ TEST_F(OnlineMatchTest, ThroughADelayOfAHundredMillisecondsEachWayTheHeadNeverJu
     } else {
         std::printf("delayed play: no filtered link (%s), the room connection goes through a relay\n",
                     link.failure().c_str());
-        const int roomPort = e2e::freeLoopbackPort();
+        const int roomPort = testsupport::freeLoopbackPort();
         ASSERT_TRUE(startServer({"--host", "127.0.0.2", "--room-port", std::to_string(roomPort), "--room-fill", "6"}));
         relay = std::make_unique<e2e::DelayProxy>("127.0.0.2", roomPort, kLoopback, roomPort, kDelayMs - kJitterMs,
                                                   kDelayMs + kJitterMs);
