@@ -364,7 +364,7 @@ void BM_MatchFirstFrame(benchmark::State& state) {
     std::vector<double> preload, create, first, second, ordinary, slowest, leave;
     uint64_t firstAllocations = 0, ordinaryAllocations = 0;
     double firstLaunch = 0.0;
-    // With SNAKE_BENCH_ALLOC_TRACE set, the first frames' allocations are traced (see runMatch).
+    // With SNAKE_BENCH_ALLOC_TRACE set, the allocations of each match's first frame are traced (see runMatch).
     const bool trace = std::getenv("SNAKE_BENCH_ALLOC_TRACE") != nullptr;
     if (trace) {
         void* warm[1];
