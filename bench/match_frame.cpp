@@ -223,6 +223,8 @@ void topUp(Match& match) {
     while (static_cast<int>(map->getSingleSnake().size()) < match.snakes) map->newSnake();
     // Those robots took kept segments; the snakes growing in the measured frames find as many as before.
     map->reserveSegments();
+    // And what the frames of a match this size would otherwise grow (effects, flights, scheduler entries).
+    map->reserveForSnakes(static_cast<size_t>(match.snakes));
     SingleFood* field = map->getSingleFood();
     while (static_cast<int>(field->getChildrenCount()) < match.food) {
         float x = static_cast<float>(lrand48() / 2147483648.0 * 3000 + 100);

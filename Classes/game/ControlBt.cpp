@@ -25,7 +25,6 @@ namespace {
 
 constexpr float kKnobScale = 0.8f;
 constexpr uint8_t kKnobOpacity = 125;
-constexpr float kCountFontSize = 24.f;
 const char* const kBadgeImage = "game/notice.png";
 constexpr int kToggleOff = 0;
 constexpr int kToggleOn = 1;
@@ -96,6 +95,7 @@ bool ControlBt::initSelf(int controlSide, int roomType) {
         engine::Label* label =
             engine::Label::createWithSystemFont("0", SnakeManager::getInstance()->getFonts(), kCountFontSize);
         engine::Size badgeSize = badge->getContentSize();
+        label->reserveForDigits(kCountDigits);
         label->setPosition(Vec2(badgeSize.width / 2, badgeSize.height / 2));
         badge->addChild(label);
         badge->setVisible(false);

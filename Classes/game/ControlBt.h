@@ -34,6 +34,10 @@ struct propertyBt {
 class ControlBt : public engine::Layer {
 public:
     static constexpr int kButtons = 3;
+    static constexpr float kCountFontSize = 24.f;
+    // A power-up count's label has room for this many digits: power-ups drop five at a time every 3 s
+    // for the whole field, so a thousand of one kind held at once is out of reach.
+    static constexpr int kCountDigits = 3;
     // The speed button's face while it is held (the same size as its normal face).
     static constexpr const char* kSpeedHeldImage = "game/speed_down.png";
 

@@ -19,7 +19,6 @@ using engine::Vec2;
 
 namespace {
 
-constexpr float kNameFontSize = 26.f;
 constexpr int kUnbeatSprite = 2;  // the creation effect rides on the third sprite
 constexpr float kPowerEffectScale = 0.4f;
 constexpr float kUnbeatEffectScale = 1.0f;

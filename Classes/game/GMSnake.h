@@ -24,13 +24,14 @@ class MapCreate;
 
 class GMSnake : public engine::Node {
 public:
+    // The power-ups' effects (the shield's also shows a new snake's invincibility) and the name tag's size.
+    static constexpr const char* kMagnetEffectFile = "effect/003_citie.plist";
+    static constexpr const char* kShieldEffectFile = "effect/002_wudi.plist";
+    static constexpr float kNameFontSize = 26.f;
     // Power-up effects on the head and the creation effect on body sprite 2 are found by these tags.
     static constexpr int kMagnetEffectTag = 700;
     static constexpr int kShieldEffectTag = 701;
     static constexpr int kUnbeatEffectTag = 200;
-    // Their particle files: the magnet's, and the shield's (which the creation effect shares).
-    static constexpr const char* kMagnetEffectFile = "effect/003_citie.plist";
-    static constexpr const char* kShieldEffectFile = "effect/002_wudi.plist";
     // A trail with tag 1 lives in the world layer and follows the head; tag 2 rides on the head sprite.
     static constexpr int kWorldTrailTag = 1;
     static constexpr int kHeadTrailTag = 2;

@@ -349,6 +349,18 @@ MapCreate::RocketFlight* MapCreate::idleRocket() {
     for (RocketFlight& kept : _rocketFlights)
         if (!kept.rocket->getParent() && kept.rocket->getReferenceCount() == 1 && kept.flight->getReferenceCount() == 1)
             return &kept;
+    return makeRocket();
+}
+
+void MapCreate::prepareRockets(size_t rockets) {
+    engine::ParticleSystem::prepare(kRocketTrail, rockets);
+    _bulletId.reserve(rockets);
+    _rocketFlights.reserve(rockets);
+    while (_rocketFlights.size() < rockets)
+        if (!makeRocket()) return;
+}
+
+MapCreate::RocketFlight* MapCreate::makeRocket() {
     engine::Sprite* rocket = engine::Sprite::create(kRocketImage);
     // Without its picture the rocket still flies and hits: it is the shot, not its looks.
     if (!rocket) rocket = engine::Sprite::create();
@@ -357,6 +369,9 @@ MapCreate::RocketFlight* MapCreate::idleRocket() {
     engine::CallFunc* land = move ? engine::CallFunc::create([this, rocket]() { bulletBack(rocket); }) : nullptr;
     engine::Sequence* flight = land ? engine::Sequence::create(move, land) : nullptr;
     if (!flight) return nullptr;
+    // Room for its trail, and the holder of its shooter's id, which every launch sets again.
+    rocket->reserveChildren(1);
+    rocket->setUserObject(engine::Integer::create(0));
     _rocketFlights.push_back({engine::RefPtr<engine::Sprite>(rocket), engine::RefPtr<engine::Sequence>(flight), move});
     return &_rocketFlights.back();
 }

@@ -59,6 +59,10 @@ public:
     static constexpr int kShieldType = 4;
     // Birth points keep this far from the field's edges.
     static constexpr float kBornMargin = 500.f;
+    // Rockets made ahead of a match. Power-ups bring about one bullet every two seconds to the whole
+    // field and a rocket flies 1.3 s: a few fly at once (4 at most in measured matches, whatever the
+    // number of snakes).
+    static constexpr size_t kPreparedRockets = 8;
 
     ENGINE_CREATE_FUNC(MapCreate)
     bool init() override;
@@ -131,6 +135,11 @@ protected:
         engine::MoveTo* move = nullptr;  // the flight's first step, held by it
     };
     RocketFlight* idleRocket();
+    // A new rocket and flight, kept; null when none can be made.
+    RocketFlight* makeRocket();
+    // Makes rockets (with their trails' effects and room in the bullet list) until `rockets` are kept, so
+    // that shots up to that many in flight at once allocate nothing; more are made as they are needed.
+    void prepareRockets(size_t rockets);
     std::vector<RocketFlight> _rocketFlights;
     std::vector<GMSnake*> _snakeSp;  // retained
     PlayScene* _playScene = nullptr;

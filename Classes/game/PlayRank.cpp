@@ -5,10 +5,12 @@
 
 #include "SinglePlayScene.h"
 #include "engine/render/Label.h"
+#include "engine/render/TextRenderer.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "game/ControlBt.h"
 #include "game/GMSnake.h"
 #include "game/SingleMap.h"
 #include "game/SingleSnake.h"
@@ -215,6 +217,34 @@ void PlayRank::rankInit() {
     _delayLabel->setAnchorPoint(Vec2(0.f, 0.f));
     _delayLabel->setPosition(kDelayX, h - kDelayBelowTop);
     addChild(_delayLabel);
+}
+
+void PlayRank::prepareGlyphs(const std::vector<std::string>& names) {
+    std::string printable;
+    for (char c = ' '; c <= '~'; ++c) printable.push_back(c);
+    const float sizes[] = {kCaptionFont, kTitleFont, kPanelFont, kDelayFont, ControlBt::kCountFontSize,
+                           GMSnake::kNameFontSize};
+    engine::TextStyle style;
+    style.fontName = SnakeManager::getInstance()->getFonts();
+    for (float size : sizes) {
+        style.fontSize = size;
+        engine::TextRenderer::prepareGlyphs(printable, style);
+        engine::TextRenderer::prepareGlyphs(SnakeManager::getInstance()->getNickName(), style);
+        for (const std::string& name : names) engine::TextRenderer::prepareGlyphs(name, style);
+    }
+}
+
+void PlayRank::prepareRows(const std::vector<std::string>& names) {
+    prepareGlyphs(names);
+    const std::string& nickname = SnakeManager::getInstance()->getNickName();
+    for (rankLabel& row : _rows) {
+        row.name->reserveFor(kPlaceholder);
+        row.name->reserveFor(nickname);
+        for (const std::string& name : names) row.name->reserveFor(name);
+        row.value->reserveFor(kPlaceholder);
+        row.value->reserveForDigits(kMassDigits);
+    }
+    if (_lengthLabel) _lengthLabel->reserveForDigits(kMassDigits);
 }
 
 void PlayRank::hideDelay() {

@@ -47,6 +47,8 @@ public:
     static constexpr int kLeaderboardTitleText = 14;
     static constexpr int kDayBestCaptionText = 15;
     static constexpr int kGoneText = 140;
+    // A mass on the HUD has room for this many digits: far above the mass of all the food a field holds.
+    static constexpr int kMassDigits = 7;
 
     static constexpr engine::Color3B kNormalColor{214, 214, 214};
     static constexpr engine::Color3B kOwnRowColor{255, 114, 86};
@@ -76,6 +78,14 @@ public:
 
     // Builds every child; once, right after create.
     void rankInit();
+    // Renders ahead the glyphs a match's texts use: printable ASCII, `names` (the robots') and the
+    // player's nickname, at the sizes of the HUD, the power-up counters and the name tags, so that no
+    // frame of the match renders one. A few milliseconds once per process; after that a look-up for each
+    // character.
+    static void prepareGlyphs(const std::vector<std::string>& names);
+    // The same, and room in the pictures of the board's rows and of the length for any of `names`, the
+    // nickname, the placeholder and any mass, so that the board's changes draw into the storage there is.
+    void prepareRows(const std::vector<std::string>& names);
     void setSinglePlay(SinglePlayScene* scene) { _singlePlay = scene; }
     void hideDelay();
 

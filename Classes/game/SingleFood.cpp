@@ -132,6 +132,15 @@ void SingleFood::eat(engine::Node* item, SingleSnake* snake) {
     }
 }
 
+void SingleFood::prepareFlights(size_t copies) {
+    _flights.reserve(copies);
+    while (_flights.size() < copies) {
+        engine::Sprite* copy = engine::Sprite::create();
+        if (!copy) return;
+        _flights.emplace_back(copy);
+    }
+}
+
 engine::Sprite* SingleFood::flightCopy(const engine::Sprite& item) {
     // A copy whose flight is over has left the map, and only this list still holds it.
     engine::Sprite* copy = nullptr;

@@ -39,6 +39,9 @@ public:
     // refills keep it. The eating test's lists get room for such a field and a match's snakes too.
     void reserveItems(size_t items);
     void newFood(int kind, const engine::Vec2& point, int value);
+    // Makes flight copies until `copies` are kept, so that up to that many eaten items in the air at once
+    // take made ones; more are made as they are needed.
+    void prepareFlights(size_t copies);
     void update(float dt) override;
 
     // Power-up food code of a draw in 0-2: magnet, bullet, shield.

@@ -13,9 +13,13 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/ActionManager.h"
 #include "engine/scene/Actions.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 #include "game/ControlBt.h"
 #include "game/FieldWall.h"
+#include "game/GMSnake.h"
 #include "game/GameOverLayer.h"
 #include "game/PlayRank.h"
 #include "game/RobotSnake.h"
@@ -173,6 +177,8 @@ bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hu
 
     if (roomType == game::kSingleTimedRoom && _hud) _hud->CountDown(kTimedMatchMs);
 
+    reserveForSnakes(kPopulation);
+    if (_hud) _hud->prepareRows(robotNames());
     scheduleUpdate();
     schedule(&SingleMap::robotUpdate, kRobotTickSeconds);
     return true;
@@ -389,18 +395,21 @@ void SingleMap::foodMove(engine::Node* food, const Vec2& headPosition) {
         FoodFlight& candidate = _foodFlights[_nextFoodFlight];
         if (candidate.flight->getReferenceCount() == 1) idle = &candidate;
     }
-    if (!idle) {
-        engine::MoveTo* move = engine::MoveTo::create(kEatenFoodFlight, headPosition);
-        // The landed copy is the one the move last ran on, whichever copy that was.
-        engine::CallFunc* land =
-            move ? engine::CallFunc::create([this, move]() { foodCallBack(move->getOriginalTarget()); }) : nullptr;
-        engine::Sequence* flight = land ? engine::Sequence::create(move, land) : nullptr;
-        if (!flight) return;
-        _foodFlights.push_back({engine::RefPtr<engine::Sequence>(flight), move});
-        idle = &_foodFlights.back();
-    }
+    if (!idle) idle = makeFoodFlight();
+    if (!idle) return;
     idle->move->setEndPosition(headPosition);
     food->runAction(idle->flight.get());
+}
+
+SingleMap::FoodFlight* SingleMap::makeFoodFlight() {
+    engine::MoveTo* move = engine::MoveTo::create(kEatenFoodFlight, Vec2());
+    // The landed copy is the one the move last ran on, whichever copy that was.
+    engine::CallFunc* land =
+        move ? engine::CallFunc::create([this, move]() { foodCallBack(move->getOriginalTarget()); }) : nullptr;
+    engine::Sequence* flight = land ? engine::Sequence::create(move, land) : nullptr;
+    if (!flight) return nullptr;
+    _foodFlights.push_back({engine::RefPtr<engine::Sequence>(flight), move});
+    return &_foodFlights.back();
 }
 
 void SingleMap::foodCallBack(engine::Node* food) {
@@ -467,6 +476,38 @@ engine::Sprite* SingleMap::takeSpareSegment() {
         return segment;
     }
     return nullptr;
+}
+
+std::vector<std::string> SingleMap::robotNames() {
+    std::vector<std::string> names;
+    names.reserve(kRobotNames);
+    for (int n = 1; n <= kRobotNames; ++n) names.push_back(CommStr::getCommStr()->getStr(n, kRobotNameTable));
+    return names;
+}
+
+void SingleMap::reserveForSnakes(size_t snakes) {
+    if (snakes <= _reservedSnakes) return;
+    _reservedSnakes = snakes;
+    engine::ParticleSystem::prepare(GMSnake::kShieldEffectFile, 2 * snakes);
+    engine::ParticleSystem::prepare(GMSnake::kMagnetEffectFile, snakes);
+    const SnakeCatalogue& catalogue = SnakeCatalogue::shared();
+    if (catalogue.effectsLoaded())
+        for (const auto& effect : catalogue.effects()) engine::ParticleSystem::prepare(effect.second, snakes);
+    prepareRockets(kPreparedRockets);
+    _bulletsInFlight.reserve(kPreparedRockets);
+
+    const size_t flights = snakes * kFlightsPerSnake;
+    _foodFlights.reserve(flights);
+    while (_foodFlights.size() < flights)
+        if (!makeFoodFlight()) break;
+    if (_singleFood) _singleFood->prepareFlights(flights);
+    // Flying food and rockets are the map's children while they fly, beside the snakes.
+    reserveChildren(getChildrenCount() + snakes + flights + kPreparedRockets);
+
+    engine::Director* director = engine::Director::getInstance();
+    director->getScheduler()->reserve(snakes * kUpdatesPerSnake + kMatchUpdates, kLongestSnakeNodes);
+    director->getActionManager()->reserve(flights + kPreparedRockets + kMatchActionTargets);
+    engine::Node::reserveChildWalks(kLongestSnakeNodes);
 }
 
 void SingleMap::snakeDieWait(float) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -44,12 +45,36 @@ public:
 
     // Decodes the world's pictures (background, gear, rocket) ahead of the first match.
     static void preloadPictures();
+    // The names robots take, in table order.
+    static std::vector<std::string> robotNames();
+
+    // What reserveForSnakes makes ready for each snake in play, and for the match besides.
+    // Eaten food flies 0.1 s (6 frames) and a snake eats a few items a frame at most, even along a dead
+    // snake's remains: measured peaks stay under 3 flights per snake in steady play and reach 14 when a
+    // whole field is dropped under a hundred new snakes at once.
+    static constexpr size_t kFlightsPerSnake = 16;
+    // A snake's own update and those of the effects it can wear at once: its trail, the invincibility
+    // glow, a shield and a magnet.
+    static constexpr size_t kUpdatesPerSnake = 5;
+    // The match's other updates and action runners: field, food, HUD, controls, gears, rockets.
+    static constexpr size_t kMatchUpdates = 32;
+    static constexpr size_t kMatchActionTargets = 32;
+    // The nodes of the longest snake expected to leave the scene at once (its segments, name and
+    // effects), each walked and paused on the way out: 4,096 segments hold some 49,000 mass, many times
+    // the food a field holds. A longer one still leaves; the walk and pause lists grow for it.
+    static constexpr size_t kLongestSnakeNodes = 4096;
 
     ENGINE_CREATE_FUNC(SingleMap)
     bool init() override;
     ~SingleMap() override;
 
     bool singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hud, int soundFlag);
+    // Makes ready what the match's frames would otherwise grow for `snakes` snakes in play: the effects
+    // they may wear (every snake the same one at once), eaten food's flights, rockets, the scheduler's
+    // and action manager's entries, the map's child list and room for the walks of a long snake leaving.
+    // At the start for the match's own population, and again by whoever keeps more snakes in play; the
+    // sizes only grow. Past them everything still works, and grows as it must.
+    void reserveForSnakes(size_t snakes);
     void update(float dt) override;
 
     // Non-zero when the snake with that id died in this call.
@@ -138,6 +163,9 @@ protected:
         engine::MoveTo* move = nullptr;  // the flight's first step, held by it
     };
     std::vector<FoodFlight> _foodFlights;
+    // A new flight, kept; null when none can be made.
+    FoodFlight* makeFoodFlight();
+    size_t _reservedSnakes = 0;
     std::vector<int> _bulletsInFlight;
     // Segments of dead snakes (not heads or tails, nothing attached), free once their snake is gone.
     static constexpr size_t kSpareSegmentLimit = 4096;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <cstring>
 
@@ -116,18 +117,40 @@ std::string AudioEngine::locate(const std::string& file) const {
     return path;
 }
 
-bool AudioEngine::preloadEffect(const std::string& file) {
-    open();
+const std::string* AudioEngine::effectPath(const char* file) {
+    const uint64_t lookups = FileUtils::getInstance()->lookupGeneration();
+    if (lookups != _effectPathsLookups) {
+        _effectPaths.clear();
+        _effectPathsLookups = lookups;
+    }
+    auto found = _effectPaths.find(file);
+    if (found != _effectPaths.end()) {
+        struct stat st;
+        if (::stat(found->second.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return &found->second;
+        _effectPaths.erase(found);  // gone: looked up again, and maybe found elsewhere
+    }
     std::string path = locate(file);
-    if (path.empty()) return false;
-    if (!_device || _effects.count(path)) return true;
+    if (path.empty()) return nullptr;
+    return &_effectPaths.emplace(file, std::move(path)).first->second;
+}
+
+void* AudioEngine::decodedEffect(const std::string& path) {
+    auto loaded = _effects.find(path);
+    if (loaded != _effects.end()) return loaded->second;
     Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
     if (!chunk) {
         log("audio: cannot decode %s (%s)", path.c_str(), Mix_GetError());
-        return false;
+        return nullptr;
     }
-    _effects[path] = chunk;
-    return true;
+    _effects.emplace(path, chunk);
+    return chunk;
+}
+
+bool AudioEngine::preloadEffect(const std::string& file) {
+    open();
+    const std::string* path = effectPath(file.c_str());
+    if (!path) return false;
+    return !_device || decodedEffect(*path);
 }
 
 void AudioEngine::unloadEffect(const std::string& file) {
@@ -142,10 +165,15 @@ void AudioEngine::unloadEffect(const std::string& file) {
     _effects.erase(found);
 }
 
-unsigned int AudioEngine::playEffect(const std::string& file, bool loop) {
-    if (!preloadEffect(file)) return 0;
+unsigned int AudioEngine::playEffect(const std::string& file, bool loop) { return playEffect(file.c_str(), loop); }
+
+unsigned int AudioEngine::playEffect(const char* file, bool loop) {
+    open();
+    const std::string* path = effectPath(file ? file : "");
+    if (!path) return 0;
     if (!_device) return ++_silentIds;
-    Mix_Chunk* chunk = static_cast<Mix_Chunk*>(_effects[locate(file)]);
+    Mix_Chunk* chunk = static_cast<Mix_Chunk*>(decodedEffect(*path));
+    if (!chunk) return 0;
     int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0) return 0;  // every channel busy: the effect is dropped, as a phone drops it
     return static_cast<unsigned int>(channel) + 1;

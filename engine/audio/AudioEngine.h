@@ -4,6 +4,8 @@
 // through the search paths; a missing file is logged and plays nothing.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -18,8 +20,12 @@ public:
     // Decodes an effect ahead of its first play; false when the file is missing or unreadable.
     bool preloadEffect(const std::string& file);
     void unloadEffect(const std::string& file);
-    // Plays an effect and returns its id (0 when nothing can play: missing or undecodable file).
+    // Plays an effect and returns its id (0 when nothing can play: missing or undecodable file). An effect's
+    // path is looked up once and remembered while it still names a file and the search paths stay as they
+    // were (an update that puts files in front changes them); a missing one is looked up on every call, so
+    // a file added later plays. The name may be a literal: it is not copied to play.
     unsigned int playEffect(const std::string& file, bool loop = false);
+    unsigned int playEffect(const char* file, bool loop = false);
     void stopEffect(unsigned int id);
     void stopAllEffects();
     void pauseAllEffects();
@@ -51,12 +57,18 @@ private:
     void open();
     void close();
     std::string locate(const std::string& file) const;
+    // The remembered full path of an effect (looked up when there is none); null, logged, when missing.
+    const std::string* effectPath(const char* file);
+    // The effect at a full path, decoded on first use (Mix_Chunk*); null, logged, when it cannot be.
+    void* decodedEffect(const std::string& path);
 
     bool _opened = false;     // open() ran
     bool _device = false;     // a device is open and sounds play
     float _effectsVolume = 1.f;
     float _musicVolume = 1.f;
     std::map<std::string, void*> _effects;  // full path -> Mix_Chunk*
+    std::map<std::string, std::string, std::less<>> _effectPaths;  // effect name -> full path
+    uint64_t _effectPathsLookups = 0;  // the search rules' generation _effectPaths was found under
     void* _music = nullptr;                 // Mix_Music*
     std::string _musicPath;
     bool _musicPlaying = false;             // silent mode's answer to isBackgroundMusicPlaying

@@ -74,6 +74,14 @@ bool FontCache::metrics(const FontFile& font, int pixelSize, FontMetrics& out) {
     return true;
 }
 
+size_t FontCache::glyphCount() const {
+    size_t count = 0;
+    for (const auto& entry : _faces) count += entry.second->glyphs.size();
+    return count;
+}
+
+void FontCache::clear() { _faces.clear(); }
+
 const Glyph* FontCache::glyph(const FontFile& font, int pixelSize, uint32_t codepoint, int outline) {
     Face* f = face(font, pixelSize);
     if (!f) return nullptr;

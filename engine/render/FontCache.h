@@ -35,6 +35,11 @@ public:
     // The glyph for a character, or for its outline grown by `outline` pixels; null when the font cannot be read.
     const Glyph* glyph(const FontFile& font, int pixelSize, uint32_t codepoint, int outline = 0);
 
+    // Glyphs rendered and kept so far, over every face: what a text met for the first time adds to.
+    size_t glyphCount() const;
+    // Drops every face and glyph; the next texts load them again (tests; memory pressure).
+    void clear();
+
 private:
     FontCache() = default;
     struct Face;

@@ -1,8 +1,16 @@
 #include "engine/render/Label.h"
 
+#include <cmath>
+
 #include "engine/render/QuadGeometry.h"
 
 namespace engine {
+
+namespace {
+// Texts that change (a score, a row of the board) grow a little now and then: a picture's storage has
+// room for half as much again, so that the next ones fit the storage there is.
+size_t withRoomToGrow(size_t bytes) { return bytes + bytes / 2; }
+}  // namespace
 
 Label* Label::create() {
     Label* label = new (std::nothrow) Label();
@@ -90,15 +98,20 @@ void Label::disableOutline() { enableOutline(_style.outlineColor, 0); }
 void Label::rebuild() {
     ++_renderCount;
     // A texture no one else holds any more (no draw list, no sprite) is drawn into again, in its own storage.
-    if (_texture && _texture->getReferenceCount() == 1) {
+    // One still held elsewhere (a draw list; the frame's pool, on a new label's first frame) is left to its
+    // holders, and the text drawn into a new one with the room the old one had, reserved room included.
+    if (_texture && _texture->getReferenceCount() != 1) {
+        const size_t room = _texture->image().pixels().capacity();
+        _texture = Texture2D::create();
+        if (_texture) _texture->mutableImage().pixels().reserve(room);
+    }
+    if (_texture) {
         Size size = TextRenderer::render(_text, _style, _texture->mutableImage());
         if (_texture->image().empty()) {
             _texture = nullptr;
         } else {
-            // Texts that change (a score, a row of the board) grow a little now and then: room for half as
-            // much again, so that the next ones fit the storage there is.
             std::vector<uint8_t>& pixels = _texture->mutableImage().pixels();
-            if (pixels.capacity() < pixels.size() + pixels.size() / 2) pixels.reserve(pixels.size() + pixels.size() / 2);
+            if (pixels.capacity() < withRoomToGrow(pixels.size())) pixels.reserve(withRoomToGrow(pixels.size()));
             _texture->pixelsChanged();
         }
         setContentSize(size);
@@ -108,6 +121,22 @@ void Label::rebuild() {
     Size size = TextRenderer::render(_text, _style, picture);
     _texture = picture.empty() ? nullptr : Texture2D::create(picture);
     setContentSize(size);
+}
+
+void Label::reserveFor(const std::string& text) {
+    TextRenderer::prepareGlyphs(text, _style);
+    // Whoever else holds the picture (a new label's is in the frame's pool too) sees the same pixels:
+    // only their storage grows. Drawing reads them when it draws, which is not now.
+    if (!_texture) return;
+    Size size = TextRenderer::measure(text, _style);
+    size_t bytes = static_cast<size_t>(std::ceil(size.width)) * static_cast<size_t>(std::ceil(size.height)) * 4;
+    std::vector<uint8_t>& pixels = _texture->mutableImage().pixels();
+    if (pixels.capacity() < withRoomToGrow(bytes)) pixels.reserve(withRoomToGrow(bytes));
+}
+
+void Label::reserveForDigits(int digits) {
+    // No number of that many digits is wider than the widest digit written that many times.
+    for (char digit = '0'; digit <= '9'; ++digit) reserveFor(std::string(static_cast<size_t>(digits), digit));
 }
 
 void Label::draw(DrawList& list, const AffineTransform& nodeToScreen) {

@@ -46,6 +46,13 @@ public:
     void enableOutline(const Color4B& color, int size = 1);
     void disableOutline();
 
+    // Room in the picture's storage for `text` in the current style, and its glyphs rendered, so that
+    // showing it later (a row of the board, a counter) draws into the storage there is. A label with no
+    // picture yet (an empty text) gets its storage with its first text.
+    void reserveFor(const std::string& text);
+    // The same for every whole number of up to `digits` digits (a score, a counter).
+    void reserveForDigits(int digits);
+
     void setBlendFunc(const BlendFunc& blend) { _blendFunc = blend; }
     const BlendFunc& getBlendFunc() const { return _blendFunc; }
 

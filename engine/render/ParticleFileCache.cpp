@@ -18,7 +18,9 @@ const PlistValue* ParticleFileCache::load(const std::string& fullPath, Result& r
     }
     Entry& entry = _entries[fullPath];
     if (entry.bytes.empty() || entry.bytes != _reading) {
-        entry.bytes.swap(_reading);
+        // Copied, not swapped: the reading buffer keeps its storage, so that reading any file parsed
+        // before allocates nothing.
+        entry.bytes = _reading;
         entry.root = PlistValue();
         entry.error.clear();
         entry.parsed = PropertyList::parse(std::string(entry.bytes.begin(), entry.bytes.end()), entry.root, entry.error);

@@ -36,7 +36,7 @@ private:
         uint64_t generation = 0;
     };
     std::map<std::string, Entry> _entries;
-    std::vector<uint8_t> _reading;
+    std::vector<uint8_t> _reading;  // as large as the largest file read so far
     uint64_t _parseCount = 0;
 };
 

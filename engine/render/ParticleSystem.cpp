@@ -61,6 +61,49 @@ public:
     }
 
     ParticleSystem* create(const char* plistFile) {
+        File* file = load(plistFile);
+        if (!file) return nullptr;
+        for (RefPtr<ParticleSystem>& kept : file->systems) {
+            ParticleSystem* system = kept.get();
+            if (system->getReferenceCount() != 1 || system->getParent()) continue;
+            renew(system, *file->prototype);
+            system->retain();
+            system->autorelease();
+            return system;
+        }
+        ParticleSystem* system = make(*file);
+        if (system) system->autorelease();
+        return system;
+    }
+
+    bool prepare(const char* plistFile, size_t systems) {
+        File* file = load(plistFile);
+        if (!file) return false;
+        file->keep = std::max(file->keep, systems);
+        file->systems.reserve(file->keep);
+        while (file->systems.size() < systems) {
+            ParticleSystem* system = make(*file);
+            if (!system) return false;
+            system->release();  // the pool's reference is the one left
+        }
+        return true;
+    }
+
+private:
+    struct File {
+        std::string path;
+        uint64_t generation = 0;
+        uint64_t lookups = 0;
+        RefPtr<ParticleSystem> prototype;
+        std::vector<RefPtr<ParticleSystem>> systems;
+        size_t keep = kSystemsPerFile;  // made ones past this many are not kept
+    };
+    // A few effects in flight per snake at most; past this many (or as many as were prepared), extra
+    // systems are not kept.
+    static constexpr size_t kSystemsPerFile = 64;
+
+    // The file's entry with its prototype as the file now says, or null (logged) when it gives no system.
+    File* load(const char* plistFile) {
         _name.assign(plistFile);
         FileUtils* files = FileUtils::getInstance();
         ParticleFileCache::Result result = ParticleFileCache::Result::Unreadable;
@@ -94,38 +137,23 @@ public:
             file.generation = generation;
             file.lookups = lookups;
         }
-        for (RefPtr<ParticleSystem>& kept : file.systems) {
-            ParticleSystem* system = kept.get();
-            if (system->getReferenceCount() != 1 || system->getParent()) continue;
-            renew(system, *file.prototype);
-            system->retain();
-            system->autorelease();
-            return system;
-        }
+        return &file;
+    }
+
+    // A new system as the file says, with one reference for the caller; kept too while the file has room.
+    static ParticleSystem* make(File& file) {
         ParticleSystem* system = new (std::nothrow) ParticleSystem();
         if (!system || !system->Node::init()) {
             delete system;
             return nullptr;
         }
         system->takeFileValues(*file.prototype);
-        if (file.systems.size() < kSystemsPerFile) {
+        if (file.systems.size() < file.keep) {
             file.systems.emplace_back(system);
             system->_keptForReuse = true;
         }
-        system->autorelease();
         return system;
     }
-
-private:
-    struct File {
-        std::string path;
-        uint64_t generation = 0;
-        uint64_t lookups = 0;
-        RefPtr<ParticleSystem> prototype;
-        std::vector<RefPtr<ParticleSystem>> systems;
-    };
-    // A few effects in flight per snake at most; past this many, extra systems are not kept.
-    static constexpr size_t kSystemsPerFile = 64;
 
     File& fileFor(const std::string& path) {
         for (File& file : _files)
@@ -158,6 +186,10 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) { return cr
 
 ParticleSystem* ParticleSystem::create(const char* plistFile) {
     return ParticleSystemPool::getInstance().create(plistFile ? plistFile : "");
+}
+
+bool ParticleSystem::prepare(const std::string& plistFile, size_t systems) {
+    return ParticleSystemPool::getInstance().prepare(plistFile.c_str(), systems);
 }
 
 void ParticleSystem::takeFileValues(const ParticleSystem& prototype) {

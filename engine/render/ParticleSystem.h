@@ -36,6 +36,11 @@ public:
     // at once.
     static ParticleSystem* create(const std::string& plistFile);
     static ParticleSystem* create(const char* plistFile);
+    // Reads and parses the file now and makes systems from it until at least `systems` are kept for it,
+    // in use or free, so that the effects shown later take made ones: no file is first read and no
+    // system made in a frame that shows them. The file then keeps that many (64 at least) once let go;
+    // past them create() still makes new systems. False when the file gives no system (logged).
+    static bool prepare(const std::string& plistFile, size_t systems);
     // Whether the pool of made systems holds a reference to this one (to make it again once let go).
     bool isKeptForReuse() const { return _keptForReuse; }
 

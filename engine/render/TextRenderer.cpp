@@ -68,6 +68,11 @@ void blitCoverage(Image& out, const Glyph& g, int penX, int baselineY, const Col
     }
 }
 
+int pixelSizeOf(const TextStyle& style) { return std::max(1, static_cast<int>(std::lround(style.fontSize))); }
+
+// Lays the text out and, given a picture, draws it there; the label's size either way.
+Size layOut(const std::string& text, const TextStyle& style, Image* out);
+
 }  // namespace
 
 std::vector<uint32_t> TextRenderer::decodeUTF8(const std::string& text) {
@@ -117,7 +122,30 @@ void TextRenderer::decodeUTF8(const std::string& text, std::vector<uint32_t>& ou
 }
 
 Size TextRenderer::render(const std::string& text, const TextStyle& style, Image& out) {
-    const int pixelSize = std::max(1, static_cast<int>(std::lround(style.fontSize)));
+    return layOut(text, style, &out);
+}
+
+Size TextRenderer::measure(const std::string& text, const TextStyle& style) { return layOut(text, style, nullptr); }
+
+void TextRenderer::prepareGlyphs(const std::string& text, const TextStyle& style) {
+    const int pixelSize = pixelSizeOf(style);
+    const int outline = std::max(0, style.outlineSize);
+    FontResolver& resolver = FontResolver::getInstance();
+    FontCache& cache = FontCache::getInstance();
+    FontMetrics metrics;
+    cache.metrics(resolver.primaryFont(style.fontName), pixelSize, metrics);
+    for (uint32_t cp : decodeUTF8(text)) {
+        if (cp == '\r' || cp == '\n') continue;
+        const FontFile& font = resolver.fontFor(style.fontName, cp);
+        cache.glyph(font, pixelSize, cp);
+        if (outline > 0) cache.glyph(font, pixelSize, cp, outline);
+    }
+}
+
+namespace {
+
+Size layOut(const std::string& text, const TextStyle& style, Image* picture) {
+    const int pixelSize = pixelSizeOf(style);
     const int outline = std::max(0, style.outlineSize);
     FontResolver& resolver = FontResolver::getInstance();
     FontCache& cache = FontCache::getInstance();
@@ -139,7 +167,7 @@ Size TextRenderer::render(const std::string& text, const TextStyle& style, Image
     lines.resize(1);
     lines[0].chars.clear();
     lines[0].width = 0.f;
-    decodeUTF8(text, codepoints);
+    TextRenderer::decodeUTF8(text, codepoints);
     for (uint32_t cp : codepoints) {
         if (cp == '\r') continue;
         if (cp == '\n') {
@@ -187,9 +215,11 @@ Size TextRenderer::render(const std::string& text, const TextStyle& style, Image
     Size size(style.dimensions.width > 0 ? style.dimensions.width : std::ceil(widest) + 2.f * outline,
               style.dimensions.height > 0 ? style.dimensions.height : textHeight + 2.f * outline);
     if (!anyInk) {
-        out.reset(0, 0);
+        if (picture) picture->reset(0, 0);
         return style.dimensions.width > 0 || style.dimensions.height > 0 ? size : Size();
     }
+    if (!picture) return size;
+    Image& out = *picture;
     out.reset(static_cast<int>(std::ceil(size.width)), static_cast<int>(std::ceil(size.height)));
 
     float top = static_cast<float>(outline);
@@ -215,5 +245,7 @@ Size TextRenderer::render(const std::string& text, const TextStyle& style, Image
     }
     return size;
 }
+
+}  // namespace
 
 }  // namespace engine

@@ -43,6 +43,11 @@ public:
     // Draws `text` into `out` (premultiplied, one pixel per unit) and returns the label's size in units.
     // An empty text gives an empty picture and the fixed dimensions (or zero).
     static Size render(const std::string& text, const TextStyle& style, Image& out);
+    // The size `render` would give, without drawing; the picture is ceil(width) x ceil(height) pixels.
+    static Size measure(const std::string& text, const TextStyle& style);
+    // Renders ahead the glyphs of every character of `text` in the style's font, size and outline (and
+    // finds the font of each), so that a later text made of them draws without rendering a glyph.
+    static void prepareGlyphs(const std::string& text, const TextStyle& style);
 };
 
 }  // namespace engine

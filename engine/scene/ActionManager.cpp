@@ -27,6 +27,20 @@ ActionManager::Element* ActionManager::find(const Node* target) const {
     return it != _byTarget.end() && it->first == target ? it->second : nullptr;
 }
 
+void ActionManager::reserve(size_t targets) {
+    const size_t held = _elements.size() + _spare.size();
+    _elements.reserve(targets);
+    _byTarget.reserve(targets);
+    _finished.reserve(targets);
+    // Every element may be spare at once.
+    _spare.reserve(std::max(targets, held));
+    for (size_t n = held; n < targets; ++n) {
+        Element* element = new Element;
+        element->actions.reserve(kActionsPerTarget);
+        _spare.push_back(element);
+    }
+}
+
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
     Element* element = find(target);

@@ -31,6 +31,11 @@ public:
     Action* getActionByTag(int tag, const Node* target) const;
     size_t getNumberOfRunningActionsInTarget(const Node* target) const;
 
+    // Room ahead for `targets` nodes running actions at once, each with room for a few: starting and
+    // ending short actions (eaten food flying into a head) then allocate nothing until that many run at
+    // once; past it everything still works, and grows.
+    void reserve(size_t targets);
+
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
 
@@ -42,6 +47,9 @@ private:
         std::vector<RefPtr<Action>> actions;  // null slots are removed actions awaiting compaction
         bool paused = false;
     };
+
+    // A node usually runs one action at a time, now and then a second beside it.
+    static constexpr size_t kActionsPerTarget = 2;
 
     Element* find(const Node* target) const;
     void detach(Element& element, size_t index);

@@ -362,9 +362,14 @@ namespace {
 // remove siblings. The lists are kept on one stack that nested walks (a child's own children) build on, so
 // that entering and leaving the scene allocate nothing once the stack has grown. Main thread only, as every
 // node is. Never destroyed, so that scenes torn down at exit can still walk.
+std::vector<Node*>& walkStack() {
+    static std::vector<Node*>& stack = *new std::vector<Node*>();
+    return stack;
+}
+
 template <class Visit>
 void forEachChildAtStart(const std::vector<Node*>& children, Visit visit) {
-    static std::vector<Node*>& stack = *new std::vector<Node*>();
+    std::vector<Node*>& stack = walkStack();
     const size_t begin = stack.size();
     stack.insert(stack.end(), children.begin(), children.end());
     const size_t end = stack.size();
@@ -373,6 +378,8 @@ void forEachChildAtStart(const std::vector<Node*>& children, Visit visit) {
 }
 
 }  // namespace
+
+void Node::reserveChildWalks(size_t nodes) { walkStack().reserve(nodes); }
 
 void Node::onEnter() {
     _running = true;

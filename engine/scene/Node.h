@@ -53,6 +53,10 @@ public:
     size_t getChildrenCount() const { return _children.size(); }
     // Room for this many children, for a node that knows it will hold many (adding then never reallocates).
     void reserveChildren(size_t count) { _children.reserve(count); }
+    // Room ahead for walks over this many children at once (entering or leaving the scene walks every
+    // child, and a long snake leaving walks each of its segments), so that those walks allocate nothing
+    // below it. Past it the walks still work, and grow their storage.
+    static void reserveChildWalks(size_t nodes);
     Node* getParent() const { return _parent; }
 
     // Removal stops the child's part in the running scene (onExit); `cleanup` also cancels its timers,

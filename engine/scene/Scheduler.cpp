@@ -136,6 +136,17 @@ void Scheduler::compact() {
     moveRemoved(_timers, _spareTimers);
 }
 
+void Scheduler::reserve(size_t updates, size_t pausedTargets) {
+    const size_t held = _updates.size() + _pendingUpdates.size() + _spareUpdates.size();
+    _updates.reserve(updates);
+    _pendingUpdates.reserve(updates);
+    _updateByTarget.reserve(updates);
+    // Every entry may be spare at once.
+    _spareUpdates.reserve(std::max(updates, held));
+    for (size_t n = held; n < updates; ++n) _spareUpdates.push_back(std::make_unique<UpdateEntry>());
+    _paused.reserve(pausedTargets);
+}
+
 std::unique_ptr<Scheduler::UpdateEntry> Scheduler::takeUpdateEntry() {
     if (_spareUpdates.empty()) return std::make_unique<UpdateEntry>();
     std::unique_ptr<UpdateEntry> entry = std::move(_spareUpdates.back());

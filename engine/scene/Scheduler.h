@@ -57,6 +57,11 @@ public:
     // Removes everything (engine reset).
     void unscheduleAll();
 
+    // Room ahead for `updates` per-frame updates and `pausedTargets` paused targets at once, the entries
+    // made: scheduling and pausing (every node entering or leaving the running scene does) then allocate
+    // nothing until those numbers are passed; past them everything still works, and grows.
+    void reserve(size_t updates, size_t pausedTargets);
+
     void pauseTarget(void* target);
     void resumeTarget(void* target);
     bool isTargetPaused(const void* target) const;

@@ -1,8 +1,10 @@
 // The audio engine without a sound device: every call succeeds silently, missing files are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 #include <string>
@@ -63,6 +65,48 @@ TEST_F(SilentAudioTest, MissingFilesPlayNothing) {
     EXPECT_EQ(audio->playEffect("music/absent.ogg"), 0u);
     EXPECT_FALSE(audio->playBackgroundMusic("music/absent.mp3"));
     EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+}
+
+// An effect's path is looked up once and then remembered, but never past the file or the search paths it
+// was found under: a file added later plays, one taken away is missing again (and said to be, on every
+// call, as before), and new search paths are searched.
+TEST_F(SilentAudioTest, AnEffectsRememberedPathFollowsItsFileAndTheSearchPaths) {
+    std::vector<std::string> lines;
+    setLogSink([&](const LogLine& line) { lines.push_back(line.text); });
+    auto notFound = [&](const std::string& name) {
+        return static_cast<size_t>(std::count(lines.begin(), lines.end(), "audio: " + name + " not found"));
+    };
+    AudioEngine* audio = AudioEngine::getInstance();
+    const std::string other = _dir + "/other";
+    ASSERT_TRUE(FileUtils::getInstance()->createDirectory(other));
+    auto write = [](const std::string& path) {
+        ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile("not really audio", path));
+    };
+    struct Case {
+        const char* name;
+        bool firstPlays;               // the file is there from the start
+        std::function<void()> change;  // between a first play and a second
+        bool secondPlays;
+    };
+    const Case cases[] = {
+        {"late.ogg", false, [&] { write(_dir + "/late.ogg"); }, true},
+        {"gone.ogg", true, [&] { std::filesystem::remove(_dir + "/gone.ogg"); }, false},
+        // Still where it was found, but no longer under the search paths.
+        {"moved.ogg", true, [&] { FileUtils::getInstance()->setSearchPaths({other}); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileUtils::getInstance()->setSearchPaths({_dir});
+        if (c.firstPlays) write(_dir + "/" + c.name);
+        lines.clear();
+        EXPECT_EQ(audio->playEffect(c.name) != 0u, c.firstPlays);
+        EXPECT_EQ(audio->playEffect(std::string(c.name)) != 0u, c.firstPlays) << "by either form of the name";
+        EXPECT_EQ(notFound(c.name), c.firstPlays ? 0u : 2u) << "a missing effect is reported on each call";
+        c.change();
+        lines.clear();
+        EXPECT_EQ(audio->playEffect(c.name) != 0u, c.secondPlays);
+        EXPECT_EQ(notFound(c.name), c.secondPlays ? 0u : 1u);
+    }
 }
 
 TEST_F(SilentAudioTest, VolumesAreClampedToTheUnitRange) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/Ref.h"
 #include "engine/render/FontCache.h"
 #include "engine/render/FontResolver.h"
 #include "engine/render/Label.h"
@@ -197,6 +198,105 @@ TEST_F(LabelTest, TextPixelsAreTheGlyphsLaidOverInPremultipliedAlpha) {
         over(expected, *fill, pen + fill->left, baseline - fill->top, c.fill);
         EXPECT_TRUE(expected.pixels() == drawn.pixels());
     }
+}
+
+// Glyphs rendered ahead (a match's texts before its frames) are the ones a label would have rendered
+// itself: the same pictures, and drawing the label then renders no glyph of its own.
+TEST_F(LabelTest, GlyphsPreparedAheadDrawTheSamePicturesAndLeaveNoneToRender) {
+    struct Case {
+        const char* text;
+        float fontSize;  // fractions round as a label's size does
+        int outline;
+    };
+    const Case cases[] = {
+        {"Score 1234", 18.f, 0},
+        {"Peppermint", 26.4f, 2},
+        {"还剩3天 ok", 20.f, 1},  // fallback fonts for the Chinese characters
+        {"two\nlines", 24.f, 0},
+    };
+    FontCache& cache = FontCache::getInstance();
+    auto makeLabel = [](const Case& c) {
+        Label* label = Label::createWithSystemFont(c.text, "Arial", c.fontSize);
+        if (label && c.outline > 0) label->enableOutline(Color4B(0, 0, 255, 255), c.outline);
+        return label;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        cache.clear();
+        Label* cold = makeLabel(c);
+        ASSERT_NE(cold, nullptr);
+        ASSERT_NE(cold->getTexture(), nullptr);
+
+        cache.clear();
+        TextStyle style;
+        style.fontName = "Arial";
+        style.fontSize = c.fontSize;
+        style.outlineSize = c.outline;
+        TextRenderer::prepareGlyphs(c.text, style);
+        const size_t prepared = cache.glyphCount();
+        EXPECT_GT(prepared, 0u);
+        Label* warm = makeLabel(c);
+        ASSERT_NE(warm, nullptr);
+        ASSERT_NE(warm->getTexture(), nullptr);
+        EXPECT_EQ(cache.glyphCount(), prepared) << "the label met no glyph it had to render";
+
+        EXPECT_EQ(warm->getContentSize(), cold->getContentSize());
+        EXPECT_EQ(warm->getTexture()->getPixelsWide(), cold->getTexture()->getPixelsWide());
+        EXPECT_EQ(warm->getTexture()->getPixelsHigh(), cold->getTexture()->getPixelsHigh());
+        EXPECT_TRUE(warm->getTexture()->image().pixels() == cold->getTexture()->image().pixels());
+        EXPECT_EQ(TextRenderer::measure(c.text, style), cold->getContentSize()) << "measured as drawn";
+    }
+}
+
+// A label made ready for the texts it will show (a row of the board: names, numbers) shows each of them
+// in the storage it has, drawn as a new label draws it; past that room it still draws right.
+TEST_F(LabelTest, ALabelReservedForItsTextsShowsThemInTheStorageItHas) {
+    RefPtr<Label> label(Label::createWithSystemFont("......", "Arial", 18));
+    ASSERT_NE(label.get(), nullptr);
+    AutoreleasePool::getInstance().clear();  // as at the end of the frame that made it
+    const std::vector<std::string> names = {"Peppermint", "Kiwi", "Hopscotch", "......"};
+    for (const std::string& name : names) label->reserveFor(name);
+    label->reserveForDigits(7);
+    Texture2D* picture = label->getTexture();
+    ASSERT_NE(picture, nullptr);
+    const uint8_t* storage = picture->image().pixels().data();
+
+    auto drawnAsNew = [&](const std::string& text) {
+        Label* fresh = Label::createWithSystemFont(text, "Arial", 18);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(label->getContentSize(), fresh->getContentSize());
+        EXPECT_TRUE(label->getTexture()->image().pixels() == fresh->getTexture()->image().pixels());
+    };
+    for (const char* text : {"Peppermint", "1", "Kiwi", "8080808", "9999999", "Hopscotch", "42", "......"}) {
+        SCOPED_TRACE(text);
+        label->setString(text);
+        EXPECT_EQ(label->getTexture(), picture);
+        EXPECT_EQ(label->getTexture()->image().pixels().data(), storage) << "drawn where the last one was";
+        drawnAsNew(text);
+    }
+
+    // Held elsewhere when the text changes (a draw list, the frame's pool): the holder keeps its picture,
+    // and the new one has the room the old one had.
+    picture->retain();
+    const std::vector<uint8_t> before = picture->image().pixels();
+    label->setString("Kiwi");
+    EXPECT_NE(label->getTexture(), picture);
+    EXPECT_TRUE(picture->image().pixels() == before);
+    picture->release();
+    AutoreleasePool::getInstance().clear();
+    picture = label->getTexture();
+    storage = picture->image().pixels().data();
+    for (const char* text : {"Peppermint", "8888888"}) {
+        SCOPED_TRACE(text);
+        label->setString(text);
+        EXPECT_EQ(label->getTexture(), picture);
+        EXPECT_EQ(label->getTexture()->image().pixels().data(), storage);
+        drawnAsNew(text);
+    }
+
+    const std::string longer = "A text far wider than any of those";
+    label->setString(longer);
+    drawnAsNew(longer);
 }
 
 TEST_F(LabelTest, MalformedUtf8AndUnknownFontsStillDraw) {

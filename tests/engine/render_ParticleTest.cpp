@@ -281,6 +281,46 @@ TEST_F(ParticleTest, AFileIsParsedOnceAndAgainWhenItChanges) {
 
 namespace {
 
+// A match prepares the systems of its effects before its frames: the file is parsed then, the prepared
+// ones are handed out as the file says, and more than were prepared still come, made as before.
+TEST_F(ParticleTest, APreparedFileHandsOutItsSystemsAndStillMakesMore) {
+    ParticleFileCache& cache = ParticleFileCache::getInstance();
+    writeFile("glow.plist", particlePlist(-1, 2.5, 20, 1, 30));
+    const uint64_t before = cache.parseCount();
+    // More than a file keeps unprepared, so that keeping them all shows the preparation.
+    constexpr size_t kPrepared = 70;
+    ASSERT_TRUE(ParticleSystem::prepare("glow.plist", kPrepared));
+    EXPECT_EQ(cache.parseCount(), before + 1) << "read and parsed ahead";
+
+    std::vector<RefPtr<ParticleSystem>> held;
+    for (size_t i = 0; i < kPrepared; ++i) {
+        ParticleSystem* system = ParticleSystem::create("glow.plist");
+        ASSERT_NE(system, nullptr);
+        EXPECT_TRUE(system->isKeptForReuse()) << "system " << i;
+        EXPECT_EQ(system->getParent(), nullptr);
+        EXPECT_FLOAT_EQ(system->getSpeed(), 30.f);
+        EXPECT_FLOAT_EQ(system->getEmissionRate(), 20.f);
+        for (const RefPtr<ParticleSystem>& earlier : held) ASSERT_NE(earlier.get(), system) << "each one once";
+        held.emplace_back(system);
+    }
+    EXPECT_EQ(cache.parseCount(), before + 1);
+
+    // Past the prepared number: a new system that works, and is not kept.
+    ParticleSystem* extra = ParticleSystem::create("glow.plist");
+    ASSERT_NE(extra, nullptr);
+    EXPECT_FALSE(extra->isKeptForReuse());
+    Node* head = Node::create();
+    head->setPosition(50, 60);
+    _scene->addChild(head);
+    head->addChild(extra);
+    head->addChild(held.front().get());
+    drawFrame(0.5f);
+    EXPECT_GT(extra->getParticleCount(), 0);
+    EXPECT_GT(held.front()->getParticleCount(), 0) << "a prepared system emits as a new one does";
+
+    EXPECT_FALSE(ParticleSystem::prepare("absent.plist", 2));
+}
+
 TEST_F(ParticleTest, ASystemLetGoIsMadeAgainAsTheFileSaysInTheSameStorage) {
     writeFile("glow.plist", particlePlist(-1, 2.5, 20, 1, 30));
     ParticleSystem* first = ParticleSystem::create("glow.plist");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineHarness.h"
+#include "engine/scene/ActionManager.h"
 #include "engine/scene/Actions.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -24,6 +25,40 @@ struct Stage {
 };
 
 }  // namespace
+
+// Action runners made ahead (eaten food flying into heads) run every action as runners made on demand
+// do, more nodes than were reserved for still run theirs, and the runners serve again once done.
+TEST(EngineActions, ReservedRunnersRunEveryActionBelowAndPastTheReserve) {
+    constexpr int kNodes = 6;
+    for (size_t reserved : {size_t{0}, size_t{2}, size_t{16}}) {
+        SCOPED_TRACE(reserved);
+        testsupport::EngineHarness h;
+        auto* scene = Scene::create();
+        h.runScene(scene);
+        h.director()->getActionManager()->reserve(reserved);
+        std::vector<Node*> nodes;
+        for (int i = 0; i < kNodes; ++i) {
+            nodes.push_back(Node::create());
+            scene->addChild(nodes.back());
+        }
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            int landed = 0;
+            for (int i = 0; i < kNodes; ++i) {
+                Vec2 target(10.f * static_cast<float>(i + round), 20.f);
+                nodes[i]->runAction(Sequence::create(MoveTo::create(0.25f, target), CallFunc::create([&] { ++landed; })));
+            }
+            nodes[0]->runAction(RotateBy::create(0.25f, 90.f));  // a second one beside the first
+            h.advance(0.5f);
+            EXPECT_EQ(landed, kNodes);
+            for (int i = 0; i < kNodes; ++i) {
+                EXPECT_EQ(nodes[i]->getPosition(), Vec2(10.f * static_cast<float>(i + round), 20.f));
+                EXPECT_EQ(h.director()->getActionManager()->getNumberOfRunningActionsInTarget(nodes[i]), 0u);
+            }
+            EXPECT_FLOAT_EQ(nodes[0]->getRotation(), 90.f * static_cast<float>(round + 1));
+        }
+    }
+}
 
 TEST_F(EngineTest, IntervalActionsEndExactlyOnTheirTarget) {
     Stage stage(*harness);

@@ -7,6 +7,7 @@
 
 #include "EngineHarness.h"
 #include "engine/base/Clock.h"
+#include "engine/base/Ref.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
@@ -27,7 +28,80 @@ public:
     int ticks = 0;
 };
 
+// Each update says which node it is, in the order the scheduler runs them.
+class Numbered : public Node {
+public:
+    ENGINE_CREATE_FUNC(Numbered)
+    void update(float) override { order->push_back(number); }
+    int number = 0;
+    std::vector<int>* order = nullptr;
+};
+
 }  // namespace
+
+// Entries made ahead (a match's effects and snakes coming and going) serve updates and pauses exactly as
+// entries made on demand do, and more nodes than were reserved for still run, pause and leave.
+TEST(EngineScheduler, ReservedEntriesServeUpdatesAndPausesBelowAndPastTheReserve) {
+    struct Case {
+        const char* name;
+        size_t updates, pausedTargets, walks;
+    };
+    const Case cases[] = {
+        {"no reserve", 0, 0, 0},
+        {"fewer than the nodes", 3, 2, 2},
+        {"more than the nodes", 16, 16, 16},
+    };
+    constexpr int kNodes = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness h;
+        auto* scene = Scene::create();
+        h.runScene(scene);
+        Scheduler* scheduler = h.director()->getScheduler();
+        scheduler->reserve(c.updates, c.pausedTargets);
+        Node::reserveChildWalks(c.walks);
+
+        std::vector<int> order;
+        RefPtr<Node> parent(Node::create());
+        std::vector<Numbered*> nodes;
+        // Scheduled from the highest priority number down: they run the other way round.
+        for (int i = kNodes - 1; i >= 0; --i) {
+            Numbered* node = Numbered::create();
+            node->number = i;
+            node->order = &order;
+            node->scheduleUpdateWithPriority(i);
+            parent->addChild(node);
+            nodes.push_back(node);
+        }
+        const std::vector<int> everyOne = {0, 1, 2, 3, 4, 5};
+        scene->addChild(parent.get());
+        h.step();
+        EXPECT_EQ(order, everyOne);
+
+        // Out of the scene: every node paused, none runs; back in, all run again.
+        parent->removeFromParentAndCleanup(false);
+        for (Numbered* node : nodes) EXPECT_TRUE(scheduler->isTargetPaused(node));
+        order.clear();
+        h.step();
+        EXPECT_TRUE(order.empty());
+        scene->addChild(parent.get());
+        h.step();
+        EXPECT_EQ(order, everyOne);
+
+        // Cleaned up, their entries go back; scheduled again, they run from those.
+        parent->removeFromParentAndCleanup(true);
+        for (Numbered* node : nodes) {
+            EXPECT_FALSE(scheduler->isUpdateScheduled(node));
+            EXPECT_FALSE(scheduler->isTargetPaused(node));
+            node->scheduleUpdateWithPriority(node->number);
+        }
+        scene->addChild(parent.get());
+        order.clear();
+        h.step();
+        EXPECT_EQ(order, everyOne);
+        parent->removeFromParentAndCleanup(true);
+    }
+}
 
 TEST(EngineScheduler, TimersFollowIntervalRepeatAndDelay) {
     struct Case {

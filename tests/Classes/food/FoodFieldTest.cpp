@@ -2,7 +2,9 @@
 // kind of item, who gets contested food, the eaten item's flight, power-up drops and refills.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "MatchFixture.h"
 #include "SinglePlayScene.h"
@@ -212,13 +214,43 @@ TEST_F(FoodFieldTest, ACopyWhoseFlightIsOverFliesAgainWithTheNextItemsPicture) {
     EXPECT_NE(during, first) << "a copy still in flight is not taken";
     // One meal at a time, each landing before the next: the copies are taken in turn, so the first comes
     // round again, showing whatever was eaten last.
+    // The match makes copies ahead for its population: the first comes round after all of those.
+    const int meals = static_cast<int>(SingleMap::kPopulation * SingleMap::kFlightsPerSnake) + 64;
     bool flewAgain = false;
-    for (int meal = 0; meal < 64 && !flewAgain; ++meal) {
+    for (int meal = 0; meal < meals && !flewAgain; ++meal) {
         harness->advance(8 * kDt);
         ASSERT_EQ(first->getParent(), nullptr);
         flewAgain = eatOne(meal % 12, kHead + Vec2(10, -25), 1 + meal % 3) == first;
     }
     EXPECT_TRUE(flewAgain);
+}
+
+// The match makes flights ahead for its population; one meal of more items than that still flies whole,
+// every item its own copy into the head, and all of them land.
+TEST_F(FoodFieldTest, AMealOfMoreItemsThanThePreparedFlightsFliesWhole) {
+    SingleMap* running = makeRunningWorld();
+    ASSERT_NE(running, nullptr);
+    SingleFood* food = running->getSingleFood();
+    SingleSnake* eater = addSnake(running, -1, kHead, 0.f);
+    park(eater);
+    fillPopulation(running);
+    harness->step(1);
+    clearFood(running);
+    harness->advance(8 * kDt);  // the flights of the opening frames land
+
+    const size_t meal = SingleMap::kPopulation * SingleMap::kFlightsPerSnake + 20;
+    for (size_t i = 0; i < meal; ++i)
+        food->newFood(static_cast<int>(i % 12), kHead + Vec2(static_cast<float>(i % 40), static_cast<float>(i % 30)), 1);
+    const size_t before = running->getChildrenCount();
+    food->update(kDt);
+    EXPECT_EQ(food->getChildrenCount(), 0u);
+    ASSERT_EQ(running->getChildrenCount(), before + meal);
+    std::vector<engine::Node*> flying(running->getChildren().end() - static_cast<ptrdiff_t>(meal),
+                                      running->getChildren().end());
+    std::sort(flying.begin(), flying.end());
+    EXPECT_EQ(std::unique(flying.begin(), flying.end()), flying.end()) << "every item its own copy";
+    harness->advance(8 * kDt);
+    EXPECT_EQ(running->getChildrenCount(), before);
 }
 
 // The moves of landed flights are run again: each flight heads for the head of the snake that ate this time,

@@ -261,6 +261,30 @@ TEST_F(BulletFlightTest, ARocketFlownAgainStartsAsANewOneWhetherItsLastFlightEnd
     EXPECT_EQ(foodLayer::foodValue(first), kPlayerId);
 }
 
+// The match makes rockets ahead; more shots at once than that still each fly their own rocket to the end
+// of their range.
+TEST_F(BulletFlightTest, MoreRocketsAtOnceThanWereMadeAheadEachFlyToTheEnd) {
+    SingleSnake* player = standing(kPlayerId, Vec2(300, 300), kHalfPi);
+    fillPopulation(world);
+    const size_t shots = MapCreate::kPreparedRockets + 3;
+    for (size_t i = 0; i < shots; ++i) fire(player);
+    std::vector<int> bullets = world->getBulletId();
+    ASSERT_EQ(bullets.size(), shots);
+    std::vector<engine::Node*> rockets;
+    for (int id : bullets) {
+        engine::Node* rocket = world->getChildByTag(id);
+        ASSERT_NE(rocket, nullptr);
+        EXPECT_EQ(rocket->getChildrenCount(), 1u) << "its trail";
+        for (engine::Node* other : rockets) EXPECT_NE(other, rocket);
+        rockets.push_back(rocket);
+    }
+    harness->advance(1.0f);
+    EXPECT_EQ(world->getBulletId().size(), shots) << "still in flight after 1 s of 1.333 s";
+    harness->advance(0.5f);
+    EXPECT_TRUE(world->getBulletId().empty());
+    for (engine::Node* rocket : rockets) EXPECT_EQ(rocket->getParent(), nullptr);
+}
+
 TEST_F(BulletFlightTest, BulletsAndRobotsNeverShareAnIdEvenWhenRobotsSpawnBetweenShots) {
     SingleSnake* player = standing(kPlayerId, Vec2(300, 300), 0.f);
     fire(player);

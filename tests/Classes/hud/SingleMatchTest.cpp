@@ -16,6 +16,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Scene.h"
 #include "engine/widget/Menu.h"
 #include "engine/widget/MenuItem.h"
@@ -120,6 +121,45 @@ TEST_F(SingleMatchTest, TheHudSitsAboveTheControlsAndFollowsTheWorld) {
     // 1.5 s of play rounds to two seconds gone.
     harness->advance(0.5f - testsupport::EngineHarness::kFrameDt);
     EXPECT_EQ(hudtest::countdownText(hud), "04:58");
+}
+
+// The HUD's texts change all match long (the board every second, the length every frame, the power-up
+// counts). Made ready when the match starts, every text they can show draws into the storage their labels
+// already have, in the frames after the one that made them as well.
+TEST_F(SingleMatchTest, TheHudsChangingTextsDrawIntoTheStorageTheirLabelsHave) {
+    SinglePlayScene* play = start(SinglePlayScene::kSingleEndless);
+    ASSERT_NE(play, nullptr);
+    harness->step();  // the frame's pool lets go of the pictures the start made
+    PlayRank* hud = play->getPlayRank();
+    std::vector<std::string> names = SingleMap::robotNames();
+    ASSERT_FALSE(names.empty());
+    names.push_back(kPlayerName);
+    names.push_back(PlayRank::kPlaceholder);
+    const std::vector<std::string> masses = {"1", "60", "4711", "9999999", "8888888", "1234567"};
+    std::vector<std::string> values = masses;
+    values.push_back(PlayRank::kPlaceholder);
+    const std::vector<std::string> counts = {"0", "1", "12", "999", "808"};
+    struct Shown {
+        engine::Label* label;
+        const std::vector<std::string>* texts;
+    };
+    std::vector<Shown> shown;
+    for (const rankLabel& row : hud->getRows()) {
+        shown.push_back({row.name, &names});
+        shown.push_back({row.value, &values});
+    }
+    shown.push_back({hud->getLengthLabel(), &masses});
+    for (int i = 0; i < ControlBt::kButtons; ++i) shown.push_back({play->getControlBt()->getPropertyBt(i).label, &counts});
+    for (const Shown& s : shown) {
+        const engine::Texture2D* picture = s.label->getTexture();
+        ASSERT_NE(picture, nullptr);
+        const uint8_t* storage = picture->image().pixels().data();
+        for (const std::string& text : *s.texts) {
+            s.label->setString(text);
+            EXPECT_EQ(s.label->getTexture(), picture) << text;
+            EXPECT_EQ(picture->image().pixels().data(), storage) << text;
+        }
+    }
 }
 
 TEST_F(SingleMatchTest, AnEndlessMatchShowsNoCountdown) {
