@@ -9,6 +9,8 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "game/MapCreate.h"
+#include "game/PlayRank.h"
+#include "game/SingleMap.h"
 
 namespace {
 const char* const kViewName = "snake";
@@ -43,6 +45,8 @@ void AppDelegate::preloadAssets() {
     // Decoded now rather than while the first match is made or played.
     SinglePlayScene::preloadPictures();
     SinglePlayScene::preloadEffects();
+    // The glyphs of the HUD, the counters and the name tags, which the first match would render as it is made.
+    PlayRank::prepareGlyphs(SingleMap::robotNames());
     // And handed to a window's renderer, which would otherwise take each on the first frame that draws it.
     engine::Director::getInstance()->prepareCachedTextures();
 }

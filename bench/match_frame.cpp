@@ -365,7 +365,7 @@ void BM_MatchFirstFrame(benchmark::State& state) {
     };
     std::vector<double> preload, create, first, second, ordinary, slowest, leave;
     uint64_t firstAllocations = 0, ordinaryAllocations = 0;
-    double firstLaunch = 0.0;
+    double firstLaunch = 0.0, firstCreate = 0.0;
     // With SNAKE_BENCH_ALLOC_TRACE set, the allocations of each match's first frame are traced (see runMatch).
     const bool trace = std::getenv("SNAKE_BENCH_ALLOC_TRACE") != nullptr;
     if (trace) {
@@ -394,6 +394,7 @@ void BM_MatchFirstFrame(benchmark::State& state) {
         // The menu's button handler runs inside a menu frame, whose end releases what the creation let go.
         engine::AutoreleasePool::getInstance().clear();
         create.push_back(micros(start));
+        if (create.size() == 1) firstCreate = create.back();
         SinglePlayScene* play = findPlay(scene);
         if (!play) {
             state.SkipWithError("the match did not start");
@@ -451,6 +452,7 @@ void BM_MatchFirstFrame(benchmark::State& state) {
     state.counters["ordinary_allocs_per_frame"] =
         ordinary.empty() ? 0.0 : static_cast<double>(ordinaryAllocations) / ordinary.size();
     state.counters["create_us"] = median(create);
+    state.counters["first_launch_create_us"] = firstCreate;
     state.counters["preload_us"] = median(preload);
     state.counters["leave_us"] = median(leave);
     if (drawn) state.counters["threads"] = engine::RasterThreadPool::shared().threadCount();
