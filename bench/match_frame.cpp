@@ -344,7 +344,7 @@ void BM_MatchFrameDrawn(benchmark::State& state) {
 // argument is the backend: 0 none, 1 offscreen at 1280 x 720 (drawn at the raster pool's default threads).
 // Glyphs, fonts and what the game keeps in its own singletons outlive an iteration; run this benchmark
 // alone (--benchmark_filter=FirstFrame) so that the first iteration at least meets them cold, as
-// `first_launch_frame1_us` shows.
+// `first_launch_create_us` and `first_launch_frame1_us` show.
 constexpr int kFirstFrameMatches = 20;
 constexpr int kOrdinaryFrames = 120;
 
