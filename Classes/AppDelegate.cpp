@@ -8,6 +8,9 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "game/MapCreate.h"
+#include "game/PlayRank.h"
+#include "game/SingleMap.h"
 
 namespace {
 const char* const kViewName = "snake";
@@ -30,13 +33,22 @@ bool AppDelegate::applicationDidFinishLaunching() {
     engine::Size design = fitDesignSize(director->getFrameSize());
     director->setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::SHOW_ALL);
 
-    engine::AudioEngine::getInstance()->preloadEffect("music/killing.ogg");
-    engine::AudioEngine::getInstance()->preloadEffect("music/bekilled.ogg");
-    // Decoded now rather than on the frame that starts the first match.
-    SinglePlayScene::preloadPictures();
+    preloadAssets();
 
     director->runWithScene(UI_Start::createScene());
     return true;
+}
+
+void AppDelegate::preloadAssets() {
+    engine::AudioEngine::getInstance()->preloadEffect(MapCreate::kKillSound);
+    engine::AudioEngine::getInstance()->preloadEffect(MapCreate::kKilledSound);
+    // Decoded now rather than while the first match is made or played.
+    SinglePlayScene::preloadPictures();
+    SinglePlayScene::preloadEffects();
+    // The glyphs of the HUD, the counters and the name tags, which the first match would render as it is made.
+    PlayRank::prepareGlyphs(SingleMap::robotNames());
+    // And handed to a window's renderer, which would otherwise take each on the first frame that draws it.
+    engine::Director::getInstance()->prepareCachedTextures();
 }
 
 void AppDelegate::applicationScreenSizeChanged(int width, int height) {

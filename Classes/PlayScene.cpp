@@ -22,6 +22,7 @@
 #include "engine/event/EventListenerCustom.h"
 #include "engine/event/EventListenerKeyboard.h"
 #include "engine/io/KeyValueStore.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
@@ -48,6 +49,12 @@ PlayScene* g_handlerOwner = nullptr;
 }  // namespace
 
 constexpr unsigned short PlayScene::kMatchCommands[];
+
+void PlayScene::preloadPictures() {
+    for (const char* picture : {kJoystickBase, kJoystickKnob, kSpeedButton})
+        engine::TextureCache::getInstance().addImage(picture);
+    ControlBt::preloadPictures();
+}
 
 bool PlayScene::init() {
     if (!engine::Layer::init()) return false;

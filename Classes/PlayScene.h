@@ -44,6 +44,8 @@ public:
     // The online match: a scene holding one play-scene layer built from the room's snapshot.
     static engine::Scene* createScene(Snake::RoomInit* room);
     static PlayScene* create();
+    // Decodes the joystick's and the speed button's pictures ahead of a match, with the control layer's own.
+    static void preloadPictures();
 
     bool init() override;
     void onExit() override;

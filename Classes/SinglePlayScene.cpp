@@ -1,12 +1,15 @@
 #include "SinglePlayScene.h"
 
 #include "engine/io/KeyValueStore.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "game/ControlBt.h"
+#include "game/GMSnake.h"
+#include "game/MapCreate.h"
 #include "game/PlayRank.h"
 #include "game/SingleFood.h"
 #include "game/SingleMap.h"
@@ -37,7 +40,16 @@ void SinglePlayScene::preloadPictures() {
     if (catalogue.hasPlist()) engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(catalogue.plist());
     engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(SingleFood::kFoodSheet);
     SingleMap::preloadPictures();
-    engine::TextureCache::getInstance().addImage(PlayRank::kDigitStrip);
+    PlayScene::preloadPictures();
+    PlayRank::preloadPictures();
+}
+
+void SinglePlayScene::preloadEffects() {
+    // A system made now stays with the engine for the next user of its file, its file parsed and its
+    // picture decoded.
+    for (const auto& effect : SnakeCatalogue::shared().effects()) engine::ParticleSystem::create(effect.second);
+    for (const char* file : {GMSnake::kShieldEffectFile, GMSnake::kMagnetEffectFile, MapCreate::kRocketTrail})
+        engine::ParticleSystem::create(file);
 }
 
 engine::Scene* SinglePlayScene::createScene(int roomType) {

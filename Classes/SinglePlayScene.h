@@ -34,9 +34,12 @@ public:
     static constexpr int kSingleTimed = game::kSingleTimedRoom;
 
     static engine::Scene* createScene(int roomType);
-    // Decodes the pictures a match draws from its first frame (skins, food, the field, the HUD's digits),
-    // so that starting one costs no decoding; the application does it at launch.
+    // Decodes the pictures a match draws (skins, food, the field and its wall, the controls, the HUD), so
+    // that starting one costs no decoding; the application does it at launch.
     static void preloadPictures();
+    // Parses the particle files of the trail effects, the power-ups and the rocket, and decodes their
+    // pictures, so that no frame of a match meets one for the first time; also at launch.
+    static void preloadEffects();
     static SinglePlayScene* create(int roomType);
     bool init(int roomType);
 

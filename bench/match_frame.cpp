@@ -29,14 +29,20 @@
 
 #include <execinfo.h>
 
+#include "AppDelegate.h"
+#include "PlayScene.h"
 #include "SinglePlayScene.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/backend/Backend.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/ParticleFileCache.h"
 #include "engine/render/RasterThreadPool.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
@@ -176,7 +182,8 @@ SinglePlayScene* findPlay(engine::Scene* scene) {
     return nullptr;
 }
 
-bool startMatch(Match& match, const char* backend) {
+// The engine as the program has it before launch: the clock, the files, the view on `backend`.
+bool openView(Match& match, const char* backend) {
     engine::setLogSink([](const engine::LogLine&) {});
     engine::Clock::setManual();
     match.dataDir = (std::filesystem::temp_directory_path() / "snake-bench-XXXXXX").string();
@@ -192,7 +199,12 @@ bool startMatch(Match& match, const char* backend) {
     director->setDesignResolutionSize(kScreenWidth, kScreenHeight, engine::ResolutionPolicy::SHOW_ALL);
     if (!director->openView("bench")) return false;
     match.director = director;
+    return true;
+}
 
+bool startMatch(Match& match, const char* backend) {
+    if (!openView(match, backend)) return false;
+    engine::Director* director = match.director;
     SnakeManager::getInstance()->setUserid(kPlayerId);
     SnakeManager::getInstance()->setNickname("bench");
     engine::Scene* scene = SinglePlayScene::createScene(SinglePlayScene::kSingleEndless);
@@ -324,6 +336,130 @@ void BM_MatchFrameDrawn(benchmark::State& state) {
     runMatch(state, View::Drawn, SingleMap::kPopulation, 1000);
 }
 
+// The first frame of a match against its ordinary frames. Each iteration is a launch and one match: the
+// caches a fresh process starts without are emptied, the launch's preload runs (as the application runs it),
+// a stand-in for the menu is on screen, then the match is created and put on screen as the menu does it,
+// and its first frames are stepped. The iteration's time is the first frame's; creating the match (the
+// map, the snakes, the food) is the loading step before it and is reported apart, as `create_us`. The
+// argument is the backend: 0 none, 1 offscreen at 1280 x 720 (drawn at the raster pool's default threads).
+// Glyphs, fonts and what the game keeps in its own singletons outlive an iteration; run this benchmark
+// alone (--benchmark_filter=FirstFrame) so that the first iteration at least meets them cold, as
+// `first_launch_create_us` and `first_launch_frame1_us` show.
+constexpr int kFirstFrameMatches = 20;
+constexpr int kOrdinaryFrames = 120;
+
+void BM_MatchFirstFrame(benchmark::State& state) {
+    const bool drawn = state.range(0) != 0;
+    Match match;
+    engine::AudioEngine::setSilent(true);
+    if (!openView(match, drawn ? "offscreen" : "none")) {
+        finish(match);
+        state.SkipWithError("the view did not open");
+        return;
+    }
+    SnakeManager::getInstance()->setUserid(kPlayerId);
+    SnakeManager::getInstance()->setNickname("bench");
+    using Clock = std::chrono::steady_clock;
+    auto micros = [](Clock::time_point from) {
+        return std::chrono::duration<double, std::micro>(Clock::now() - from).count();
+    };
+    std::vector<double> preload, create, first, second, ordinary, slowest, leave;
+    uint64_t firstAllocations = 0, ordinaryAllocations = 0;
+    double firstLaunch = 0.0, firstCreate = 0.0;
+    // With SNAKE_BENCH_ALLOC_TRACE set, the allocations of each match's first frame are traced (see runMatch).
+    const bool trace = std::getenv("SNAKE_BENCH_ALLOC_TRACE") != nullptr;
+    if (trace) {
+        void* warm[1];
+        backtrace(warm, 1);
+    }
+    for (auto _ : state) {
+        engine::AudioEngine::end();
+        engine::TextureCache::getInstance().removeAllTextures();
+        engine::SpriteFrameCache::getInstance().removeSpriteFrames();
+        engine::ParticleFileCache::getInstance().clear();
+        Clock::time_point start = Clock::now();
+        AppDelegate::preloadAssets();
+        preload.push_back(micros(start));
+        engine::Scene* menu = engine::Scene::create();
+        if (match.director->getRunningScene())
+            match.director->replaceScene(menu);
+        else
+            match.director->runWithScene(menu);
+        frame(match, View::DirectorStep);
+
+        start = Clock::now();
+        engine::Scene* scene = SinglePlayScene::createScene(SinglePlayScene::kSingleEndless);
+        scene->setTag(PlayScene::kMatchSceneTag);
+        match.director->replaceScene(scene);
+        // The menu's button handler runs inside a menu frame, whose end releases what the creation let go.
+        engine::AutoreleasePool::getInstance().clear();
+        create.push_back(micros(start));
+        if (create.size() == 1) firstCreate = create.back();
+        SinglePlayScene* play = findPlay(scene);
+        if (!play) {
+            state.SkipWithError("the match did not start");
+            break;
+        }
+        match.map = play->getMap();
+        match.control = play->getControlBt();
+
+        double slowestOrdinary = 0.0;
+        for (int i = 0; i <= kOrdinaryFrames; ++i) {
+            keepPlayerAlive(match);
+            uint64_t before = g_allocations.load(std::memory_order_relaxed);
+            start = Clock::now();
+            g_tracing.store(trace && i == 0, std::memory_order_relaxed);
+            frame(match, View::DirectorStep);
+            g_tracing.store(false, std::memory_order_relaxed);
+            double us = micros(start);
+            uint64_t allocations = g_allocations.load(std::memory_order_relaxed) - before;
+            if (i == 0) {
+                state.SetIterationTime(us / 1e6);
+                first.push_back(us);
+                firstAllocations += allocations;
+                if (first.size() == 1) firstLaunch = us;
+            } else {
+                if (i == 1) second.push_back(us);
+                ordinary.push_back(us);
+                slowestOrdinary = std::max(slowestOrdinary, us);
+                ordinaryAllocations += allocations;
+            }
+        }
+        slowest.push_back(slowestOrdinary);
+        // The match leaves before the next launch, so that its teardown is in no measured frame; the frame
+        // that takes it down (a replay's or the menu's first) is reported as `leave_us`.
+        match.director->replaceScene(engine::Scene::create());
+        start = Clock::now();
+        frame(match, View::DirectorStep);
+        leave.push_back(micros(start));
+        match.map = nullptr;
+        match.control = nullptr;
+    }
+    auto median = [](std::vector<double> values) {
+        if (values.empty()) return 0.0;
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    const double matches = first.empty() ? 1.0 : static_cast<double>(first.size());
+    state.counters["frame1_us"] = median(first);
+    state.counters["first_launch_frame1_us"] = firstLaunch;
+    state.counters["frame2_us"] = median(second);
+    state.counters["ordinary_us"] = median(ordinary);
+    // The slowest of a match's ordinary frames (the rank board's refresh each second, a rocket), median over
+    // the matches.
+    state.counters["ordinary_max_us"] = median(slowest);
+    state.counters["frame1_allocs"] = static_cast<double>(firstAllocations) / matches;
+    state.counters["ordinary_allocs_per_frame"] =
+        ordinary.empty() ? 0.0 : static_cast<double>(ordinaryAllocations) / ordinary.size();
+    state.counters["create_us"] = median(create);
+    state.counters["first_launch_create_us"] = firstCreate;
+    state.counters["preload_us"] = median(preload);
+    state.counters["leave_us"] = median(leave);
+    if (drawn) state.counters["threads"] = engine::RasterThreadPool::shared().threadCount();
+    if (trace) printAllocationTrace();
+    finish(match);
+}
+
 BENCHMARK(BM_MatchFrameSimulation)
     ->Args({11, 1000})
     ->Args({50, 5000})
@@ -343,6 +479,14 @@ BENCHMARK(BM_MatchFrameDrawn)
     ->Arg(0)
     ->Arg(1)
     ->Iterations(kDrawnFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_MatchFirstFrame)
+    ->ArgName("drawn")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(kFirstFrameMatches)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

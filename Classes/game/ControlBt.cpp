@@ -33,6 +33,9 @@ constexpr int kPropertyType[ControlBt::kButtons] = {game::kPropMagnet, game::kPr
 
 int buttonOfFoodCode(int code) { return code == game::kMagnetFood ? 0 : code == game::kBulletFood ? 2 : 1; }
 
+// The picture of a power-up button's face: "game/bt<i>.png" when on, "game/unbt<i>.png" when off.
+std::string buttonPicture(int button, bool on) { return (on ? "game/bt" : "game/unbt") + std::to_string(button) + ".png"; }
+
 // One face of a power-up toggle; a picture that cannot be loaded still leaves a working (empty) button.
 engine::MenuItem* buttonFace(const std::string& image) {
     if (engine::MenuItem* item = engine::MenuItemImage::create(image, image)) return item;
@@ -40,6 +43,16 @@ engine::MenuItem* buttonFace(const std::string& image) {
 }
 
 }  // namespace
+
+void ControlBt::preloadPictures() {
+    engine::TextureCache& textures = engine::TextureCache::getInstance();
+    for (int i = 0; i < kButtons; ++i) {
+        textures.addImage(buttonPicture(i, false));
+        textures.addImage(buttonPicture(i, true));
+    }
+    textures.addImage(kBadgeImage);
+    textures.addImage(kSpeedHeldImage);
+}
 
 ControlBt* ControlBt::create(int controlSide, int roomType) {
     auto* layer = new (std::nothrow) ControlBt();
@@ -72,7 +85,7 @@ bool ControlBt::initSelf(int controlSide, int roomType) {
     for (int i = 0; i < kButtons; ++i) {
         auto* toggle = engine::MenuItemToggle::createWithCallback(
             [this, i](engine::Ref* sender) { propertyBack(sender, i); },
-            buttonFace("game/unbt" + std::to_string(i) + ".png"), buttonFace("game/bt" + std::to_string(i) + ".png"));
+            buttonFace(buttonPicture(i, false)), buttonFace(buttonPicture(i, true)));
         auto* menu = engine::Menu::create(toggle);
         menu->setPosition(Vec2(0, 0));
         addChild(menu);

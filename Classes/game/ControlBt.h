@@ -41,6 +41,8 @@ public:
     // The speed button's face while it is held (the same size as its normal face).
     static constexpr const char* kSpeedHeldImage = "game/speed_down.png";
 
+    // Decodes the faces of the power-up buttons, their badge and the held speed button ahead of a match.
+    static void preloadPictures();
     static ControlBt* create(int controlSide, int roomType);
     bool initSelf(int controlSide, int roomType);
 

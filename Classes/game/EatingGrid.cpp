@@ -12,6 +12,12 @@ EatingGrid::EatingGrid(float fieldSize, float cellSize)
     _start.assign(static_cast<size_t>(_cells * _cells) + 1, 0);
 }
 
+void EatingGrid::reserve(size_t items) {
+    _cellOfItem.reserve(items);
+    _items.reserve(items);
+    if (_eaterOf.size() < items) _eaterOf.resize(items, -1);
+}
+
 // Clamped to the grid, and monotonic: an item within reach of a head always lies in a cell of the head's
 // clamped range. Written so that NaN lands in cell 0 rather than in undefined behaviour.
 int EatingGrid::cellOf(float coordinate) const {

@@ -28,6 +28,8 @@ public:
     // `cellSize`: at least the largest reach, so that a head's reach spans at most 3 × 3 cells.
     EatingGrid(float fieldSize, float cellSize);
 
+    // Makes room for a field of `items`, so that calls for up to that many allocate nothing.
+    void reserve(size_t items);
     // Fills `meals` (cleared first) in increasing item order.
     void findMeals(const std::vector<engine::Vec2>& positions, const std::vector<Eater>& eaters,
                    std::vector<Meal>& meals);

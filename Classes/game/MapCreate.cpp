@@ -34,9 +34,6 @@ constexpr int kFoodLayerZ = 0;
 constexpr int kSportRoom = game::kSportRoom;
 constexpr int kTimedRoom = game::kOnlineTimedRoom;
 const char* const kBackground = "map_01.png";
-const char* const kRocketTrail = "effect/004_daodan.plist";
-const char* const kKillSound = "music/killing.ogg";
-const char* const kKilledSound = "music/bekilled.ogg";
 constexpr float kRocketTrailScale = 2.0f;
 
 Vec2 toVec(const Snake::Point& p) { return Vec2(p.x(), p.y()); }

@@ -41,6 +41,11 @@ public:
     static constexpr int kOnlineBulletZ = 15;
     // The rocket's picture, online and in single play.
     static constexpr const char* kRocketImage = "game/scene_rocket.png";
+    // The particle file of its trail.
+    static constexpr const char* kRocketTrail = "effect/004_daodan.plist";
+    // The effects heard when a snake kills and when it is killed.
+    static constexpr const char* kKillSound = "music/killing.ogg";
+    static constexpr const char* kKilledSound = "music/bekilled.ogg";
     static constexpr int kOnlineGameOverZ = 100;
     // Steering is sent again once the joystick has turned more than this (5 degrees) or boost changed.
     static constexpr float kSteerThreshold = 0.0872664f;

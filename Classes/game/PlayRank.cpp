@@ -60,6 +60,7 @@ constexpr float kRowSpacing = 28.f;
 constexpr float kRowNameX = 42.f;
 constexpr float kRowNumberX = 20.f;  // the medal or number column, centred
 constexpr int kMedalRows = 3;        // rows 1..3 show "game/<row>.png"
+std::string medalPicture(int row) { return "game/" + std::to_string(row) + ".png"; }
 
 constexpr float kDigitSpacing = 26.f;
 constexpr float kDigitsBelowTop = 70.f;
@@ -89,6 +90,13 @@ Label* PlayRank::makeLabel(const std::string& text, float fontSize, const engine
     Label* label = Label::createWithSystemFont(text, SnakeManager::getInstance()->getFonts(), fontSize);
     label->setColor(color);
     return label;
+}
+
+void PlayRank::preloadPictures() {
+    engine::TextureCache& textures = engine::TextureCache::getInstance();
+    for (const char* picture : {kPanelImage, kPlateImage, kGreenDotImage, kYellowDotImage, kRedDotImage, kDigitStrip})
+        textures.addImage(picture);
+    for (int row = 1; row <= kMedalRows; ++row) textures.addImage(medalPicture(row));
 }
 
 void PlayRank::rankInit() {
@@ -161,7 +169,7 @@ void PlayRank::rankInit() {
     for (int row = 1; row <= kRows; ++row) {
         const float y = kBoardHeight - kFirstRowBelowTop - kRowSpacing * static_cast<float>(row - 1);
         Node* number = nullptr;
-        if (row <= kMedalRows) number = Sprite::create("game/" + std::to_string(row) + ".png");
+        if (row <= kMedalRows) number = Sprite::create(medalPicture(row));
         if (!number) number = makeLabel(std::to_string(row), kPanelFont, kNormalColor);
         number->setPosition(kRowNumberX, y);
         board->addChild(number);

@@ -71,6 +71,8 @@ public:
     static constexpr float kDelayFloor = 22.f;
 
     ENGINE_CREATE_FUNC(PlayRank)
+    // Decodes the HUD's pictures (plates, panels, dots, medals, digits) ahead of a match.
+    static void preloadPictures();
     bool init() override;
     ~PlayRank() override;
 

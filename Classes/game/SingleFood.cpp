@@ -42,6 +42,13 @@ void SingleFood::reserveItems(size_t items) {
     size_t held = getChildrenCount() + _spareItems.size();
     size_t wanted = std::max(items, getChildrenCount()) + kPreparedItems;
     if (held < wanted) prepareSpares(wanted - held);
+    // Sized now rather than by the first frame's meals.
+    _itemPositions.reserve(wanted);
+    _eatingGrid.reserve(wanted);
+    _eaterSnakes.reserve(SingleMap::kPopulation);
+    _eaters.reserve(SingleMap::kPopulation);
+    _meals.reserve(kPreparedMeals);
+    _eaten.reserve(kPreparedMeals);
 }
 
 void SingleFood::newFood(int kind, const Vec2& point, int value) {

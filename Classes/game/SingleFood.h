@@ -23,6 +23,9 @@ public:
     static constexpr int kRefillCount = 100;
     // Items made ahead of the field's size, for the remains of the first long snakes to die.
     static constexpr size_t kPreparedItems = 512;
+    // Meals one frame finds, made room for ahead: a match's first frame has the most, every new head
+    // eating what it spawned on (about a dozen among 11 snakes).
+    static constexpr size_t kPreparedMeals = 64;
     // Cells of the eating test's grid: a magnet's reach spans at most 3 x 3 of them.
     static constexpr float kEatingCellSize = 128.f;
 
@@ -33,7 +36,7 @@ public:
     void initSingleFood(const std::vector<food>& records, SingleMap* map);
     // Makes items ahead, so that a field of `items` (or of what it holds now, if more) takes kPreparedItems
     // more (a long snake's remains) without a new sprite: for a field kept larger than the match's own
-    // refills keep it.
+    // refills keep it. The eating test's lists get room for such a field and a match's snakes too.
     void reserveItems(size_t items);
     void newFood(int kind, const engine::Vec2& point, int value);
     // Makes flight copies until `copies` are kept, so that up to that many eaten items in the air at once

@@ -59,8 +59,6 @@ constexpr float kDieWaitSeconds = 1.0f;
 constexpr int kTimedMatchMs = 300000;  // five minutes
 const char* const kBackground = "map_01.png";
 const char* const kGearImage = "game/gear.png";
-const char* const kKillSound = "music/killing.ogg";
-const char* const kKilledSound = "music/bekilled.ogg";
 constexpr float kRobotTickSeconds = 0.15f;
 constexpr float kEatenFoodFlight = 0.1f;
 
@@ -140,7 +138,12 @@ bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hu
 
     for (int i = 0; i < kPopulation - 1; ++i) newSnake();
     reserveSegments();
-    if (_hud) _hud->setLength(player->_getMess());
+    if (_hud) {
+        _hud->setLength(player->_getMess());
+        // The board is first shown after the first frame's refresh, which rewrites every row; written now
+        // too, it holds these names and masses already, and that refresh renders only the rows that changed.
+        _hud->setSingleRank(_singleSnake);
+    }
 
     std::vector<food> records;
     records.reserve(kInitialFood);
@@ -564,7 +567,8 @@ void SingleMap::snakeTimeOut() {
 }
 
 void SingleMap::preloadPictures() {
-    for (const char* picture : {kBackground, kGearImage, kRocketImage}) engine::TextureCache::getInstance().addImage(picture);
+    for (const char* picture : {kBackground, kGearImage, kRocketImage, FieldWall::kImage})
+        engine::TextureCache::getInstance().addImage(picture);
 }
 
 void SingleMap::foodSpeedUp(const Vec2& point, int skinId) {

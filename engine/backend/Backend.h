@@ -52,6 +52,9 @@ public:
     // False for a backend whose render() never looks at the list: the Director then does not build one for
     // it, which is most of a frame's cost beyond the game itself.
     virtual bool readsDrawList() const { return true; }
+    // Makes now what this backend keeps of a texture to draw it (a GPU copy), which the first frame that
+    // draws the texture would otherwise make; nothing for a backend that draws from the pixels themselves.
+    virtual void prepareTexture(Texture2D* texture) {}
     // Draws a list into a texture's pixels instead of the screen (render textures). The list's vertices
     // are in the target's pixels, y down. False when this backend draws nothing.
     virtual bool renderToTexture(Texture2D* target, const DrawList& list, const Color4B& clearColor) = 0;

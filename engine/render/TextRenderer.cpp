@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/render/FontCache.h"
 #include "engine/render/FontResolver.h"
@@ -34,22 +35,34 @@ void trimTrailingSpaces(Line& line) {
     }
 }
 
-// Premultiplied "over" of a coverage bitmap in one colour.
+// Premultiplied "over" of a coverage bitmap in one colour. Labels are drawn whenever their text changes (a
+// score, the rank board's rows each second), so the loop is kept tight: the glyph is clipped to the picture
+// once, and a pixel that is still clear, or that the glyph covers fully in an opaque colour, takes the
+// source as it is, which is what the blend gives there.
 void blitCoverage(Image& out, const Glyph& g, int penX, int baselineY, const Color4B& colour) {
     if (g.coverage.empty()) return;
-    int x0 = penX + g.left, y0 = baselineY - g.top;
-    for (int y = 0; y < g.rows; ++y) {
-        int ty = y0 + y;
-        if (ty < 0 || ty >= out.height()) continue;
-        for (int x = 0; x < g.width; ++x) {
-            int tx = x0 + x;
-            if (tx < 0 || tx >= out.width()) continue;
-            uint32_t cov = g.coverage[static_cast<size_t>(y) * static_cast<size_t>(g.width) + static_cast<size_t>(x)];
-            if (cov == 0) continue;
-            uint32_t a = (cov * colour.a + 127) / 255;
-            uint32_t src[4] = {(colour.r * a + 127) / 255, (colour.g * a + 127) / 255, (colour.b * a + 127) / 255, a};
-            uint8_t* d = out.pixels().data() + (static_cast<size_t>(ty) * static_cast<size_t>(out.width()) + static_cast<size_t>(tx)) * 4;
-            uint32_t inv = 255 - a;
+    const int x0 = penX + g.left, y0 = baselineY - g.top;
+    const int fromX = std::max(0, -x0), toX = std::min(g.width, out.width() - x0);
+    const int fromY = std::max(0, -y0), toY = std::min(g.rows, out.height() - y0);
+    if (fromX >= toX || fromY >= toY) return;
+    const size_t stride = static_cast<size_t>(out.width()) * 4;
+    uint8_t* pixels = out.pixels().data();
+    for (int y = fromY; y < toY; ++y) {
+        const uint8_t* cov = g.coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(g.width);
+        uint8_t* row = pixels + static_cast<size_t>(y0 + y) * stride + static_cast<size_t>(x0) * 4;
+        for (int x = fromX; x < toX; ++x) {
+            const uint32_t c = cov[x];
+            if (c == 0) continue;
+            const uint32_t a = (c * colour.a + 127) / 255;
+            const uint8_t src[4] = {static_cast<uint8_t>((colour.r * a + 127) / 255),
+                                    static_cast<uint8_t>((colour.g * a + 127) / 255),
+                                    static_cast<uint8_t>((colour.b * a + 127) / 255), static_cast<uint8_t>(a)};
+            uint8_t* d = row + static_cast<size_t>(x) * 4;
+            if (a == 255 || (d[0] | d[1] | d[2] | d[3]) == 0) {
+                std::memcpy(d, src, 4);
+                continue;
+            }
+            const uint32_t inv = 255 - a;
             for (int i = 0; i < 4; ++i) d[i] = static_cast<uint8_t>(std::min<uint32_t>(255, src[i] + (d[i] * inv + 127) / 255));
         }
     }

@@ -28,6 +28,7 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     Texture2D* texture = Texture2D::create(image);
     if (!texture) return nullptr;
     texture->setPath(path);
+    texture->isOpaque();  // worked out while the picture loads, not on the frame that first draws it
     _textures[path] = texture;
     return texture;
 }
@@ -40,6 +41,7 @@ Texture2D* TextureCache::addImage(const uint8_t* data, size_t size, const std::s
     Texture2D* texture = Texture2D::create(image);
     if (!texture) return nullptr;
     texture->setPath(key);
+    texture->isOpaque();
     _textures[key] = texture;
     return texture;
 }

@@ -14,7 +14,8 @@ class TextureCache {
 public:
     static TextureCache& getInstance();
 
-    // The texture of a picture named through the search paths; loads it the first time. Null, with a log
+    // The texture of a picture named through the search paths; loads it the first time, and works out then
+    // whether it is opaque (a scan of its pixels the first draw would otherwise make). Null, with a log
     // line, when the file is missing or is not a picture.
     Texture2D* addImage(const std::string& name);
     // A texture decoded from bytes (a downloaded picture), kept under `key`; null when not a picture.
@@ -25,6 +26,10 @@ public:
     void removeTextureForKey(const std::string& nameOrKey);
     void removeAllTextures();
     size_t size() const { return _textures.size(); }
+    template <class Visit>
+    void forEachTexture(Visit visit) const {
+        for (const auto& entry : _textures) visit(entry.second.get());
+    }
 
 private:
     TextureCache() = default;

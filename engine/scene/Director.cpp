@@ -9,6 +9,7 @@
 #include "engine/event/EventKeyboard.h"
 #include "engine/event/EventTouch.h"
 #include "engine/event/Touch.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
@@ -51,6 +52,11 @@ bool Director::openView(const std::string& title) {
         if (actual.width > 0.f && actual.height > 0.f && actual != _frameSize) setFrameSize(actual.width, actual.height);
     }
     return _viewOpen;
+}
+
+void Director::prepareCachedTextures() {
+    if (!_backend || !_viewOpen) return;
+    TextureCache::getInstance().forEachTexture([this](Texture2D* texture) { _backend->prepareTexture(texture); });
 }
 
 void Director::setFrameSize(float width, float height) {

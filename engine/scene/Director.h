@@ -50,6 +50,9 @@ public:
     // Opens the backend's surface at the frame size; the view exists from then on.
     bool openView(const std::string& title);
     bool isViewOpen() const { return _viewOpen; }
+    // Has the open view's backend make ahead what it keeps of every texture in the texture cache (see
+    // Backend::prepareTexture), so that the first frames drawing them upload nothing.
+    void prepareCachedTextures();
 
     // The device's screen in pixels. Changing it fits the current design resolution again.
     void setFrameSize(float width, float height);

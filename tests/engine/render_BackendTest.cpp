@@ -58,6 +58,23 @@ TEST_F(CaptureTest, CaptureScreenWritesABareNameToTheWritableDirectory) {
 
 class SdlBackendTest : public render_test::RenderTest {
 protected:
+    // The whole texture on the square (10, 10)-(18, 18).
+    static DrawList squareOf(Texture2D* texture) {
+        auto vertex = [](float x, float y, float u, float v) {
+            Vertex out;
+            out.x = x; out.y = y; out.u = u; out.v = v;
+            return out;
+        };
+        Quad q;
+        q.tl = vertex(10, 10, 0, 0);
+        q.bl = vertex(10, 18, 0, 1);
+        q.tr = vertex(18, 10, 1, 0);
+        q.br = vertex(18, 18, 1, 1);
+        DrawList list;
+        list.addQuad(texture, BlendFunc::ALPHA_PREMULTIPLIED, q);
+        return list;
+    }
+
     void SetUp() override {
         RenderTest::SetUp();
         Director::getInstance()->reset();
@@ -78,18 +95,7 @@ TEST_F(SdlBackendTest, DrawsAndReadsBackTheFrame) {
     writePicture("red.png", 8, 8, [](int, int) { return Color4B(255, 0, 0, 255); });
     Texture2D* texture = TextureCache::getInstance().addImage("red.png");
     ASSERT_NE(texture, nullptr);
-    DrawList list;
-    Quad q;
-    auto vertex = [](float x, float y, float u, float v) {
-        Vertex out;
-        out.x = x; out.y = y; out.u = u; out.v = v;
-        return out;
-    };
-    q.tl = vertex(10, 10, 0, 0);
-    q.bl = vertex(10, 18, 0, 1);
-    q.tr = vertex(18, 10, 1, 0);
-    q.br = vertex(18, 18, 1, 1);
-    list.addQuad(texture, BlendFunc::ALPHA_PREMULTIPLIED, q);
+    DrawList list = squareOf(texture);
     _backend->render(list, Color4B(0, 0, 255, 255));
     EXPECT_NE(texture->backendHandle(_backend.get()), nullptr) << "uploaded on first use";
     std::vector<uint8_t> rgba;
@@ -106,24 +112,39 @@ TEST_F(SdlBackendTest, DrawsAndReadsBackTheFrame) {
     EXPECT_EQ(texture->backendHandle(_backend.get()), nullptr);
 }
 
+// The textures in the cache are handed to the view's renderer ahead of the frame that first draws them, so
+// that frame uploads nothing: the handle made ahead is the one drawn with. Frames the engine's rasteriser
+// draws need no upload, then or later.
+TEST_F(SdlBackendTest, CachedTexturesAreUploadedAheadWhenTheRendererDrawsThem) {
+    writePicture("red.png", 8, 8, [](int, int) { return Color4B(255, 0, 0, 255); });
+    Texture2D* texture = TextureCache::getInstance().addImage("red.png");
+    ASSERT_NE(texture, nullptr);
+    SdlBackend* sdl = _backend.get();
+    Director* director = Director::getInstance();
+    director->setBackend(std::move(_backend));
+    ASSERT_TRUE(director->openView("sdl test"));
+
+    director->prepareCachedTextures();
+    EXPECT_EQ(texture->backendHandle(sdl), nullptr) << "frames drawn in software";
+
+    sdl->setDrawFramesInSoftware(false);
+    director->prepareCachedTextures();
+    void* ahead = texture->backendHandle(sdl);
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_EQ(texture->backendHandleVersion(), texture->version());
+    DrawList list = squareOf(texture);
+    sdl->render(list, Color4B(0, 0, 255, 255));
+    EXPECT_EQ(texture->backendHandle(sdl), ahead);
+    EXPECT_EQ(texture->backendHandleVersion(), texture->version());
+}
+
 TEST_F(SdlBackendTest, ASoftwareRendererGetsFramesDrawnByTheEnginesRasteriser) {
     // SDL's dummy video has only the software renderer.
     EXPECT_TRUE(_backend->drawsFramesInSoftware());
     writePicture("red.png", 8, 8, [](int, int) { return Color4B(255, 0, 0, 128); });
     Texture2D* texture = TextureCache::getInstance().addImage("red.png");
     ASSERT_NE(texture, nullptr);
-    DrawList list;
-    Quad q;
-    auto vertex = [](float x, float y, float u, float v) {
-        Vertex out;
-        out.x = x; out.y = y; out.u = u; out.v = v;
-        return out;
-    };
-    q.tl = vertex(10, 10, 0, 0);
-    q.bl = vertex(10, 18, 0, 1);
-    q.tr = vertex(18, 10, 1, 0);
-    q.br = vertex(18, 18, 1, 1);
-    list.addQuad(texture, BlendFunc::ALPHA_PREMULTIPLIED, q);
+    DrawList list = squareOf(texture);
     _backend->render(list, Color4B(0, 0, 255, 255));
     EXPECT_EQ(texture->backendHandle(_backend.get()), nullptr) << "no texture of SDL's is needed";
     std::vector<uint8_t> rgba;

@@ -2,6 +2,9 @@
 // spaces, alignment, outline, and rebuilding only on change.
 #include "render_support.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/base/Ref.h"
 #include "engine/render/FontCache.h"
 #include "engine/render/FontResolver.h"
@@ -132,6 +135,69 @@ TEST_F(LabelTest, PictureIsRebuiltOnlyWhenTextOrStyleChanges) {
     EXPECT_EQ(label->getContentSize(), Size());
     drawFrame();
     EXPECT_EQ(count(0, 0, kWidth, kHeight, ink), 0);
+}
+
+// One character, left and top aligned, is drawn where its glyphs say: its outline, then its fill, each laid
+// "over" what is there in premultiplied alpha. Glyphs reaching past the picture's edges are cut there. The
+// colours take each way a pixel can go: onto a clear pixel, fully covered in an opaque colour, and blended.
+TEST_F(LabelTest, TextPixelsAreTheGlyphsLaidOverInPremultipliedAlpha) {
+    struct Case {
+        const char* text;
+        Color4B fill, outline;
+        int outlineSize;
+        Size box;  // a fixed box smaller than the glyph cuts it
+    };
+    const Case cases[] = {
+        {"W", Color4B(255, 255, 255, 255), Color4B(0, 0, 0, 255), 0, Size()},
+        {"W", Color4B(250, 240, 10, 255), Color4B(200, 0, 30, 255), 2, Size()},
+        {"g", Color4B(90, 200, 255, 128), Color4B(255, 60, 0, 200), 3, Size()},
+        {"j", Color4B(255, 255, 255, 77), Color4B(10, 20, 30, 255), 1, Size()},
+        {"W", Color4B(255, 255, 255, 200), Color4B(0, 90, 0, 255), 2, Size(14, 20)},
+    };
+    auto over = [](Image& out, const Glyph& g, int left, int top, const Color4B& c) {
+        for (int y = 0; y < g.rows; ++y)
+            for (int x = 0; x < g.width; ++x) {
+                int tx = left + x, ty = top + y;
+                if (tx < 0 || ty < 0 || tx >= out.width() || ty >= out.height()) continue;
+                uint32_t cov = g.coverage[static_cast<size_t>(y * g.width + x)];
+                uint32_t a = (cov * c.a + 127) / 255;
+                uint32_t src[4] = {(c.r * a + 127) / 255, (c.g * a + 127) / 255, (c.b * a + 127) / 255, a};
+                uint8_t* d = out.pixels().data() + (static_cast<size_t>(ty) * out.width() + tx) * 4;
+                for (int i = 0; i < 4; ++i)
+                    d[i] = static_cast<uint8_t>(std::min<uint32_t>(255, src[i] + (d[i] * (255 - a) + 127) / 255));
+            }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextStyle style;
+        style.fontName = "Arial";
+        style.fontSize = 40;
+        style.textColor = c.fill;
+        style.outlineColor = c.outline;
+        style.outlineSize = c.outlineSize;
+        style.dimensions = c.box;
+        Image drawn;
+        TextRenderer::render(c.text, style, drawn);
+        ASSERT_FALSE(drawn.empty());
+
+        const uint32_t cp = static_cast<uint32_t>(c.text[0]);
+        const FontFile& font = FontResolver::getInstance().fontFor(style.fontName, cp);
+        FontMetrics metrics;
+        ASSERT_TRUE(FontCache::getInstance().metrics(FontResolver::getInstance().primaryFont(style.fontName), 40, metrics));
+        const Glyph* fill = FontCache::getInstance().glyph(font, 40, cp);
+        ASSERT_NE(fill, nullptr);
+        Image expected;
+        expected.reset(drawn.width(), drawn.height());
+        const int pen = c.outlineSize;
+        const int baseline = static_cast<int>(std::lround(static_cast<float>(c.outlineSize) + metrics.ascender));
+        if (c.outlineSize > 0) {
+            const Glyph* rim = FontCache::getInstance().glyph(font, 40, cp, c.outlineSize);
+            ASSERT_NE(rim, nullptr);
+            over(expected, *rim, pen + rim->left, baseline - rim->top, c.outline);
+        }
+        over(expected, *fill, pen + fill->left, baseline - fill->top, c.fill);
+        EXPECT_TRUE(expected.pixels() == drawn.pixels());
+    }
 }
 
 // Glyphs rendered ahead (a match's texts before its frames) are the ones a label would have rendered

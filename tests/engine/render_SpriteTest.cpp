@@ -3,6 +3,7 @@
 
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/LayerColor.h"
 
 using namespace engine;
@@ -209,6 +210,21 @@ TEST_F(SpriteRenderTest, TextureRectShowsPartOfThePicture) {
     sprite->setTextureRect(Rect(0, 0, 0, 0));
     drawFrame();
     EXPECT_EQ(count(0, 0, kWidth, kHeight, [](const Color4B& p) { return !render_test::RenderTest::isBlack(p); }), 0);
+}
+
+// Whether a picture is opaque is worked out while it loads, not left to the frame that first draws it: a
+// pixel cleared behind the texture's back (without pixelsChanged) is not seen until the pixels are said to
+// have changed.
+TEST_F(SpriteRenderTest, ALoadedPictureKnowsWhetherItIsOpaqueBeforeItIsDrawn) {
+    TextureCache::getInstance().removeTextureForKey("red.png");
+    Texture2D* texture = TextureCache::getInstance().addImage("red.png");
+    ASSERT_NE(texture, nullptr);
+    RefPtr<Texture2D> held(texture);
+    TextureCache::getInstance().removeTexture(texture);  // the cleared pixel below stays out of other tests
+    texture->mutableImage().pixels()[3] = 0;
+    EXPECT_TRUE(texture->isOpaque());
+    texture->pixelsChanged();
+    EXPECT_FALSE(texture->isOpaque());
 }
 
 TEST_F(SpriteRenderTest, RepeatingTextureTilesALargerRectangle) {

@@ -244,6 +244,10 @@ void SdlBackend::textureDestroyed(Texture2D* texture, void* handle) {
     _uploaded.erase(texture);
 }
 
+void SdlBackend::prepareTexture(Texture2D* texture) {
+    if (texture && _renderer && !_softwareFrames) handleFor(texture);
+}
+
 SDL_Texture* SdlBackend::handleFor(Texture2D* texture) {
     SDL_Texture* handle = static_cast<SDL_Texture*>(texture->backendHandle(this));
     if (handle && texture->backendHandleVersion() == texture->version()) return handle;

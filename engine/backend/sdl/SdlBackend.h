@@ -40,6 +40,8 @@ public:
 
     void pollEvents(std::vector<InputEvent>& out) override;
     void render(const DrawList& list, const Color4B& clearColor) override;
+    // Uploads the texture, unless frames are drawn by the engine's rasteriser (then none is uploaded).
+    void prepareTexture(Texture2D* texture) override;
     bool renderToTexture(Texture2D* target, const DrawList& list, const Color4B& clearColor) override;
     // The last frame as the software rasteriser draws it from the same list: exact, and independent of what
     // the window's renderer allows reading back.

@@ -9,6 +9,7 @@
 #include "UI/UI_Start.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/KeyValueStore.h"
+#include "engine/render/ParticleFileCache.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
@@ -23,6 +24,7 @@
 #include "game/SingleMap.h"
 #include "game/SingleSnake.h"
 #include "game/SnakeCatalogue.h"
+#include "net/SnakeManager.h"
 
 namespace {
 
@@ -111,6 +113,38 @@ TEST_F(PlaySceneTest, LaunchDecodesTheMatchPicturesBeforeAnyMatchStarts) {
     for (const char* picture : {"skin/snakes.png", "node/node.png", "map_01.png", "game/gear.png",
                                 "game/scene_rocket.png", PlayRank::kDigitStrip})
         EXPECT_EQ(engine::TextureCache::getInstance().getTextureForKey(picture), decoded[i++]) << picture;
+}
+
+TEST_F(PlaySceneTest, AfterTheLaunchsPreloadAMatchDecodesNoPictureAndParsesNoParticleFile) {
+    // The asset pack's own catalogues, which name the skins' sheet and every trail effect.
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    for (const char* name : {SnakeCatalogue::kSkinFile, SnakeCatalogue::kEffectFile}) {
+        std::string text = files->getStringFromFile(testsupport::EngineHarness::resourcesPath() + "/" + name);
+        ASSERT_FALSE(text.empty()) << name;
+        ASSERT_TRUE(files->writeStringToFile(text, assetDir + "/" + name));
+    }
+    engine::SpriteFrameCache::getInstance().removeSpriteFrames();
+    engine::TextureCache::getInstance().removeAllTextures();
+    engine::ParticleFileCache::getInstance().clear();
+    SnakeManager::getInstance()->setEffect(509);  // the player wears a trail
+
+    AppDelegate::preloadAssets();
+    const size_t pictures = engine::TextureCache::getInstance().size();
+    const uint64_t parsed = engine::ParticleFileCache::getInstance().parseCount();
+
+    engine::Scene* scene = SinglePlayScene::createScene(SinglePlayScene::kSingleEndless);
+    harness->runScene(scene);
+    SinglePlayScene* play = dynamic_cast<SinglePlayScene*>(scene->getChildren().at(0));
+    ASSERT_NE(play, nullptr);
+    // Power-ups used and a rocket fired, so that their effects are met too.
+    SingleSnake* player = play->getMap()->getPlayerSnake();
+    ASSERT_NE(player, nullptr);
+    for (int food : {game::kMagnetFood, game::kShieldFood, game::kBulletFood}) player->addProper(food);
+    for (int type : {game::kPropMagnet, game::kPropShield, game::kPropBullet}) play->getMap()->useProper(kPlayerId, type);
+    harness->step(120);
+
+    EXPECT_EQ(engine::TextureCache::getInstance().size(), pictures);
+    EXPECT_EQ(engine::ParticleFileCache::getInstance().parseCount(), parsed);
 }
 
 TEST_F(PlaySceneTest, GoingToTheBackgroundAbandonsAMatchOnly) {
