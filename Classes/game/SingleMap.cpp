@@ -133,6 +133,8 @@ bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hu
                        _mapPos);
     if (manager->getEffect() >= kPlayerEffectMin) player->setEffect(manager->getEffect(), this);
     player->setTarget(this);
+    // The player's snake may live long and grow very long; a robot that dies leaves its room to the next.
+    player->reserveLength(kLongestSnakeNodes);
     player->setRadian(angle);
     _singleSnake.insert(_singleSnake.begin(), player);
 

@@ -70,8 +70,7 @@ void SingleSnake::resetToNew() {
 void SingleSnake::_initBody(const std::vector<Vec2>& points, const Vec2& nextPoint, const Vec2& mapOffset,
                             int invincibilityMs) {
     // Before the first sprite, so that neither list grows while the body is built.
-    _body.reserve(kReservedSegments);
-    reserveChildren(kReservedSegments + kReservedExtraChildren);
+    reserveLength(kReservedSegments);
     _buildSprites(points, nextPoint);
     // Made with the snake, so that a power-up used in the match does not grow the head's list.
     if (!_body.empty()) _body[0]->reserveChildren(kHeadEffects);
@@ -108,12 +107,16 @@ void SingleSnake::unbeatTimeUp(float dt) {
 void SingleSnake::setTarget(SingleMap* map) {
     _map = map;
     // Room to grow a long way without moving the lists (a growing snake would otherwise reallocate them).
-    _body.reserve(kReservedSegments);
-    _targets.reserve(kReservedSegments);
-    reserveChildren(kReservedSegments + kReservedExtraChildren);
+    reserveLength(kReservedSegments);
     _targets.clear();
     for (size_t i = 0; i < _body.size(); ++i)
         _targets.push_back(i == 0 ? _body[0]->getPosition() : _body[i - 1]->getPosition());
+}
+
+void SingleSnake::reserveLength(size_t segments) {
+    _body.reserve(segments);
+    _targets.reserve(segments);
+    reserveChildren(segments + kReservedExtraChildren);
 }
 
 float SingleSnake::turnToward(float heading, float target, float step) {

@@ -31,6 +31,9 @@ public:
     ~SingleSnake() override;
 
     void setTarget(SingleMap* map);
+    // Room for a body of that many segments, so that growing to it moves none of the snake's lists; every
+    // snake has room for kReservedSegments.
+    void reserveLength(size_t segments);
 
     // The first kOwnSprites sprites are kept (without what rode on them) for the same places of the next
     // life's body, so that the head and the creation effect's carrier find their room for effects already
