@@ -1,7 +1,5 @@
 #include "game/SnakeCatalogue.h"
 
-#include <sys/stat.h>
-
 #include <memory>
 
 #include <rapidjson/document.h>
@@ -56,12 +54,8 @@ const SnakeCatalogue& SnakeCatalogue::shared() {
     static const std::string effectName(kEffectFile);
     std::unique_ptr<SnakeCatalogue>& catalogue = sharedSlot();
     if (!catalogue) catalogue = std::make_unique<SnakeCatalogue>();
-    const uint64_t generation = engine::FileUtils::getInstance()->lookupGeneration();
-    const bool lookUp = !catalogue->_located || generation != catalogue->_lookupGeneration;
-    catalogue->_located = true;
-    catalogue->_lookupGeneration = generation;
-    locate(skinName, lookUp, catalogue->_skinFound);
-    locate(effectName, lookUp, catalogue->_effectFound);
+    locate(skinName, catalogue->_skinFile, catalogue->_skinFound);
+    locate(effectName, catalogue->_effectFile, catalogue->_effectFound);
     // The first use, another asset tree, or a file rewritten (an update): read what changed, once.
     if (!catalogue->_skinsRead || !(catalogue->_skinFound == catalogue->_skinSource))
         catalogue->loadSkins(catalogue->_skinFound);
@@ -72,15 +66,11 @@ const SnakeCatalogue& SnakeCatalogue::shared() {
 
 void SnakeCatalogue::purge() { sharedSlot().reset(); }
 
-void SnakeCatalogue::locate(const std::string& name, bool lookUp, Source& source) {
-    struct stat info {};
-    auto regular = [&info](const std::string& path) {
-        return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-    };
-    bool found = !lookUp && regular(source.path);
-    if (!found) found = engine::FileUtils::getInstance()->fullPathForFilename(name, source.path) && regular(source.path);
-    source.size = found ? static_cast<long long>(info.st_size) : -1;
-    source.modified = found ? static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec : 0;
+void SnakeCatalogue::locate(const std::string& name, engine::FoundFile& file, Source& source) {
+    file.refresh(name);
+    source.path = file.path();
+    source.size = file.size();
+    source.modified = file.modified();
 }
 
 bool SnakeCatalogue::readFile(const Source& source, const char* name, std::string& text) {

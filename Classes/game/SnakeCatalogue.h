@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/io/FoundFile.h"
+
 class SnakeCatalogue {
 public:
     static constexpr const char* kSkinFile = "skin/snake.skin.json";
@@ -90,9 +92,9 @@ private:
             return path == o.path && size == o.size && modified == o.modified;
         }
     };
-    // Brings `source` up to date: the path looked up again when `lookUp` is set or the file is not where it
-    // was, its size and time read from the file. Allocates nothing once the path has been held.
-    static void locate(const std::string& name, bool lookUp, Source& source);
+    // Brings `file` and `source` up to date: where the file is, its size and time. Allocates nothing once
+    // the path has been held.
+    static void locate(const std::string& name, engine::FoundFile& file, Source& source);
     // The file's text; false (logged) when it is missing or too large.
     static bool readFile(const Source& source, const char* name, std::string& text);
 
@@ -105,8 +107,8 @@ private:
     Source _effectSource;
     Source _skinFound;  // the versions found at the last use
     Source _effectFound;
-    bool _located = false;
-    uint64_t _lookupGeneration = 0;  // the file look-up's rules the paths were found with
+    engine::FoundFile _skinFile;
+    engine::FoundFile _effectFile;
     bool _skinsLoaded = false;
     bool _skinsListed = false;
     bool _hasPlist = false;

@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <dlfcn.h>
-#include <sys/stat.h>
 
 #include <cstring>
 
@@ -118,20 +117,11 @@ std::string AudioEngine::locate(const std::string& file) const {
 }
 
 const std::string* AudioEngine::effectPath(const char* file) {
-    const uint64_t lookups = FileUtils::getInstance()->lookupGeneration();
-    if (lookups != _effectPathsLookups) {
-        _effectPaths.clear();
-        _effectPathsLookups = lookups;
-    }
-    auto found = _effectPaths.find(file);
-    if (found != _effectPaths.end()) {
-        struct stat st;
-        if (::stat(found->second.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return &found->second;
-        _effectPaths.erase(found);  // gone: looked up again, and maybe found elsewhere
-    }
-    std::string path = locate(file);
-    if (path.empty()) return nullptr;
-    return &_effectPaths.emplace(file, std::move(path)).first->second;
+    auto known = _effectPaths.find(file);
+    if (known == _effectPaths.end()) known = _effectPaths.emplace(file, FoundFile()).first;
+    if (known->second.refresh(known->first)) return &known->second.path();
+    log("audio: %s not found", file);
+    return nullptr;
 }
 
 void* AudioEngine::decodedEffect(const std::string& path) {

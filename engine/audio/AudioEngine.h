@@ -4,10 +4,11 @@
 // through the search paths; a missing file is logged and plays nothing.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+
+#include "engine/io/FoundFile.h"
 
 namespace engine {
 
@@ -67,8 +68,7 @@ private:
     float _effectsVolume = 1.f;
     float _musicVolume = 1.f;
     std::map<std::string, void*> _effects;  // full path -> Mix_Chunk*
-    std::map<std::string, std::string, std::less<>> _effectPaths;  // effect name -> full path
-    uint64_t _effectPathsLookups = 0;  // the search rules' generation _effectPaths was found under
+    std::map<std::string, FoundFile, std::less<>> _effectPaths;  // effect name -> where it was found
     void* _music = nullptr;                 // Mix_Music*
     std::string _musicPath;
     bool _musicPlaying = false;             // silent mode's answer to isBackgroundMusicPlaying

@@ -1,7 +1,6 @@
 #include "engine/render/SpriteFrameCache.h"
 
 #include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
 #include "engine/render/PropertyList.h"
 #include "engine/render/ResourceReader.h"
 #include "engine/render/TextureCache.h"
@@ -25,20 +24,13 @@ bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) co
 }
 
 bool SpriteFrameCache::load(const std::string& plist, const std::string& textureFile) {
-    const uint64_t generation = FileUtils::getInstance()->lookupGeneration();
-    auto known = _sheetByName.find(plist);
-    if (known != _sheetByName.end() && known->second.lookupGeneration == generation &&
-        _framesBySheet.count(known->second.path))
-        return true;
-    std::string path = ResourceReader::fullPath(plist);
-    if (path.empty()) {
+    FoundFile& found = _sheetByName[plist];
+    if (!found.refresh(plist)) {
         log("SpriteFrameCache: sheet %s not found", plist.c_str());
         return false;
     }
-    if (_framesBySheet.count(path)) {
-        _sheetByName[plist] = Found{generation, path};
-        return true;
-    }
+    const std::string& path = found.path();
+    if (_framesBySheet.count(path)) return true;
     std::vector<uint8_t> bytes;
     if (!ResourceReader::read(path, bytes)) {
         log("SpriteFrameCache: cannot read %s", path.c_str());
@@ -110,7 +102,6 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string& texture
         names.insert(entry.first);
         _frames[entry.first] = entry.second;
     }
-    _sheetByName[plist] = Found{generation, path};
     return true;
 }
 

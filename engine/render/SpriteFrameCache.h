@@ -3,11 +3,11 @@
 // sheet adds no frame at all.
 #pragma once
 
-#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 
+#include "engine/io/FoundFile.h"
 #include "engine/render/SpriteFrame.h"
 
 namespace engine {
@@ -36,12 +36,7 @@ private:
 
     std::map<std::string, RefPtr<SpriteFrame>> _frames;
     std::map<std::string, std::set<std::string>> _framesBySheet;  // full plist path -> its frame names
-    // The name a sheet was asked for -> its full path, found under that generation of the search rules.
-    struct Found {
-        uint64_t lookupGeneration = 0;
-        std::string path;
-    };
-    std::map<std::string, Found> _sheetByName;
+    std::map<std::string, FoundFile> _sheetByName;  // the name a sheet was asked for -> where it was found
 };
 
 }  // namespace engine
