@@ -95,6 +95,7 @@ Vec2 SingleMap::randomSpawnPoint() const {
 }
 
 bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hud, int soundFlag) {
+    _robotNames = robotNames();
     _singlePlay = scene;
     _playScene = scene;
     _hud = hud;
@@ -179,7 +180,7 @@ bool SingleMap::singleMapInit(int roomType, SinglePlayScene* scene, PlayRank* hu
     if (roomType == game::kSingleTimedRoom && _hud) _hud->CountDown(kTimedMatchMs);
 
     reserveForSnakes(kPopulation);
-    if (_hud) _hud->prepareRows(robotNames());
+    if (_hud) _hud->prepareRows(_robotNames);
     scheduleUpdate();
     schedule(&SingleMap::robotUpdate, kRobotTickSeconds);
     return true;
@@ -208,7 +209,7 @@ void SingleMap::newSnake() {
     // A robot made anew has room in its name label for every name its rebirths may give it, glyphs drawn.
     if (!spare)
         if (engine::Label* label = robot->getNameLabel())
-            for (const std::string& robotName : robotNames()) label->reserveFor(robotName);
+            for (const std::string& robotName : _robotNames) label->reserveFor(robotName);
     if (lrand48() % 2 == 0) robot->setEffect(kRobotEffectBase + static_cast<int>(lrand48() % kRobotEffects), this);
     robot->setTarget(this);
     robot->setRadian(static_cast<float>(a));

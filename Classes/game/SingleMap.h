@@ -184,5 +184,6 @@ protected:
     std::vector<engine::RefPtr<engine::Sprite>> _spareSegments;
     std::vector<engine::RefPtr<SingleSnake>> _spareRobots;  // every one a RobotSnake
     std::vector<engine::Vec2> _spawnBody;
+    std::vector<std::string> _robotNames;  // read once per match: every new robot's label makes room for them
     size_t _nextFoodFlight = 0;
 };
