@@ -124,11 +124,10 @@ void Label::rebuild() {
 }
 
 void Label::reserveFor(const std::string& text) {
-    TextRenderer::prepareGlyphs(text, _style);
-    // Whoever else holds the picture (a new label's is in the frame's pool too) sees the same pixels:
-    // only their storage grows. Drawing reads them when it draws, which is not now.
-    if (!_texture) return;
+    // Measuring renders the glyphs too. Whoever else holds the picture (a new label's is in the frame's
+    // pool too) sees the same pixels: only their storage grows. Drawing reads them when it draws, not now.
     Size size = TextRenderer::measure(text, _style);
+    if (!_texture) return;
     size_t bytes = static_cast<size_t>(std::ceil(size.width)) * static_cast<size_t>(std::ceil(size.height)) * 4;
     std::vector<uint8_t>& pixels = _texture->mutableImage().pixels();
     if (pixels.capacity() < withRoomToGrow(bytes)) pixels.reserve(withRoomToGrow(bytes));

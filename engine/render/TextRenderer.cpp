@@ -127,20 +127,8 @@ Size TextRenderer::render(const std::string& text, const TextStyle& style, Image
 
 Size TextRenderer::measure(const std::string& text, const TextStyle& style) { return layOut(text, style, nullptr); }
 
-void TextRenderer::prepareGlyphs(const std::string& text, const TextStyle& style) {
-    const int pixelSize = pixelSizeOf(style);
-    const int outline = std::max(0, style.outlineSize);
-    FontResolver& resolver = FontResolver::getInstance();
-    FontCache& cache = FontCache::getInstance();
-    FontMetrics metrics;
-    cache.metrics(resolver.primaryFont(style.fontName), pixelSize, metrics);
-    for (uint32_t cp : decodeUTF8(text)) {
-        if (cp == '\r' || cp == '\n') continue;
-        const FontFile& font = resolver.fontFor(style.fontName, cp);
-        cache.glyph(font, pixelSize, cp);
-        if (outline > 0) cache.glyph(font, pixelSize, cp, outline);
-    }
-}
+// Laying a text out renders (and caches) the glyph of every character, in fill and outline.
+void TextRenderer::prepareGlyphs(const std::string& text, const TextStyle& style) { layOut(text, style, nullptr); }
 
 namespace {
 
