@@ -178,7 +178,7 @@ bool EmbeddedServer::start(const std::string& program, const std::string& dataDi
         return false;
     }
     // The HTTP port is there when the server serves HTTP; the share page lives on it.
-    if (!doc.HasMember("http_port") || !readPort(doc, "http_port", _httpPort)) _httpPort = 0;
+    if (!readPort(doc, "http_port", _httpPort)) _httpPort = 0;
     return true;
 }
 

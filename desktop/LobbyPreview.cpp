@@ -239,11 +239,10 @@ void showMail(UI_MainMenu* menu, const std::string& name) {
     SnakeManager::getInstance()->setMoney(kSampleGold);
     fillSampleMail();
     engine::Scene* scene = UI_Mail::createScene(menu->getButtonBar());
-    scene->setTag(UI_Mail::kSceneTag);
     UI_Mail* screen = firstLayer<UI_Mail>(scene);
     if (screen && name == "mail-gold") screen->mailStatus(0);
     if (screen && name == "mail-text") screen->mailStatus(3);
-    engine::Director::getInstance()->pushScene(scene);
+    pushScreen(scene, UI_Mail::kSceneTag);
 }
 
 constexpr int kSampleShareTotal = 128;

@@ -269,11 +269,7 @@ void UI_Button::shopButton(engine::Ref*) {
     SnakeManager::getInstance()->regReqBuyArticle(kPlayerRecordOnly);
 }
 
-void UI_Button::mailButton(engine::Ref*) {
-    engine::Scene* scene = UI_Mail::createScene(this);
-    scene->setTag(UI_Mail::kSceneTag);
-    engine::Director::getInstance()->pushScene(scene);
-}
+void UI_Button::mailButton(engine::Ref*) { pushScreen(UI_Mail::createScene(this), UI_Mail::kSceneTag); }
 
 void UI_Button::friendBt(engine::Ref*) { engine::Director::getInstance()->pushScene(UI_friend::createScene()); }
 

@@ -292,9 +292,7 @@ void UI_Mail::onRspAlterUserData(unsigned short, google::protobuf::Message* mess
 }
 
 void UI_Mail::mailClose(engine::Ref*) {
-    bool unread = false;
-    for (const auto& mail : SnakeManager::getInstance()->getAllMail()) unread = unread || mail->mailstatus == Mail_UnRead;
-    if (buttonBar) buttonBar->showNotice(UI_Button::kMailBadge, unread);
+    if (buttonBar) buttonBar->showNotice(UI_Button::kMailBadge, SnakeManager::getInstance()->hasUnreadMail());
     engine::Director::getInstance()->popScene();
 }
 

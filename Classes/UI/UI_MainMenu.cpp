@@ -102,10 +102,7 @@ void UI_MainMenu::update(float dt) {
     SnakeManager* manager = SnakeManager::getInstance();
     if (_refreshElapsed >= _refreshPeriod) {
         _refreshElapsed = 0.f;
-        const auto& mails = manager->getAllMail();
-        const bool unread = std::any_of(mails.begin(), mails.end(),
-                                        [](const auto& mail) { return mail->mailstatus == Snake::Mail_UnRead; });
-        _button->showNotice(UI_Button::kMailBadge, unread);
+        _button->showNotice(UI_Button::kMailBadge, manager->hasUnreadMail());
         _button->showNotice(UI_Button::kFriendBadge, !manager->getRequests().empty());
         _button->setNickName(manager->getNickName());
     }

@@ -81,10 +81,9 @@ const std::string& UI_Share::getSharePage() { return sharePage(); }
 
 std::string UI_Share::shareLinkFor(int userId) { return sharePage() + kSharePath + std::to_string(userId); }
 
-std::string UI_Share::invitationText(const std::string& link, int maskedId) {
+std::string UI_Share::invitationText(const std::string& link, const std::string& friendPayload) {
     return std::string("我发现了一款有毒的贪吃蛇游戏，可一起联网对战哦! 邀请你一起来玩!") + link +
-           "复制此条消息文本打开游戏，可自动添加好友哦!" + "[" + UI_friend::kPayloadPrefix +
-           std::to_string(maskedId) + UI_friend::kPayloadEnd + "]";
+           "复制此条消息文本打开游戏，可自动添加好友哦!" + "[" + friendPayload + "]";
 }
 
 bool UI_Share::init(const Snake::RspShareAward* resp) {
@@ -109,9 +108,8 @@ bool UI_Share::init(const Snake::RspShareAward* resp) {
 
     totalgold = resp ? resp->totalgold() : 0;
     todaygold = resp ? resp->todaygold() : 0;
-    SnakeManager* manager = SnakeManager::getInstance();
-    shareLink = shareLinkFor(manager->getUserId());
-    inviteText = invitationText(shareLink, manager->getUserId() ^ manager->getFriendIdMask());
+    shareLink = shareLinkFor(SnakeManager::getInstance()->getUserId());
+    inviteText = invitationText(shareLink, UI_friend::addFriendPayload());
     setButton();
     setLabel();
     return true;
@@ -210,11 +208,8 @@ void UI_Share::onExit() {
     engine::Layer::onExit();
 }
 
-void UI_Share::settingClose(engine::Ref*) {
-    eventDispatcher()->removeEventListener(touchListener);
-    touchListener = nullptr;
-    removeFromParentAndCleanup(true);
-}
+// Leaving the scene (onExit) takes the touch listener away.
+void UI_Share::settingClose(engine::Ref*) { removeFromParentAndCleanup(true); }
 
 void UI_Share::copyLink(engine::Ref*) { PhoneUtils::copyToClipboard(inviteText); }
 

@@ -43,8 +43,8 @@ public:
     static const std::string& getSharePage();
     // The page of the logged-in player.
     static std::string shareLinkFor(int userId);
-    // The invitation text for a share link and a masked user id.
-    static std::string invitationText(const std::string& shareLink, int maskedId);
+    // The invitation text for a share link and the friend code it carries (UI_friend::addFriendPayload).
+    static std::string invitationText(const std::string& shareLink, const std::string& friendPayload);
 
     ENGINE_CREATE_FUNC(UI_Share)
     bool init(const Snake::RspShareAward* resp);

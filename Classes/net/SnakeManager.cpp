@@ -629,6 +629,11 @@ void SnakeManager::setRoom(int roomId, int roomType) {
     _roomType = roomType;
 }
 
+bool SnakeManager::hasUnreadMail() const {
+    return std::any_of(_mails.begin(), _mails.end(),
+                       [](const std::unique_ptr<myMail>& mail) { return mail->mailstatus == Snake::Mail_UnRead; });
+}
+
 void SnakeManager::setMyMail(const std::vector<myMail>& mails) {
     for (const myMail& mail : mails) _mails.insert(_mails.begin(), std::make_unique<myMail>(mail));
 }

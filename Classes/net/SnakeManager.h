@@ -247,6 +247,8 @@ public:
 
     // The lists are the manager's; screens edit them in place. Records keep their address while listed.
     std::vector<std::unique_ptr<myMail>>& getAllMail() { return _mails; }
+    // Whether any listed mail is still unread (the bar's mail mark).
+    bool hasUnreadMail() const;
     // Each given mail is copied to the front of the list in list order, so later mails end up ahead.
     void setMyMail(const std::vector<myMail>& mails);
     std::vector<std::unique_ptr<friendmsg>>& getFriends() { return friends; }
