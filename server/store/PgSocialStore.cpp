@@ -250,13 +250,10 @@ SocialStore::ChangeMails PgSocialStore::changeMails(int32_t userId, const std::v
             {int64_t(change.first), int64_t(userId), int64_t(kDeleted)});
         if (!found.ok()) return ChangeMails::Failed;
         if (found.rows() == 0) return ChangeMails::Refused;
-        const bool goldMail = found.integer(0, 0) == kGoldMailType && found.integer(0, 1) > 0;
-        const bool holdsGold = goldMail && found.integer(0, 2) == 0;
-        // The game adds a mail's gold to its count when a change of it is confirmed: a change that would
-        // collect gold already collected (the same mail asked twice, by one request or two) is refused
-        // whole, so that no answer ever confirms gold that was not credited.
-        if (status != kDeleted && (goldMail ? !holdsGold : status == kTaken)) return ChangeMails::Refused;
-        const bool collects = holdsGold && status != kDeleted;
+        const MailChangeRule rule =
+            mailChangeRule(status, found.integer(0, 0), found.integer(0, 1), found.integer(0, 2) != 0);
+        if (rule == MailChangeRule::Refused) return ChangeMails::Refused;
+        const bool collects = rule == MailChangeRule::Collects;
         if (collects) credit += found.integer(0, 1);
         const PgResult set = _db->exec("UPDATE mails SET status = $1, gold_taken = $2 WHERE id = $3",
                                        {int64_t(status), int64_t(collects || found.integer(0, 2) != 0 ? 1 : 0),

@@ -18,6 +18,19 @@ public:
     // A mail of this type carries gold.
     static constexpr int32_t kGoldMailType = 1;
 
+    // How a change to read, taken or deleted settles for a stored mail (its type, gold and whether that
+    // gold was taken): refused, or applied and collecting the mail's gold or not. The game adds a mail's
+    // gold to its count when a change of it is confirmed: a change that would collect gold already
+    // collected (the same mail asked twice, by one request or two) is refused whole, so that no answer ever
+    // confirms gold that was not credited.
+    enum class MailChangeRule { Refused, Applies, Collects };
+    static MailChangeRule mailChangeRule(int32_t status, int64_t type, int64_t gold, bool goldTaken) {
+        const bool goldMail = type == kGoldMailType && gold > 0;
+        const bool holdsGold = goldMail && !goldTaken;
+        if (status != kDeleted && (goldMail ? !holdsGold : status == kTaken)) return MailChangeRule::Refused;
+        return holdsGold && status != kDeleted ? MailChangeRule::Collects : MailChangeRule::Applies;
+    }
+
     // One row of a player's friend lists.
     struct FriendEntry {
         enum class Kind { Friend, RequestIn, RequestOut };

@@ -98,12 +98,7 @@ SocialStore::AddFriend SqliteSocialStore::addFriend(int32_t userId, int32_t frie
     if (asked.step() != SQLITE_DONE) return AddFriend::Failed;
     if (sqlite3_changes(_db) == 1) {
         // The other side asked first: asking back is agreeing.
-        SqliteStatement own(_db, "DELETE FROM friend_requests WHERE from_id = ? AND to_id = ?", kTag);
-        own.bind(1, userId).bind(2, friendId);
-        SqliteStatement both(_db, "INSERT OR IGNORE INTO friendships (account_id, friend_id) VALUES (?1, ?2), (?2, ?1)",
-                             kTag);
-        both.bind(1, userId).bind(2, friendId);
-        if (own.step() != SQLITE_DONE || both.step() != SQLITE_DONE) return AddFriend::Failed;
+        if (!makeFriends(userId, friendId)) return AddFriend::Failed;
         return tx.commit() ? AddFriend::BecameFriends : AddFriend::Failed;
     }
     SqliteStatement ask(_db, "INSERT OR IGNORE INTO friend_requests (from_id, to_id) VALUES (?, ?)", kTag);
@@ -120,12 +115,16 @@ bool SqliteSocialStore::agreeFriend(int32_t userId, int32_t requesterId) {
     SqliteStatement asked(_db, "DELETE FROM friend_requests WHERE from_id = ? AND to_id = ?", kTag);
     asked.bind(1, requesterId).bind(2, userId);
     if (asked.step() != SQLITE_DONE || sqlite3_changes(_db) != 1) return false;
+    return makeFriends(userId, requesterId) && tx.commit();
+}
+
+bool SqliteSocialStore::makeFriends(int32_t userId, int32_t otherId) {
     SqliteStatement own(_db, "DELETE FROM friend_requests WHERE from_id = ? AND to_id = ?", kTag);
-    own.bind(1, userId).bind(2, requesterId);
+    own.bind(1, userId).bind(2, otherId);
     SqliteStatement both(_db, "INSERT OR IGNORE INTO friendships (account_id, friend_id) VALUES (?1, ?2), (?2, ?1)",
                          kTag);
-    both.bind(1, userId).bind(2, requesterId);
-    return own.step() == SQLITE_DONE && both.step() == SQLITE_DONE && tx.commit();
+    both.bind(1, userId).bind(2, otherId);
+    return own.step() == SQLITE_DONE && both.step() == SQLITE_DONE;
 }
 
 bool SqliteSocialStore::refuseFriend(int32_t userId, int32_t requesterId) {
@@ -264,13 +263,9 @@ SocialStore::ChangeMails SqliteSocialStore::changeMails(int32_t userId, const st
         const int step = find.step();
         if (step == SQLITE_DONE) return ChangeMails::Refused;
         if (step != SQLITE_ROW) return ChangeMails::Failed;
-        const bool goldMail = find.integer(0) == kGoldMailType && find.integer(1) > 0;
-        const bool holdsGold = goldMail && find.integer(2) == 0;
-        // The game adds a mail's gold to its count when a change of it is confirmed: a change that would
-        // collect gold already collected (the same mail asked twice, by one request or two) is refused
-        // whole, so that no answer ever confirms gold that was not credited.
-        if (status != kDeleted && (goldMail ? !holdsGold : status == kTaken)) return ChangeMails::Refused;
-        const bool collects = holdsGold && status != kDeleted;
+        const MailChangeRule rule = mailChangeRule(status, find.integer(0), find.integer(1), find.integer(2) != 0);
+        if (rule == MailChangeRule::Refused) return ChangeMails::Refused;
+        const bool collects = rule == MailChangeRule::Collects;
         if (collects) credit += find.integer(1);
         set.reset();
         set.bind(1, status).bind(2, collects || find.integer(2) != 0 ? 1 : 0).bind(3, change.first);

@@ -41,6 +41,9 @@ private:
     // The friend entries of userId, only that of otherId when it is not 0.
     std::vector<FriendEntry> entries(int32_t userId, int32_t otherId, bool& ok);
     bool accountExists(int32_t userId, bool& ok);
+    // Inside a transaction whose other side's request is settled: drops userId's own request to otherId
+    // and makes them friends on both sides.
+    bool makeFriends(int32_t userId, int32_t otherId);
     // Adds gold to the balance unless it would pass the largest balance the game can show.
     bool creditGold(int32_t userId, int64_t gold);
 

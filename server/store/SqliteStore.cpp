@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include "Log.h"
+#include "store/SqliteSchema.h"
+#include "store/SqliteTransaction.h"
 
 namespace {
 // Each entry brings the schema from its index to index + 1; entries are never edited once released,
@@ -80,25 +82,6 @@ public:
 private:
     sqlite3_stmt* _stmt = nullptr;
 };
-
-// Commits on commit(); rolls back when left without it.
-class Transaction {
-public:
-    explicit Transaction(sqlite3* db) : _db(db) { _begun = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK; }
-    ~Transaction() {
-        if (_begun && !_done) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    bool begun() const { return _begun; }
-    bool commit() {
-        _done = sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-        return _done;
-    }
-
-private:
-    sqlite3* _db;
-    bool _begun = false;
-    bool _done = false;
-};
 }  // namespace
 
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::string& error) {
@@ -168,15 +151,7 @@ void SqliteStore::checkpointLoop() {
     sqlite3_close(db);
 }
 
-bool SqliteStore::exec(const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        Log::error("store: %s", message ? message : sqlite3_errmsg(_db));
-        sqlite3_free(message);
-        return false;
-    }
-    return true;
-}
+bool SqliteStore::exec(const char* sql) { return SqliteSchema::exec(_db, sql, "store"); }
 
 int SqliteStore::schemaVersion() const {
     Statement q(_db, "PRAGMA user_version");
@@ -195,7 +170,7 @@ bool SqliteStore::migrate(std::string& error) {
         return false;
     }
     for (int v = version; v < kSchemaVersion; ++v) {
-        Transaction tx(_db);
+        SqliteTransaction tx(_db);
         const std::string bump = "PRAGMA user_version=" + std::to_string(v + 1);
         if (!tx.begun() || !exec(kMigrations[v]) || !exec(bump.c_str()) || !tx.commit()) {
             error = "store migration to schema " + std::to_string(v + 1) + " failed: " + sqlite3_errmsg(_db);
@@ -207,7 +182,7 @@ bool SqliteStore::migrate(std::string& error) {
 }
 
 std::optional<Account> SqliteStore::createGuest(const CredentialHash& credential, int32_t startingGold) {
-    Transaction tx(_db);
+    SqliteTransaction tx(_db);
     if (!tx.begun()) return std::nullopt;
     Statement insert(_db,
                      "INSERT INTO accounts (nickname, gold, credential_salt, credential_hash) VALUES ('', ?, ?, ?)");
@@ -257,7 +232,7 @@ bool SqliteStore::loadCredential(int32_t userId, std::optional<CredentialHash>& 
 }
 
 bool SqliteStore::recordMatch(const MatchResult& r) {
-    Transaction tx(_db);
+    SqliteTransaction tx(_db);
     if (!tx.begun()) return false;
     Statement totals(_db,
                      "UPDATE accounts SET total_mass = total_mass + ?, total_kills = total_kills + ?, "
